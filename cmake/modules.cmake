@@ -1,0 +1,21 @@
+# One static library per source folder: gamehost_module(NAME DIR [DEPS ...]).
+# Sources are globbed so that adding a file needs no edit here.
+function(gamehost_module name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# One test executable per test folder; every case runs in its own process.
+function(gamehost_tests name dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    GAMEHOST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    GAMEHOST_BINARY="$<TARGET_FILE:gamehost>")
+  add_dependencies(${name} gamehost)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages gamehost builds and runs with; only what is missing, non-interactive.
+set -euo pipefail
+packages=(
+  build-essential cmake pkg-config git curl ca-certificates
+  libcurl4-openssl-dev libzip-dev libsqlite3-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  fonts-noto-core fonts-noto-cjk fonts-droid-fallback
+  libfribidi-dev nlohmann-json3-dev libspdlog-dev libcli11-dev libsodium-dev libcpp-httplib-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

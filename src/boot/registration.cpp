@@ -1,0 +1,13 @@
+#include "boot/registration.h"
+
+#include "boot/main.h"
+#include "engine/audio.h"
+#include "loading/loading.h"
+#include "sched/coroutine_manager.h"
+
+void RegisterHostComponents() {
+  engine::RegisterAudioComponents();
+  RegisterSchedComponents();
+  RegisterBootComponents();
+  RegisterLoadingComponents();
+}

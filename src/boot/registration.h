@@ -1,0 +1,3 @@
+#pragma once
+// Registers every component type the host's scene files may name.
+void RegisterHostComponents();

@@ -1,0 +1,28 @@
+#pragma once
+// Audio state: sources with a volume and the listener switch. The host only sets state; nothing
+// is played on this machine.
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/object.h"
+
+namespace engine {
+
+class AudioSource : public CloneableComponent<AudioSource> {
+ public:
+  std::string_view typeName() const override { return "AudioSource"; }
+  float volume = 1;
+  bool loop = false;
+  bool playOnAwake = false;
+  void Configure(const nlohmann::json& settings) override;
+};
+
+class AudioListener : public CloneableComponent<AudioListener> {
+ public:
+  std::string_view typeName() const override { return "AudioListener"; }
+  static float volume();
+  static void SetVolume(float v);
+};
+
+void RegisterAudioComponents();
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+// The frame loop. One frame, in order:
+//   1. the clock gives the frame time; game and unscaled time advance;
+//   2. work posted to the main thread runs, then the "early" hooks (HTTP polling, input);
+//   3. components added since the last frame start; every active component updates;
+//   4. frame routines that are due resume;
+//   5. the "late" hooks (tweens, rendering);
+//   6. deferred destroys, then pending scene loads.
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+class FrameClock {
+ public:
+  virtual ~FrameClock() = default;
+  // Waits until the next frame is due and returns its unscaled frame time in seconds.
+  virtual double NextFrame() = 0;
+};
+
+// Sleeps to the application's target frame rate (as fast as possible when it is -1 or 0).
+class RealClock : public FrameClock {
+ public:
+  double NextFrame() override;
+
+ private:
+  double last_ = -1;
+};
+
+// Steps a chosen frame time per frame without sleeping; tests and benchmarks use it.
+class ManualClock : public FrameClock {
+ public:
+  explicit ManualClock(double frameTime = 1.0 / 60) : frameTime_(frameTime) {}
+  void SetFrameTime(double seconds) { frameTime_ = seconds; }
+  double NextFrame() override { return frameTime_; }
+
+ private:
+  double frameTime_;
+};
+
+namespace FrameLoop {
+enum class Phase { Early, Late };
+void SetClock(std::unique_ptr<FrameClock> clock);
+void AddHook(Phase phase, std::function<void()> hook);
+void Step();
+void StepFrames(int frames);
+// Runs until `stop` becomes true or `maxFrames` frames have run (0: no limit).
+void Run(const std::atomic<bool>& stop, long maxFrames = 0);
+// Tells every component that the app was sent to the background (true) or came back (false).
+void SendApplicationPause(bool paused);
+}  // namespace FrameLoop
+
+}  // namespace engine

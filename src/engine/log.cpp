@@ -1,0 +1,68 @@
+#include "engine/log.h"
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <mutex>
+
+namespace engine::log {
+namespace {
+
+struct Log {
+  std::shared_ptr<spdlog::logger> logger;
+  std::shared_ptr<spdlog::sinks::sink> console;
+  std::mutex captureMutex;
+  bool capturing = false;
+  std::vector<std::string> captured;
+
+  Log() {
+    console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+    logger = std::make_shared<spdlog::logger>("gamehost", console);
+    logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
+    logger->set_level(spdlog::level::info);
+    logger->flush_on(spdlog::level::info);
+  }
+};
+
+Log& L() {
+  static Log* l = new Log;  // written to until the process ends, also from exit paths
+  return *l;
+}
+
+void Write(spdlog::level::level_enum level, char tag, std::string_view text) {
+  auto& l = L();
+  l.logger->log(level, "{}", text);
+  std::lock_guard lock(l.captureMutex);
+  if (l.capturing) l.captured.push_back(std::string(1, tag) + " " + std::string(text));
+}
+
+}  // namespace
+
+void Info(std::string_view text) { Write(spdlog::level::info, 'I', text); }
+void Warning(std::string_view text) { Write(spdlog::level::warn, 'W', text); }
+void Error(std::string_view text) { Write(spdlog::level::err, 'E', text); }
+
+void OpenFile(const std::string& folder) {
+  try {
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(folder + "/gamehost.log", false);
+    sink->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+    L().logger->sinks().push_back(sink);
+  } catch (const spdlog::spdlog_ex& e) {
+    Error(std::string("Cannot open the log file: ") + e.what());
+  }
+}
+
+void SetConsole(bool on) { L().console->set_level(on ? spdlog::level::trace : spdlog::level::off); }
+
+void StartCapture() {
+  std::lock_guard lock(L().captureMutex);
+  L().capturing = true;
+}
+
+std::vector<std::string> Captured() {
+  std::lock_guard lock(L().captureMutex);
+  return L().captured;
+}
+
+}  // namespace engine::log

@@ -1,0 +1,404 @@
+#include "engine/object.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+
+namespace engine {
+
+// ---- handle table ---------------------------------------------------------------------------
+
+namespace {
+struct Slot {
+  Object* object = nullptr;
+  uint32_t generation = 1;
+};
+struct Table {
+  std::vector<Slot> slots = std::vector<Slot>(1);
+  std::vector<uint32_t> free;
+};
+Table& T() {
+  static Table* t = new Table;
+  return *t;
+}
+}  // namespace
+
+Object::Object() {
+  auto& t = T();
+  uint32_t index;
+  if (!t.free.empty()) {
+    index = t.free.back();
+    t.free.pop_back();
+  } else {
+    index = static_cast<uint32_t>(t.slots.size());
+    t.slots.emplace_back();
+  }
+  t.slots[index].object = this;
+  id_ = {index, t.slots[index].generation};
+}
+
+Object::~Object() {
+  auto& t = T();
+  t.slots[id_.index].object = nullptr;
+  ++t.slots[id_.index].generation;
+  t.free.push_back(id_.index);
+}
+
+Object* Resolve(ObjectId id) {
+  auto& t = T();
+  if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
+  const Slot& s = t.slots[id.index];
+  return s.generation == id.generation ? s.object : nullptr;
+}
+
+// ---- world ----------------------------------------------------------------------------------
+
+struct World {
+  std::vector<GameObject*> roots;
+  std::vector<Component*> components;  // update order; null where one was destroyed
+  size_t holes = 0;
+  std::vector<Ref<Component>> pendingStart;
+  std::vector<ObjectId> pendingDestroy;
+
+  static World& Get() {
+    static World* w = new World;
+    return *w;
+  }
+
+  static void Wake(Component* c) {
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+      Get().pendingStart.push_back(Ref<Component>(c));
+    }
+    if (c->enabled_ && !c->enableNotified_ && c->gameObject_ && c->gameObject_->activeInHierarchy()) {
+      c->enableNotified_ = true;
+      c->OnEnable();
+    }
+  }
+
+  static void DestroyComponentNow(Component* c) {
+    GameObject* owner = c->gameObject_;
+    if (c->enableNotified_) {
+      c->enableNotified_ = false;
+      c->OnDisable();
+    }
+    if (c->awoken_) c->OnDestroy();
+    routines::StopAllOwnedBy(c->id());
+    auto& w = Get();
+    if (auto it = std::find(w.components.begin(), w.components.end(), c); it != w.components.end()) {
+      *it = nullptr;
+      ++w.holes;
+    }
+    auto& list = owner->components_;
+    auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);  // deletes the component
+  }
+
+  static void DestroyObjectNow(GameObject* g) {
+    while (!g->children_.empty()) DestroyObjectNow(g->children_.back());
+    while (!g->components_.empty()) DestroyComponentNow(g->components_.back().get());
+    auto& siblings = g->parent_ ? g->parent_->children_ : Get().roots;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), g), siblings.end());
+    delete g;
+  }
+
+  static void StartPending() {
+  auto& w = Get();
+  if (w.pendingStart.empty()) return;
+  std::vector<Ref<Component>> batch;
+  batch.swap(w.pendingStart);
+  std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+    return (a ? a->executionOrder() : 0) < (b ? b->executionOrder() : 0);
+  });
+  for (auto& ref : batch) {
+    Component* c = ref.get();
+    if (!c || c->started_ || c->destroying_) continue;
+    if (!c->isActiveAndEnabled()) {
+      w.pendingStart.push_back(ref);  // starts once it is switched on
+      continue;
+    }
+    c->started_ = true;
+    c->Start();
+  }
+}
+
+  static void UpdateAll() {
+  auto& w = Get();
+  for (size_t i = 0; i < w.components.size(); ++i) {
+    Component* c = w.components[i];
+    if (c && c->started_ && !c->destroying_ && c->isActiveAndEnabled()) c->Update();
+  }
+}
+
+  static void DestroyPending() {
+  auto& w = Get();
+  while (!w.pendingDestroy.empty()) {
+    std::vector<ObjectId> batch;
+    batch.swap(w.pendingDestroy);
+    for (ObjectId id : batch)
+      if (Object* o = Resolve(id)) GameObject::DestroyImmediate(o);
+  }
+  if (w.holes > 64 && w.holes * 2 > w.components.size()) {
+    w.components.erase(std::remove(w.components.begin(), w.components.end(), nullptr), w.components.end());
+    w.holes = 0;
+  }
+}
+
+  static void SendApplicationPause(bool paused) {
+  auto& w = Get();
+  for (size_t i = 0; i < w.components.size(); ++i) {
+    Component* c = w.components[i];
+    if (c && c->awoken_ && !c->destroying_ && c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+  }
+}
+
+  static void DestroySceneObjects() {
+  auto roots = Get().roots;
+  for (GameObject* r : roots)
+    if (!r->keep_) DestroyObjectNow(r);
+}
+
+};
+
+// ---- components ------------------------------------------------------------------------------
+
+void Component::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (!gameObject_ || !gameObject_->activeInHierarchy()) return;
+  if (on) {
+    World::Wake(this);
+  } else if (enableNotified_) {
+    enableNotified_ = false;
+    OnDisable();
+  }
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+
+void Component::Configure(const nlohmann::json&) {}
+
+// ---- game objects -----------------------------------------------------------------------------
+
+GameObject* GameObject::Create(std::string name, GameObject* parent) {
+  auto* g = new GameObject(std::move(name));
+  if (parent) {
+    g->parent_ = parent;
+    parent->children_.push_back(g);
+  } else {
+    World::Get().roots.push_back(g);
+  }
+  return g;
+}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Find(std::string_view name) {
+  struct Walk {
+    static GameObject* In(GameObject* g, std::string_view name) {
+      if (!g->activeInHierarchy() || g->destroying_) return nullptr;
+      if (g->name_ == name) return g;
+      for (auto* c : g->children_)
+        if (auto* f = In(c, name)) return f;
+      return nullptr;
+    }
+  };
+  for (auto* r : World::Get().roots)
+    if (auto* f = Walk::In(r, name)) return f;
+  return nullptr;
+}
+
+std::vector<GameObject*> GameObject::Roots() { return World::Get().roots; }
+
+void GameObject::Destroy(Object* object) {
+  if (!object) return;
+  if (auto* c = dynamic_cast<Component*>(object))
+    c->destroying_ = true;
+  else if (auto* g = dynamic_cast<GameObject*>(object))
+    g->destroying_ = true;
+  World::Get().pendingDestroy.push_back(object->id());
+}
+
+void GameObject::DestroyImmediate(Object* object) {
+  if (auto* c = dynamic_cast<Component*>(object))
+    World::DestroyComponentNow(c);
+  else if (auto* g = dynamic_cast<GameObject*>(object))
+    World::DestroyObjectNow(g);
+}
+
+void GameObject::DontDestroyOnLoad(GameObject* object) {
+  if (!object) return;
+  if (object->parent_) {
+    log::Warning("DontDestroyOnLoad only works for root objects");
+    return;
+  }
+  object->keep_ = true;
+}
+
+bool GameObject::keptAcrossScenes() const {
+  const GameObject* g = this;
+  while (g->parent_) g = g->parent_;
+  return g->keep_;
+}
+
+GameObject* GameObject::Instantiate(const GameObject* source, GameObject* parent) {
+  struct Copy {
+    static GameObject* Of(const GameObject* src, GameObject* parent, std::string name) {
+      auto* g = GameObject::Create(std::move(name), parent);
+      g->active_ = src->active_;
+      g->transform_ = src->transform_;
+      for (auto& c : src->components_)
+        if (!c->destroying_)
+          if (auto copy = c->Clone()) g->AddComponent(std::move(copy));
+      for (auto* child : src->children_) Of(child, g, child->name_);
+      return g;
+    }
+  };
+  if (!source) return nullptr;
+  return Copy::Of(source, parent, source->name_ + "(Clone)");
+}
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* g = this; g; g = g->parent_)
+    if (!g->active_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool on) {
+  if (active_ == on) return;
+  bool wasActive = activeInHierarchy();
+  active_ = on;
+  if (wasActive != activeInHierarchy()) NotifyActive(!wasActive);
+}
+
+void GameObject::NotifyActive(bool becameActive) {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (becameActive) {
+      World::Wake(c);
+    } else if (c->enableNotified_) {
+      c->enableNotified_ = false;
+      c->OnDisable();
+    }
+  }
+  for (size_t i = 0; i < children_.size(); ++i)
+    if (children_[i]->active_) children_[i]->NotifyActive(becameActive);
+}
+
+void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  for (GameObject* p = parent; p; p = p->parent_)
+    if (p == this) {
+      log::Error("SetParent: an object cannot become a child of itself or of its children");
+      return;
+    }
+  Vector3 worldPos = position();
+  Vector3 worldScale = lossyScale();
+  bool wasActive = activeInHierarchy();
+  auto& from = parent_ ? parent_->children_ : World::Get().roots;
+  from.erase(std::remove(from.begin(), from.end(), this), from.end());
+  parent_ = parent;
+  (parent ? parent->children_ : World::Get().roots).push_back(this);
+  if (parent) keep_ = false;
+  if (worldPositionStays) {
+    SetPosition(worldPos);
+    Vector3 ps = parent ? parent->lossyScale() : Vector3{1, 1, 1};
+    auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+    transform_.localScale = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+  }
+  if (wasActive != activeInHierarchy()) NotifyActive(!wasActive);
+}
+
+int GameObject::siblingIndex() const {
+  auto& list = parent_ ? parent_->children_ : World::Get().roots;
+  return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void GameObject::SetSiblingIndex(int index) {
+  auto& list = parent_ ? parent_->children_ : World::Get().roots;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  size_t at = index < 0 ? 0 : std::min(static_cast<size_t>(index), list.size());
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
+GameObject* GameObject::FindChild(std::string_view path) const {
+  const GameObject* at = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view name = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    auto it = std::find_if(at->children_.begin(), at->children_.end(), [&](GameObject* c) { return c->name_ == name; });
+    if (it == at->children_.end()) return nullptr;
+    at = *it;
+  }
+  return const_cast<GameObject*>(at);
+}
+
+Vector3 GameObject::lossyScale() const {
+  Vector3 s = transform_.localScale;
+  for (GameObject* p = parent_; p; p = p->parent_) {
+    s.x *= p->transform_.localScale.x;
+    s.y *= p->transform_.localScale.y;
+    s.z *= p->transform_.localScale.z;
+  }
+  return s;
+}
+
+Vector3 GameObject::position() const {
+  if (!parent_) return transform_.localPosition;
+  Vector3 pp = parent_->position(), ps = parent_->lossyScale();
+  const Vector3& l = transform_.localPosition;
+  return {pp.x + ps.x * l.x, pp.y + ps.y * l.y, pp.z + ps.z * l.z};
+}
+
+void GameObject::SetPosition(Vector3 world) {
+  if (!parent_) {
+    transform_.localPosition = world;
+    return;
+  }
+  Vector3 pp = parent_->position(), ps = parent_->lossyScale();
+  auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+  transform_.localPosition = {div(world.x - pp.x, ps.x), div(world.y - pp.y, ps.y), div(world.z - pp.z, ps.z)};
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+  Component* c = component.get();
+  c->gameObject_ = this;
+  components_.push_back(std::move(component));
+  World::Get().components.push_back(c);
+  if (activeInHierarchy()) World::Wake(c);
+  return c;
+}
+
+Component* GameObject::GetComponent(std::string_view typeName) const {
+  for (auto& c : components_)
+    if (!c->destroying_ && c->typeName() == typeName) return c.get();
+  return nullptr;
+}
+
+// ---- frame passes ----------------------------------------------------------------------------
+
+namespace world {
+void StartPending() { World::StartPending(); }
+void UpdateAll() { World::UpdateAll(); }
+void DestroyPending() { World::DestroyPending(); }
+void SendApplicationPause(bool paused) { World::SendApplicationPause(paused); }
+void DestroySceneObjects() { World::DestroySceneObjects(); }
+
+size_t ObjectCount() {
+  size_t n = 0;
+  struct Count {
+    static size_t In(GameObject* g) {
+      size_t k = 1;
+      for (auto* c : g->children()) k += In(c);
+      return k;
+    }
+  };
+  for (auto* r : World::Get().roots) n += Count::In(r);
+  return n;
+}
+
+}  // namespace world
+}  // namespace engine

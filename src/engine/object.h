@@ -1,0 +1,198 @@
+#pragma once
+// Scene objects and components.
+//
+// A GameObject has a name, its own active switch, a parent and children in sibling order, a simple
+// transform (position and scale, no rotation: the host draws a 2D UI) and components. Components get
+// the usual lifecycle: Awake when added to an active object, OnEnable/OnDisable with the active
+// state, Start before their first Update, Update every frame, OnDestroy, and the application pause
+// notification. Destroy is deferred to the end of the frame; every handle to a destroyed object then
+// reads as null.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/handle.h"
+#include "engine/math.h"
+#include "engine/routine.h"
+
+namespace engine {
+
+class GameObject;
+
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  // A copy is a new object with its own handle.
+  Object(const Object&) : Object() {}
+  Object& operator=(const Object&) = delete;
+  ObjectId id() const { return id_; }
+
+ private:
+  ObjectId id_;
+};
+
+class Component : public Object {
+ public:
+  Component() = default;
+  GameObject* gameObject() const { return gameObject_; }
+  // The registered type name (what scene files use); empty for unregistered types.
+  virtual std::string_view typeName() const { return {}; }
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  RoutineHandle StartCoroutine(Routine routine) { return routines::Start(this, std::move(routine)); }
+  void StopCoroutine(RoutineHandle handle) { routines::Stop(handle); }
+  void StopAllCoroutines() { routines::StopAllOwnedBy(id()); }
+
+  // Scene files hand each component its settings object.
+  virtual void Configure(const nlohmann::json& settings);
+  // The copy GameObject::Instantiate puts on the new object; see CloneableComponent.
+  virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+  // Components with a lower order start first among those starting in the same frame.
+  virtual int executionOrder() const { return 0; }
+
+ protected:
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+
+  // Copies what the subclass holds; the copy is unattached and has not awoken or started.
+  Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+
+ private:
+  friend class GameObject;
+  friend struct World;
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableNotified_ = false;
+  bool destroying_ = false;
+};
+
+// Gives a copyable component its Clone: `class Text : public CloneableComponent<Text> {...}`.
+template <class T, class Base = Component>
+class CloneableComponent : public Base {
+ public:
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+};
+
+struct Transform {
+  Vector3 localPosition;
+  Vector3 localScale{1, 1, 1};
+};
+
+class GameObject : public Object {
+ public:
+  // Creates a root object of the active scene (or a child of `parent`).
+  static GameObject* Create(std::string name, GameObject* parent = nullptr);
+  // Finds an active object by name anywhere in the loaded objects.
+  static GameObject* Find(std::string_view name);
+  // Destroys at the end of the frame (as engines do); components or whole objects.
+  static void Destroy(Object* object);
+  // Destroys now, with OnDestroy; used by scene loads and tests.
+  static void DestroyImmediate(Object* object);
+  // Keeps a root object (its whole tree) across scene loads.
+  static void DontDestroyOnLoad(GameObject* object);
+  // Copies an object with its children and components (components that can be cloned).
+  static GameObject* Instantiate(const GameObject* source, GameObject* parent = nullptr);
+  // Every live root object, in creation order.
+  static std::vector<GameObject*> Roots();
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool on);
+  bool keptAcrossScenes() const;
+
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  // Reparents; worldPositionStays keeps the world position (and world scale) unchanged.
+  void SetParent(GameObject* parent, bool worldPositionStays = true);
+  int siblingIndex() const;
+  // Moves among the siblings; an index at or past the end puts it last.
+  void SetSiblingIndex(int index);
+  // A child path of names separated by "/"; null when a name is not found.
+  GameObject* FindChild(std::string_view path) const;
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  Vector3 position() const;  // world position
+  void SetPosition(Vector3 world);
+  Vector3 lossyScale() const;
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+  }
+  Component* AddComponent(std::unique_ptr<Component> component);
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInChildren() const {
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto* child : children_)
+      if (auto* t = child->GetComponentInChildren<T>()) return t;
+    return nullptr;
+  }
+  Component* GetComponent(std::string_view typeName) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // The first live component of type T on any loaded object (depth first over the roots).
+  template <class T>
+  static T* FindObjectOfType() {
+    for (auto* root : Roots())
+      if (auto* t = root->GetComponentInChildren<T>()) return t;
+    return nullptr;
+  }
+
+  ~GameObject() override;
+
+ private:
+  friend struct World;
+  explicit GameObject(std::string name) : name_(std::move(name)) {}
+  void NotifyActive(bool becameActive);
+
+  std::string name_;
+  bool active_ = true;
+  bool keep_ = false;
+  bool destroying_ = false;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Transform transform_;
+};
+
+// The per-frame component passes; the frame loop calls them in this order.
+namespace world {
+void StartPending();
+void UpdateAll();
+void DestroyPending();
+void SendApplicationPause(bool paused);
+// Destroys every root object not kept across scenes (scene loads).
+void DestroySceneObjects();
+size_t ObjectCount();
+}  // namespace world
+
+template <class T>
+Ref<T>::Ref(T* object) : id_(object ? object->id() : ObjectId{}) {}
+template <class T>
+T* Ref<T>::get() const {
+  return static_cast<T*>(Resolve(id_));
+}
+
+}  // namespace engine

@@ -1,0 +1,165 @@
+#include "engine/scene.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/log.h"
+
+namespace engine {
+namespace components {
+namespace {
+std::map<std::string, Factory, std::less<>>& Registry() {
+  static auto* r = new std::map<std::string, Factory, std::less<>>;
+  return *r;
+}
+}  // namespace
+void Register(std::string typeName, Factory factory) { Registry()[std::move(typeName)] = std::move(factory); }
+bool IsRegistered(std::string_view typeName) { return Registry().find(typeName) != Registry().end(); }
+std::unique_ptr<Component> Create(std::string_view typeName) {
+  auto it = Registry().find(typeName);
+  return it == Registry().end() ? nullptr : it->second();
+}
+}  // namespace components
+
+namespace scenes {
+namespace {
+
+struct PendingLoad {
+  std::string name;
+  AsyncOperation op;  // null for a plain LoadScene
+  int framesToWait = 0;
+};
+
+struct State {
+  std::vector<Source> sources;
+  std::string active;
+  bool insideFrame = false;
+  std::vector<PendingLoad> pending;
+  std::vector<std::function<void()>> afterFirst;
+};
+State& S() {
+  static auto* s = new State;
+  return *s;
+}
+
+std::optional<std::string> FindText(const std::string& name) {
+  for (auto& source : S().sources)
+    if (auto text = source(name)) return text;
+  std::ifstream in(Application::packageFolder() + "/scenes/" + name + ".json", std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+Vector3 ReadVector(const nlohmann::json& j, Vector3 fallback) {
+  if (!j.is_array() || j.size() < 2) return fallback;
+  return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : fallback.z};
+}
+
+// Builds the tree first and wakes components afterwards, so Awake sees the whole scene.
+GameObject* Build(const nlohmann::json& node, GameObject* parent, std::vector<std::pair<GameObject*, std::unique_ptr<Component>>>& toAdd) {
+  if (!node.is_object()) throw std::runtime_error("a scene object must be a JSON object");
+  auto* g = GameObject::Create(node.value("name", std::string("GameObject")), parent);
+  g->SetActive(node.value("active", true));
+  if (node.contains("position")) g->transform().localPosition = ReadVector(node["position"], {});
+  if (node.contains("scale")) g->transform().localScale = ReadVector(node["scale"], {1, 1, 1});
+  if (node.value("keep", false) && !parent) GameObject::DontDestroyOnLoad(g);
+  for (auto& spec : node.value("components", nlohmann::json::array())) {
+    std::string type = spec.value("type", std::string());
+    auto c = components::Create(type);
+    if (!c) throw std::runtime_error("unknown component type \"" + type + "\" on object \"" + g->name() + "\"");
+    c->Configure(spec);
+    toAdd.emplace_back(g, std::move(c));
+  }
+  for (auto& child : node.value("children", nlohmann::json::array())) Build(child, g, toAdd);
+  return g;
+}
+
+bool LoadNow(const std::string& name) {
+  auto text = FindText(name);
+  if (!text) {
+    log::Error("Scene \"" + name + "\" not found");
+    return false;
+  }
+  nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    log::Error("Scene \"" + name + "\" is not valid JSON");
+    return false;
+  }
+  world::DestroySceneObjects();
+  S().active = name;
+  try {
+    Instantiate(*text);
+  } catch (const std::exception& e) {
+    log::Error("Scene \"" + name + "\" could not be built: " + e.what());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void AddSource(Source source) { S().sources.push_back(std::move(source)); }
+const std::string& ActiveSceneName() { return S().active; }
+bool Exists(const std::string& name) { return FindText(name).has_value(); }
+
+void Instantiate(const std::string& sceneText) {
+  nlohmann::json doc = nlohmann::json::parse(sceneText, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("scene text is not a JSON object");
+  std::vector<std::pair<GameObject*, std::unique_ptr<Component>>> toAdd;
+  try {
+    for (auto& node : doc.value("objects", nlohmann::json::array())) Build(node, nullptr, toAdd);
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(e.what());
+  }
+  for (auto& [g, c] : toAdd) g->AddComponent(std::move(c));
+}
+
+bool LoadScene(const std::string& name) {
+  if (!S().insideFrame) return LoadNow(name);
+  if (!Exists(name)) {
+    log::Error("Scene \"" + name + "\" not found");
+    return false;
+  }
+  S().pending.push_back({name, nullptr, 0});
+  return true;
+}
+
+AsyncOperation LoadSceneAsync(const std::string& name) {
+  auto op = std::make_shared<AsyncOperationState>();
+  if (!Exists(name)) {
+    log::Error("Scene \"" + name + "\" not found");
+    op->Complete();
+    op->SetProgress(0);
+    return op;
+  }
+  op->SetProgress(0.1f);
+  S().pending.push_back({name, op, S().insideFrame ? 1 : 0});
+  return op;
+}
+
+void ProcessPendingLoads() {
+  auto& s = S();
+  if (s.pending.empty()) return;
+  std::vector<PendingLoad> due, later;
+  for (auto& p : s.pending) (p.framesToWait-- > 0 ? later : due).push_back(std::move(p));
+  s.pending = std::move(later);
+  for (auto& p : due) {
+    LoadNow(p.name);
+    if (p.op) p.op->Complete();
+  }
+}
+
+void SetInsideFrame(bool inside) { S().insideFrame = inside; }
+void AddAfterFirstSceneLoad(std::function<void()> hook) { S().afterFirst.push_back(std::move(hook)); }
+void RunAfterFirstSceneLoad() {
+  for (auto& hook : S().afterFirst) hook();
+}
+
+}  // namespace scenes
+}  // namespace engine

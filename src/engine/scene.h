@@ -1,0 +1,64 @@
+#pragma once
+// Scenes are JSON files that list root objects with their children and components:
+//
+//   { "objects": [ { "name": "Boot", "active": true,
+//                    "position": [0, 0, 0], "scale": [1, 1, 1],
+//                    "components": [ { "type": "CoroutineManager" }, { "type": "Main" } ],
+//                    "children": [ ... ] } ] }
+//
+// Component types are looked up by their registered name and receive their settings object. A scene
+// is found by name through the scene sources (bundles register one) and then as
+// "<package>/scenes/<name>.json". Loading replaces the active scene but keeps kept objects.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace engine {
+
+namespace components {
+using Factory = std::function<std::unique_ptr<Component>()>;
+void Register(std::string typeName, Factory factory);
+template <class T>
+void Register(std::string typeName) {
+  Register(std::move(typeName), [] { return std::make_unique<T>(); });
+}
+bool IsRegistered(std::string_view typeName);
+std::unique_ptr<Component> Create(std::string_view typeName);
+}  // namespace components
+
+namespace scenes {
+
+// A source answers the scene text for a name, or nothing.
+using Source = std::function<std::optional<std::string>(const std::string& name)>;
+void AddSource(Source source);
+
+const std::string& ActiveSceneName();
+// Outside a frame the scene loads now; during a frame it loads at the end of that frame, after
+// the deferred destroys, so no caller's objects vanish under it. False when no scene has that name
+// or its text is not a valid scene.
+bool LoadScene(const std::string& name);
+// Loads at the end of the next frame; the operation completes then (or at once, failed, when the
+// scene does not exist: then progress stays 0 and the active scene is unchanged).
+AsyncOperation LoadSceneAsync(const std::string& name);
+bool Exists(const std::string& name);
+
+// Builds objects from scene text into the current world without replacing anything; throws
+// std::runtime_error with a clear message on a malformed scene.
+void Instantiate(const std::string& sceneText);
+
+// Frame loop hooks.
+void ProcessPendingLoads();
+void SetInsideFrame(bool inside);
+// Called once after the first scene is loaded (the engine's after-scene-load hooks).
+void AddAfterFirstSceneLoad(std::function<void()> hook);
+void RunAfterFirstSceneLoad();
+
+}  // namespace scenes
+}  // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+// The settings store: integers, floats and strings by key, kept across restarts in "settings.db"
+// (SQLite) in the data folder. Every statement binds its values; a key is never part of the SQL.
+// A damaged database is set aside (renamed with a ".damaged-<time>" suffix) with an error in the
+// log, and a fresh store takes its place.
+#include <string>
+
+namespace engine::Settings {
+
+int GetInt(const std::string& key, int fallback = 0);
+float GetFloat(const std::string& key, float fallback = 0);
+std::string GetString(const std::string& key, const std::string& fallback = "");
+void SetInt(const std::string& key, int value);
+void SetFloat(const std::string& key, float value);
+void SetString(const std::string& key, const std::string& value);
+bool HasKey(const std::string& key);
+void DeleteKey(const std::string& key);
+
+}  // namespace engine::Settings

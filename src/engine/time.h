@@ -1,0 +1,35 @@
+#pragma once
+// Engine clocks. Game time follows the time scale; unscaled time does not. Both advance once per
+// frame, at the start of the frame, by the frame clock's measured (or chosen) frame time.
+#include <chrono>
+#include <functional>
+
+namespace engine {
+
+namespace Time {
+float deltaTime();
+float unscaledDeltaTime();
+float time();
+double timeAsDouble();
+float unscaledTime();
+double unscaledTimeAsDouble();
+int frameCount();
+float timeScale();
+void SetTimeScale(float scale);
+// Longest frame time counted in game time, so a stall does not make timers jump far ahead.
+inline constexpr double kMaximumDeltaTime = 1.0 / 3.0;
+// Called by the frame loop only.
+void Advance(double unscaledDelta);
+}  // namespace Time
+
+// Local wall-clock time, broken down. Tests can replace the source.
+struct LocalTime {
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+namespace WallClock {
+LocalTime Now();
+std::chrono::system_clock::time_point NowUtc();
+void SetSourceForTesting(std::function<LocalTime()> source);
+}  // namespace WallClock
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#include "boot/main.h"
+
+#include <gtest/gtest.h>
+
+#include "boot/entry_points.h"
+#include "engine/audio.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+#include "engine/time.h"
+#include "loading/loading.h"
+#include "platform/app_services.h"
+#include "sched/coroutine_manager.h"
+#include "support/boot_fixture.h"
+
+namespace {
+
+using test::BootTest;
+
+TEST_F(BootTest, StartSceneGuardLoadsTheStartSceneOnlyWhenAnotherIsActive) {
+  test::WriteFile(packageDir + "/scenes/Other.json", R"({"objects":[{"name":"stranger"}]})");
+  ASSERT_TRUE(engine::scenes::LoadScene("Other"));
+  Main::Initialize();
+  EXPECT_EQ(engine::scenes::ActiveSceneName(), "LoadingScene");
+  EXPECT_EQ(engine::GameObject::Find("stranger"), nullptr);
+
+  engine::GameObject* boot = engine::GameObject::Find("Boot");
+  Main::Initialize();  // already in the start scene: nothing is loaded again
+  EXPECT_EQ(engine::GameObject::Find("Boot"), boot);
+}
+
+TEST_F(BootTest, RandomSeedComesFromTheLocalTime) {
+  EXPECT_EQ(Main::SeedFromTime(10, 20, 30, 400), 102030400);
+  EXPECT_EQ(Main::SeedFromTime(23, 59, 59, 999), 235959999);
+  engine::WallClock::SetSourceForTesting([] { return engine::LocalTime{10, 20, 30, 400}; });
+  Boot();
+  EXPECT_EQ(engine::Random::seed(), 102030400);
+}
+
+class BgmVolume : public BootTest, public ::testing::WithParamInterface<std::pair<std::optional<int>, float>> {};
+
+TEST_P(BgmVolume, StoredSettingGivesTheVolume) {
+  auto [stored, volume] = GetParam();
+  if (stored) engine::Settings::SetInt("SETTING_BGMUSIC", *stored);
+  Boot();
+  auto* bgm = engine::GameObject::Find("BgmAudioSource");
+  ASSERT_NE(bgm, nullptr);
+  EXPECT_FLOAT_EQ(bgm->GetComponent<engine::AudioSource>()->volume, volume);
+  EXPECT_TRUE(bgm->keptAcrossScenes());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BgmVolume,
+                         ::testing::Values(std::make_pair(std::optional<int>{}, 1.0f), std::make_pair(std::optional<int>{1}, 1.0f),
+                                           std::make_pair(std::optional<int>{0}, 0.0f), std::make_pair(std::optional<int>{2}, 0.0f)));
+
+TEST_F(BootTest, StartSequenceRunsInOrder) {
+  Boot();
+  platform::appservices::WaitForPendingChecks();
+  auto lines = engine::log::Captured();
+  size_t start = IndexOf(lines, "I ------start------");
+  size_t social = IndexOf(lines, "I Social SDK: initialised");
+  size_t tutorial = IndexOf(lines,
+                            "I Social SDK: app event completed_tutorial content_id=\"tutorial_step_3\" description=\"First step in the "
+                            "tutorial, clicking the first button!\" success=\"2\"");
+  size_t deps = IndexOf(lines, "I CheckAndFixDependenciesAsync Available");
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_NE(tutorial, std::string::npos);
+  ASSERT_NE(deps, std::string::npos);
+  EXPECT_LT(start, social);
+  EXPECT_LT(social, tutorial);
+  EXPECT_TRUE(platform::appservices::HasDefaultInstance());
+
+  auto events = AnalyticsLines();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[0]["kind"], "initialize");  // initialised during Init, before the first event
+  EXPECT_EQ(events[1]["kind"], "design");
+  EXPECT_EQ(events[1]["fields"]["eventId"], "EnterProgress:Loading");
+
+  EXPECT_EQ(engine::Application::targetFrameRate(), 60);
+  EXPECT_TRUE(engine::GameObject::Find("GameAnalytics")->keptAcrossScenes());
+}
+
+TEST_F(BootTest, OnIosAnalyticsStartsOnlyWithTheTrackingAnswer) {
+  ConfigureApp(engine::RuntimePlatform::IPhonePlayer);
+  Boot();
+  auto events = AnalyticsLines();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0]["kind"], "tracking_request");
+  EXPECT_EQ(events[1]["fields"]["eventId"], "EnterProgress:Loading");
+  Frames(1);  // the answer reaches the frame thread
+  events = AnalyticsLines();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[2]["kind"], "initialize");
+  EXPECT_EQ(Main::platform, EnumPLATFORM::android);  // android on every device
+}
+
+TEST_F(BootTest, PlatformTurnsAndroidInTheFirstStage) {
+  ASSERT_TRUE(engine::scenes::LoadScene("LoadingScene"));
+  EXPECT_EQ(Main::platform, EnumPLATFORM::editor);
+  Frames(1);
+  EXPECT_EQ(Main::platform, EnumPLATFORM::android);
+}
+
+TEST_F(BootTest, WithoutServersTheDirectStartReportsTheMissingGameAndTheSchedulerLivesOn) {
+  Boot();
+  auto lines = engine::log::Captured();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](auto& l) { return l.starts_with("E No game to start") && l.find("MainManager.Init") != std::string::npos; }));
+  auto* loading = engine::GameObject::FindObjectOfType<Loading>();
+  ASSERT_NE(loading, nullptr);
+  EXPECT_NE(loading->errorText().find("MainManager.Init"), std::string::npos);
+
+  engine::GameObject* boot = engine::GameObject::Find("Boot");
+  EXPECT_EQ(boot->GetComponent<Main>(), nullptr);  // removed itself at the end of the frame
+  EXPECT_NE(boot->GetComponent<CoroutineManager>(), nullptr);
+  EXPECT_TRUE(boot->keptAcrossScenes());
+
+  int ticks = 0;
+  CoroutineManager::AddSecondTimer(Action::from([&] { ++ticks; }));
+  Frames(61);
+  EXPECT_EQ(ticks, 1);
+}
+
+TEST_F(BootTest, DirectStartCallsTheCompiledInEntry) {
+  int called = 0;
+  entry_points::Register("MainManager", "Init", [&] { ++called; });
+  Boot();
+  EXPECT_EQ(called, 1);
+  EXPECT_EQ(engine::GameObject::Find("Boot")->GetComponent<Main>(), nullptr);
+}
+
+}  // namespace

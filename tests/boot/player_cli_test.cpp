@@ -1,0 +1,59 @@
+// The player as a process: `gamehost run` exits cleanly after N frames and on SIGTERM.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/engine_fixture.h"
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int WaitExit(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PlayerCli, RunsTheSamplePackageForAFixedNumberOfFrames) {
+  std::string data = test::MakeTempDir("gh-cli");
+  pid_t pid = Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data, "--headless",
+                     "--frames", "120"});
+  EXPECT_EQ(WaitExit(pid), 0);
+  std::string log = test::ReadFile(data + "/gamehost.log");
+  EXPECT_NE(log.find("------start------"), std::string::npos);
+  EXPECT_NE(log.find("Frame limit reached"), std::string::npos);
+  EXPECT_NE(test::ReadFile(data + "/analytics.jsonl").find("EnterProgress:Loading"), std::string::npos);
+  std::filesystem::remove_all(data);
+}
+
+TEST(PlayerCli, StopsCleanlyOnSigterm) {
+  std::string data = test::MakeTempDir("gh-cli");
+  pid_t pid = Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data, "--headless"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitExit(pid), 0);
+  EXPECT_NE(test::ReadFile(data + "/gamehost.log").find("Stopped by signal"), std::string::npos);
+  std::filesystem::remove_all(data);
+}
+
+TEST(PlayerCli, MissingPackageIsAClearError) {
+  pid_t pid = Spawn({GAMEHOST_BINARY, "run", "--package", "/nonexistent/package", "--headless", "--frames", "1"});
+  EXPECT_NE(WaitExit(pid), 0);
+}
+
+}  // namespace

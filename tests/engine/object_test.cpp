@@ -1,0 +1,174 @@
+#include "engine/object.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/scene.h"
+#include "support/engine_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+struct Probe : Component {
+  std::vector<std::string>* trace = nullptr;
+  std::string tag;
+  void Say(const std::string& what) {
+    if (trace) trace->push_back(tag + ":" + what);
+  }
+  void Awake() override { Say("awake"); }
+  void OnEnable() override { Say("enable"); }
+  void OnDisable() override { Say("disable"); }
+  void Start() override { Say("start"); }
+  void Update() override { Say("update"); }
+  void OnDestroy() override { Say("destroy"); }
+  void OnApplicationPause(bool p) override { Say(p ? "pause" : "resume"); }
+};
+
+struct Early : Probe {
+  int executionOrder() const override { return -10; }
+};
+
+class ObjectTest : public test::EngineTest {
+ protected:
+  template <class T = Probe>
+  T* Add(GameObject* g, const std::string& tag) {
+    auto p = std::make_unique<T>();
+    p->trace = &trace;
+    p->tag = tag;
+    return static_cast<T*>(g->AddComponent(std::move(p)));
+  }
+  std::vector<std::string> trace;
+};
+
+TEST_F(ObjectTest, LifecycleRunsInEngineOrder) {
+  auto* g = GameObject::Create("g");
+  Add(g, "a");
+  EXPECT_EQ(trace, (std::vector<std::string>{"a:awake", "a:enable"}));
+  Frames(2);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a:awake", "a:enable", "a:start", "a:update", "a:update"}));
+  trace.clear();
+  FrameLoop::SendApplicationPause(true);
+  GameObject::Destroy(g);
+  Frames(1);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a:pause", "a:update", "a:disable", "a:destroy"}));
+}
+
+TEST_F(ObjectTest, LowerExecutionOrderStartsFirst) {
+  auto* g = GameObject::Create("g");
+  Add(g, "late");
+  Add<Early>(g, "early");
+  trace.clear();
+  Frames(1);
+  EXPECT_EQ(trace[0], "early:start");
+  EXPECT_EQ(trace[1], "late:start");
+}
+
+TEST_F(ObjectTest, InactiveObjectsWakeWhenSwitchedOnAndHierarchyDecidesActivity) {
+  auto* parent = GameObject::Create("parent");
+  auto* child = GameObject::Create("child", parent);
+  parent->SetActive(false);
+  Add(child, "c");
+  EXPECT_TRUE(trace.empty());
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_FALSE(child->activeInHierarchy());
+  Frames(1);
+  EXPECT_TRUE(trace.empty());
+  parent->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(trace, (std::vector<std::string>{"c:awake", "c:enable", "c:start", "c:update"}));
+  trace.clear();
+  parent->SetActive(true);  // same value: no notification
+  EXPECT_TRUE(trace.empty());
+}
+
+TEST_F(ObjectTest, DestroyedObjectsReadAsNullThroughHandles) {
+  auto* g = GameObject::Create("g");
+  auto* c = Add(g, "c");
+  Ref<GameObject> rg(g);
+  Ref<Probe> rc(c);
+  GameObject::Destroy(g);
+  EXPECT_TRUE(rg);
+  Frames(1);
+  EXPECT_FALSE(rg);
+  EXPECT_TRUE(rc == nullptr);
+  EXPECT_EQ(GameObject::Find("g"), nullptr);
+  // A new object in the same slot is not reachable through the old handle.
+  auto* g2 = GameObject::Create("g2");
+  EXPECT_EQ(rg.get(), nullptr);
+  EXPECT_EQ(Ref<GameObject>(g2).get(), g2);
+}
+
+TEST_F(ObjectTest, TreeFindSiblingsAndTransforms) {
+  auto* root = GameObject::Create("root");
+  auto* a = GameObject::Create("a", root);
+  auto* b = GameObject::Create("b", root);
+  auto* leaf = GameObject::Create("leaf", b);
+  EXPECT_EQ(root->FindChild("b/leaf"), leaf);
+  EXPECT_EQ(root->FindChild("b/none"), nullptr);
+  EXPECT_EQ(GameObject::Find("leaf"), leaf);
+  b->SetSiblingIndex(0);
+  EXPECT_EQ(root->children()[0], b);
+  a->SetSiblingIndex(99);
+  EXPECT_EQ(a->siblingIndex(), 1);
+
+  root->transform().localPosition = {10, 20, 0};
+  root->transform().localScale = {2, 2, 1};
+  leaf->transform().localPosition = {1, 1, 0};
+  EXPECT_EQ(leaf->position(), (Vector3{12, 22, 0}));
+  leaf->SetParent(nullptr);  // keeps its world placement
+  EXPECT_EQ(leaf->position(), (Vector3{12, 22, 0}));
+  EXPECT_EQ(leaf->transform().localScale, (Vector3{2, 2, 1}));
+}
+
+TEST_F(ObjectTest, SceneLoadReplacesObjectsButKeepsTheKeptOnes) {
+  components::Register<Probe>("Probe");
+  test::WriteFile(packageDir + "/scenes/One.json", R"({"objects":[{"name":"kept","components":[{"type":"Probe"}]},{"name":"gone"}]})");
+  test::WriteFile(packageDir + "/scenes/Two.json", R"({"objects":[{"name":"fresh","children":[{"name":"kid","active":false}]}]})");
+  ASSERT_TRUE(scenes::LoadScene("One"));
+  EXPECT_EQ(scenes::ActiveSceneName(), "One");
+  GameObject::DontDestroyOnLoad(GameObject::Find("kept"));
+  ASSERT_TRUE(scenes::LoadScene("Two"));
+  EXPECT_NE(GameObject::Find("kept"), nullptr);
+  EXPECT_EQ(GameObject::Find("gone"), nullptr);
+  ASSERT_NE(GameObject::Find("fresh"), nullptr);
+  EXPECT_FALSE(GameObject::Find("fresh")->FindChild("kid")->activeSelf());
+  EXPECT_FALSE(scenes::LoadScene("Missing"));
+  EXPECT_EQ(scenes::ActiveSceneName(), "Two");
+}
+
+TEST_F(ObjectTest, MalformedScenesFailWithAClearError) {
+  test::WriteFile(packageDir + "/scenes/Bad.json", "{not json");
+  test::WriteFile(packageDir + "/scenes/Unknown.json", R"({"objects":[{"name":"x","components":[{"type":"NoSuchType"}]}]})");
+  EXPECT_FALSE(scenes::LoadScene("Bad"));
+  EXPECT_FALSE(scenes::LoadScene("Unknown"));
+  auto lines = log::Captured();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "E Scene \"Unknown\" could not be built: unknown component type \"NoSuchType\" on object \"x\""),
+            lines.end());
+}
+
+TEST_F(ObjectTest, AsyncSceneLoadCompletesOnALaterFrame) {
+  test::WriteFile(packageDir + "/scenes/A.json", R"({"objects":[{"name":"a"}]})");
+  test::WriteFile(packageDir + "/scenes/B.json", R"({"objects":[{"name":"b"}]})");
+  scenes::LoadScene("A");
+  AsyncOperation op;
+  struct Loader : Component {};
+  auto* loader = GameObject::Create("loader")->AddComponent<Loader>();
+  GameObject::DontDestroyOnLoad(loader->gameObject());
+  bool done = false;
+  auto r = [](AsyncOperation& op, bool& done) -> Routine {
+    op = scenes::LoadSceneAsync("B");
+    co_await op;
+    done = true;
+  };
+  loader->StartCoroutine(r(op, done));
+  EXPECT_FALSE(op->isDone());
+  EXPECT_EQ(scenes::ActiveSceneName(), "A");
+  Frames(1);
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(scenes::ActiveSceneName(), "B");
+  EXPECT_FALSE(done);  // the waiter resumes in the frame after the load
+  Frames(1);
+  EXPECT_TRUE(done);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include "engine/routine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/time.h"
+#include "support/engine_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class RoutineTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    owner = GameObject::Create("owner")->AddComponent<Component>();
+  }
+  Component* owner = nullptr;
+  std::vector<std::string> trace;
+};
+
+Routine Steps(std::vector<std::string>& trace, int n) {
+  for (int i = 0; i < n; ++i) {
+    trace.push_back("step" + std::to_string(i));
+    co_await NextFrame{};
+  }
+  trace.push_back("end");
+}
+
+TEST_F(RoutineTest, FirstStepRunsInsideStartThenOneStepPerFrame) {
+  RoutineHandle h = owner->StartCoroutine(Steps(trace, 2));
+  EXPECT_EQ(trace, (std::vector<std::string>{"step0"}));
+  EXPECT_TRUE(routines::IsRunning(h));
+  Frames(1);
+  EXPECT_EQ(trace.back(), "step1");
+  Frames(1);
+  EXPECT_EQ(trace.back(), "end");
+  EXPECT_FALSE(routines::IsRunning(h));
+  Frames(1);
+  EXPECT_EQ(trace.size(), 3u);
+}
+
+TEST_F(RoutineTest, WaitForSecondsCountsGameTimeAndFollowsTheTimeScale) {
+  int fired = 0;
+  auto wait = [](int& fired, float s) -> Routine {
+    co_await WaitForSeconds{s};
+    ++fired;
+  };
+  owner->StartCoroutine(wait(fired, 0.5f));
+  clock->SetFrameTime(0.1);
+  Frames(4);
+  EXPECT_EQ(fired, 0);
+  Frames(1);  // 0.5 s of game time reached
+  EXPECT_EQ(fired, 1);
+
+  Time::SetTimeScale(0.5f);
+  owner->StartCoroutine(wait(fired, 0.5f));
+  Frames(9);
+  EXPECT_EQ(fired, 1);
+  Frames(1);
+  EXPECT_EQ(fired, 2);
+}
+
+TEST_F(RoutineTest, ZeroSecondWaitStillWaitsForALaterFrame) {
+  int fired = 0;
+  auto wait = [](int& fired) -> Routine {
+    co_await WaitForSeconds{0};
+    ++fired;
+  };
+  owner->StartCoroutine(wait(fired));
+  EXPECT_EQ(fired, 0);
+  Frames(1);
+  EXPECT_EQ(fired, 1);
+}
+
+TEST_F(RoutineTest, StopByHandleAndStaleHandlesAreHarmless) {
+  RoutineHandle h = owner->StartCoroutine(Steps(trace, 10));
+  Frames(1);
+  routines::Stop(h);
+  Frames(3);
+  EXPECT_EQ(trace.size(), 2u);
+  routines::Stop(h);  // already stopped
+  routines::Stop({});
+  // The freed slot is reused; the old handle must not reach the new routine.
+  RoutineHandle h2 = owner->StartCoroutine(Steps(trace, 10));
+  routines::Stop(h);
+  EXPECT_TRUE(routines::IsRunning(h2));
+}
+
+TEST_F(RoutineTest, RoutineMayStopItself) {
+  RoutineHandle self;
+  auto r = [](RoutineHandle& self, std::vector<std::string>& trace) -> Routine {
+    co_await NextFrame{};
+    routines::Stop(self);
+    trace.push_back("rest of the step runs");
+    co_await NextFrame{};
+    trace.push_back("never");
+  };
+  self = owner->StartCoroutine(r(self, trace));
+  Frames(3);
+  EXPECT_EQ(trace, (std::vector<std::string>{"rest of the step runs"}));
+  EXPECT_FALSE(routines::IsRunning(self));
+}
+
+TEST_F(RoutineTest, NestedRoutineIsAwaitedAndResumesTheParentInTheSameFrame) {
+  auto parent = [](std::vector<std::string>& trace) -> Routine {
+    trace.push_back("parent start");
+    co_await Steps(trace, 2);
+    trace.push_back("parent resumed at frame " + std::to_string(Time::frameCount()));
+  };
+  owner->StartCoroutine(parent(trace));
+  EXPECT_EQ(trace, (std::vector<std::string>{"parent start", "step0"}));
+  Frames(2);
+  EXPECT_EQ(trace.back(), "parent resumed at frame 2");
+}
+
+TEST_F(RoutineTest, NestedRoutineThatEndsInItsFirstStepDoesNotSuspendTheParent) {
+  auto quick = []() -> Routine { co_return; };
+  auto parent = [&](std::vector<std::string>& trace) -> Routine {
+    co_await quick();
+    trace.push_back("after");
+  };
+  owner->StartCoroutine(parent(trace));
+  EXPECT_EQ(trace, (std::vector<std::string>{"after"}));
+}
+
+TEST_F(RoutineTest, WaitingForAStoppedRoutineResumes) {
+  RoutineHandle child = owner->StartCoroutine(Steps(trace, 100));
+  auto waiter = [](RoutineHandle child, std::vector<std::string>& trace) -> Routine {
+    co_await child;
+    trace.push_back("child ended");
+  };
+  owner->StartCoroutine(waiter(child, trace));
+  Frames(2);
+  routines::Stop(child);
+  Frames(1);
+  EXPECT_EQ(trace.back(), "child ended");
+}
+
+TEST_F(RoutineTest, AsyncOperationWakesItsWaiters) {
+  auto op = std::make_shared<AsyncOperationState>();
+  auto waiter = [](AsyncOperation op, std::vector<std::string>& trace) -> Routine {
+    co_await op;
+    trace.push_back("done");
+  };
+  owner->StartCoroutine(waiter(op, trace));
+  Frames(3);
+  EXPECT_TRUE(trace.empty());
+  op->Complete();
+  Frames(1);
+  EXPECT_EQ(trace, (std::vector<std::string>{"done"}));
+}
+
+TEST_F(RoutineTest, DestroyingTheOwnerOrItsObjectStopsItsRoutines) {
+  auto* other = GameObject::Create("other");
+  auto* c = other->AddComponent<Component>();
+  RoutineHandle a = owner->StartCoroutine(Steps(trace, 100));
+  RoutineHandle b = c->StartCoroutine(Steps(trace, 100));
+  GameObject::Destroy(owner);
+  GameObject::Destroy(other);
+  EXPECT_TRUE(routines::IsRunning(a));  // destroy happens at the end of the frame
+  Frames(1);
+  EXPECT_FALSE(routines::IsRunning(a));
+  EXPECT_FALSE(routines::IsRunning(b));
+  EXPECT_EQ(routines::RunningCount(), 0u);
+}
+
+TEST_F(RoutineTest, AnErrorEndsOnlyThatRoutineAndIsLogged) {
+  auto failing = []() -> Routine {
+    co_await NextFrame{};
+    throw std::runtime_error("boom");
+  };
+  RoutineHandle bad = owner->StartCoroutine(failing());
+  RoutineHandle good = owner->StartCoroutine(Steps(trace, 5));
+  Frames(1);
+  EXPECT_FALSE(routines::IsRunning(bad));
+  EXPECT_TRUE(routines::IsRunning(good));
+  auto lines = log::Captured();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "E Routine ended by an error: boom"), lines.end());
+}
+
+TEST_F(RoutineTest, WaitUntilIsPolledEachFrame) {
+  bool flag = false;
+  auto r = [](bool& flag, std::vector<std::string>& trace) -> Routine {
+    co_await WaitUntil{[&flag] { return flag; }};
+    trace.push_back("flag seen");
+  };
+  owner->StartCoroutine(r(flag, trace));
+  Frames(2);
+  EXPECT_TRUE(trace.empty());
+  flag = true;
+  Frames(1);
+  EXPECT_EQ(trace.size(), 1u);
+}
+
+}  // namespace
