@@ -1,0 +1,97 @@
+#pragma once
+// Assets and bundles.
+//
+// A bundle (".ab") is a zip archive with one entry per asset, named by the asset's full path
+// ("Assets/Resources/ui/logo.png", extension kept). Assets are engine objects (handles go null
+// when they are destroyed). The asset kind follows the extension:
+//   .png .jpg .jpeg .bmp                    -> Texture2D (decoded lazily by the renderer)
+//   .scene (a scene file, JSON)             -> SceneAsset
+//   .wav .ogg .mp3                          -> AudioClip
+//   .ttf .otf                               -> Font
+//   anything else (.bytes .txt .json ...)   -> TextAsset
+// Every asset is also a TextAsset-like blob: `bytes()` holds the entry's data.
+//
+// Built-in resources are the package folder's "Resources/" tree, looked up by path without
+// extension ("ui/logo" finds "Resources/ui/logo.png").
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/object.h"
+
+namespace engine {
+
+enum class AssetKind { TextAsset, Texture2D, SceneAsset, AudioClip, Font };
+AssetKind AssetKindForName(std::string_view name);
+
+class Asset : public Object {
+ public:
+  Asset(std::string name, AssetKind kind, std::vector<uint8_t> bytes) : name_(std::move(name)), kind_(kind), bytes_(std::move(bytes)) {}
+  const std::string& name() const { return name_; }
+  AssetKind kind() const { return kind_; }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  std::string text() const { return std::string(bytes_.begin(), bytes_.end()); }
+
+ private:
+  std::string name_;
+  AssetKind kind_;
+  std::vector<uint8_t> bytes_;
+};
+
+// Typed views: LoadAsset<TextAsset> accepts any asset; the others need their own kind.
+struct TextAsset {
+  static bool Accepts(AssetKind) { return true; }
+};
+struct Texture2D {
+  static bool Accepts(AssetKind k) { return k == AssetKind::Texture2D; }
+};
+struct SceneAsset {
+  static bool Accepts(AssetKind k) { return k == AssetKind::SceneAsset; }
+};
+struct AudioClip {
+  static bool Accepts(AssetKind k) { return k == AssetKind::AudioClip; }
+};
+struct FontAsset {
+  static bool Accepts(AssetKind k) { return k == AssetKind::Font; }
+};
+
+class AssetBundle : public Object {
+ public:
+  // Opens a bundle file; null (never a crash) for a missing, damaged or truncated archive.
+  static AssetBundle* LoadFromFile(const std::string& path);
+  ~AssetBundle() override;
+
+  // The asset of that full name when its kind fits; null otherwise. Loaded once, then reused.
+  template <class T>
+  Asset* LoadAsset(const std::string& name) {
+    return LoadAsset(name, [](AssetKind k) { return T::Accepts(k); });
+  }
+  Asset* LoadAsset(const std::string& name, bool (*accepts)(AssetKind));
+  bool Contains(const std::string& name) const;
+  std::vector<std::string> GetAllAssetNames() const;
+  // Closes the bundle; with `unloadAllLoadedObjects` the assets loaded from it are destroyed too.
+  // The bundle object itself is destroyed either way.
+  void Unload(bool unloadAllLoadedObjects);
+  const std::string& path() const;
+
+ private:
+  AssetBundle() = default;
+  struct Impl;
+  Impl* impl_ = nullptr;
+};
+
+namespace resources {
+// The built-in resource at `path` (no extension) whose kind fits; null when there is none.
+template <class T>
+Asset* Load(const std::string& path) {
+  return Load(path, [](AssetKind k) { return T::Accepts(k); });
+}
+Asset* Load(const std::string& path, bool (*accepts)(AssetKind));
+}  // namespace resources
+
+// Scenes inside open bundles: a bundle entry "Assets/Resources/<x>.scene" is the scene named
+// "Resources/<x>"; bundles register themselves as a scene source when opened.
+void RegisterBundleSceneSource();
+
+}  // namespace engine

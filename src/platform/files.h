@@ -1,0 +1,26 @@
+#pragma once
+// File system helpers. Paths inside the host always use "/" as separator.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::files {
+
+// Joins with exactly one separator between the parts, then turns every separator into "/".
+std::string Join(std::string_view a, std::string_view b);
+bool IsDirectory(const std::string& path);
+bool Exists(const std::string& path);
+// Creates the folder and its parents; false (with `error` set) when it cannot.
+bool CreateDirectories(const std::string& path, std::string* error = nullptr);
+// Writes the whole file atomically: a temporary file in the same folder, flushed, renamed into
+// place. An interrupted write never leaves a partial file at `path`. False with `error` on failure.
+bool WriteAll(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
+bool ReadAll(const std::string& path, std::string& out);
+// Every file below `folder`: a folder's own files first (sorted by name), then each sub-folder the
+// same way, recursively; full paths with "/" separators. Empty when the folder does not exist.
+std::vector<std::string> ListFilesRecursive(const std::string& folder);
+// True for a relative name that stays inside the folder it is joined to: not empty, not absolute,
+// no ".." segment, no backslash, no NUL. Names that come from servers must pass this.
+bool IsSafeRelativePath(std::string_view name);
+
+}  // namespace platform::files

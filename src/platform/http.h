@@ -1,0 +1,53 @@
+#pragma once
+// HTTP client: GET requests that run in the background and are polled once per frame.
+//
+//   auto request = platform::http::Get(url, 15);
+//   ... each frame: request->isDone(), request->downloadProgress() ...
+//   if (request->result() == platform::http::Result::Success) use(request->bytes());
+//
+// `file://` URLs read local files (the package folder is read this way). HTTPS verifies
+// certificates. Nothing here blocks the frame thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::http {
+
+enum class Result {
+  InProgress,
+  Success,
+  ConnectionError,      // no usable answer: refused, reset, time-out, cancelled
+  ProtocolError,        // the server answered with an error status
+  DataProcessingError,  // the answer could not be processed
+};
+const char* ResultName(Result result);
+
+class Request {
+ public:
+  virtual ~Request() = default;
+  virtual const std::string& url() const = 0;
+  virtual bool isDone() const = 0;
+  virtual Result result() const = 0;
+  // Fraction 0 to 1 of the body received; 0 until the size is known.
+  virtual float downloadProgress() const = 0;
+  virtual long responseCode() const = 0;
+  virtual const std::vector<uint8_t>& bytes() const = 0;
+  virtual std::string text() const = 0;
+  // A readable reason for a failed request.
+  virtual const std::string& error() const = 0;
+  // Cancels a running request; it then finishes as a connection error.
+  virtual void Abort() = 0;
+};
+
+// Starts a GET with a time limit for the whole attempt (seconds, at least 1).
+std::shared_ptr<Request> Get(const std::string& url, int timeoutSeconds);
+
+// Advances every running transfer without blocking; registered as an early frame hook by Start.
+void Poll();
+// Registers Poll with the frame loop once; safe to call more than once.
+void Start();
+// Number of requests still running (tests and benchmarks).
+size_t RunningCount();
+
+}  // namespace platform::http

@@ -1,0 +1,27 @@
+#pragma once
+// One queued download: a URL, the local files its body goes to and the handlers to call.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/http.h"
+#include "sched/handlers.h"
+
+struct ResItem;
+
+struct DownloadItem {
+  explicit DownloadItem(std::string url);
+
+  std::string url;
+  // Local file path ("" for no file) to its handlers; keys keep the order they were first added.
+  std::vector<std::pair<std::string, std::vector<ResLoadedHandler>>> fileHandlerDict;
+  std::shared_ptr<platform::http::Request> request;
+  int32_t errorCount = 0;
+  ResItem* resItem = nullptr;
+  int32_t timeout = -1;
+  bool isAbort = false;
+
+  void ExecuteHandler(bool success);
+  void Release();
+};

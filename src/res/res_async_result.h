@@ -1,0 +1,22 @@
+#pragma once
+// Progress and result of an asynchronous load.
+#include <any>
+#include <vector>
+
+struct ResItem;
+
+struct ResAsyncResult {
+  // A null list (nullptr) marks a load that ended at once.
+  explicit ResAsyncResult(const std::vector<ResItem*>* list);
+
+  float bytesLoaded = 0;
+  float bytesTotal = 0;
+  float progress = 0;
+  bool isLoading = false;
+  std::any obj;  // empty for null
+  bool hasResItemList = false;
+  std::vector<ResItem*> resItemList;
+
+  ResAsyncResult* UpdateProgress();
+  ResAsyncResult* SetObj(std::any result);
+};

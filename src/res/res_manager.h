@@ -1,0 +1,81 @@
+#pragma once
+// The resource manager: the bundle catalogue built from the content manifest, the download queue
+// (five requests at a time, three attempts each, one request per URL) and the loading API.
+//
+// The catalogue lives in res_catalogue.cpp, the queue in download_queue.cpp, loading in
+// res_loading.cpp.
+#include <any>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/assets.h"
+#include "res/download_item.h"
+#include "res/res_async_result.h"
+#include "res/res_item.h"
+#include "sched/handlers.h"
+
+// A manifest that cannot be read; entries read before the fault stay in the catalogue.
+class ManifestError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class ResManager {
+ public:
+  static constexpr const char* AB_RESOURCES_PATH = "Assets/Resources/";
+  static constexpr const char* RESOURCES_PATH = "Resources/";
+  static constexpr int maxDownload = 5;
+  static constexpr int maxRetryNum = 3;
+
+  // ---- catalogue ----
+  // Builds the catalogue; a null URL (nullopt) leaves it empty. Throws ManifestError.
+  static void PrepareForAb(const std::optional<std::string>& httpUrl, const std::vector<std::string>& manifestLineAry,
+                           const std::vector<std::string>& packageFileList);
+  static bool isAbMode();
+  static std::optional<std::string> GetHttpUrl();
+  static std::string GetPersistentPath(const std::string& relativePath);
+  static std::string GetStreamingPath(const std::string& relativePath);
+  static std::string GetDataPath(const std::string& relativePath);
+  static std::string GetABResourcesPath(const std::string& path);
+  static std::string GetResourcesPath(const std::string& path);
+  // Splits manifest text at every LF (and nowhere else).
+  static std::vector<std::string> SplitLines(const std::string& text);
+
+  // ---- download queue ----
+  static void Init();
+  static void Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler, int timeout);
+  static void DownloadResItem(ResItem* item, const ResLoadedHandler& handler);
+  static void AbortDownloadByResItem(ResItem* item);
+
+  // ---- loading ----
+  static std::shared_ptr<ResAsyncResult> LoadAbForGame();
+  template <class T>
+  static engine::Asset* Load(const std::string& path) {
+    return Load(path, [](engine::AssetKind k) { return T::Accepts(k); });
+  }
+  static engine::Asset* Load(const std::string& path, bool (*accepts)(engine::AssetKind));
+  template <class T>
+  static std::shared_ptr<ResAsyncResult> LoadAsync(const std::string& path, const ResLoadedHandler& handler, int timeout) {
+    return LoadAsync(path, handler, timeout, [](engine::AssetKind k) { return T::Accepts(k); });
+  }
+  static std::shared_ptr<ResAsyncResult> LoadAsync(const std::string& path, const ResLoadedHandler& handler, int timeout,
+                                                   bool (*accepts)(engine::AssetKind));
+  static ResItem* GetResItem(const std::string& path);
+  static void UpdateResAsyncResultProgress(ResAsyncResult& record);
+  static void LoadScene(const std::string& path, const ResLoadedHandler& handler);
+  static void UnloadByAsset(const std::string& path, bool unloadAllLoadedObjects);
+
+  // ---- state, visible inside the host (tests read it) ----
+  static std::deque<std::unique_ptr<ResItem>>& resItemList();
+  static std::unordered_map<std::string, ResItem*>& resDict();
+  static std::vector<std::unique_ptr<DownloadItem>>& downloadItemList();
+
+ private:
+  static ResItem* GetResItemByLoadAB(const std::string& path);
+};
