@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/assets.h"
+#include "engine/bundles/assets.h"
 #include "res/download_item.h"
 #include "res/res_async_result.h"
 #include "res/res_item.h"
