@@ -11,14 +11,15 @@ namespace engine {
 namespace routines {
 namespace {
 
+// Kept small: the per-frame walk touches one slot per resumed routine.
 struct Slot {
   Routine::Handle h;
   uint32_t generation = 1;
-  ObjectId owner;
   bool live = false;
   bool resuming = false;
   bool stopRequested = false;
-  std::vector<RoutineHandle> waiters;  // routines waiting for this one to end
+  bool awaited = false;  // has an entry in Scheduler::waiters
+  ObjectId owner;
 };
 
 struct TimedWait {
@@ -37,10 +38,11 @@ struct Polled {
 struct Scheduler {
   std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 is the null handle
   std::vector<uint32_t> freeSlots;
-  std::vector<RoutineHandle> nextFrame, resuming;
+  std::vector<RoutineHandle> resuming;
   std::priority_queue<TimedWait, std::vector<TimedWait>, std::greater<>> timed;
   std::vector<Polled> polled, polling;
   std::vector<RoutineHandle> ready;
+  std::unordered_map<uint32_t, std::vector<RoutineHandle>> waiters;  // slot -> routines waiting for it to end
   std::unordered_map<ObjectId, uint32_t> ownedCount;
   uint64_t order = 0;
   size_t running = 0;
@@ -73,8 +75,11 @@ void Finish(uint32_t index) {
   slot.live = false;
   slot.stopRequested = false;
   ++slot.generation;
-  for (RoutineHandle w : slot.waiters) s.ready.push_back(w);
-  slot.waiters.clear();
+  if (slot.awaited) {
+    slot.awaited = false;
+    auto node = s.waiters.extract(index);
+    for (RoutineHandle w : node.mapped()) s.ready.push_back(w);
+  }
   if (auto it = s.ownedCount.find(slot.owner); it != s.ownedCount.end() && --it->second == 0) s.ownedCount.erase(it);
   slot.owner = {};
   s.freeSlots.push_back(index);
@@ -106,6 +111,7 @@ RoutineHandle StartOwned(ObjectId owner, Routine routine) {
   Slot& slot = s.slots[index];
   slot.h = routine.release();
   slot.h.promise().slot = index;
+  slot.h.promise().generation = slot.generation;
   slot.owner = owner;
   slot.live = true;
   ++s.ownedCount[owner];
@@ -150,7 +156,7 @@ size_t RunningCount() { return S().running; }
 
 RoutineHandle CurrentHandle(uint32_t slot) { return {slot, S().slots[slot].generation}; }
 
-void WaitNextFrame(uint32_t slot) { S().nextFrame.push_back(CurrentHandle(slot)); }
+void WaitNextFrame(uint32_t slot) { detail::NextFrameList().push_back(CurrentHandle(slot)); }
 
 void WaitUntilTime(uint32_t slot, double gameTime) {
   auto& s = S();
@@ -163,7 +169,9 @@ void WaitPredicate(uint32_t slot, std::function<bool()> predicate) {
 
 bool WaitForRoutine(uint32_t slot, RoutineHandle other) {
   if (!Live(other)) return false;
-  S().slots[other.slot].waiters.push_back(CurrentHandle(slot));
+  auto& s = S();
+  s.slots[other.slot].awaited = true;
+  s.waiters[other.slot].push_back(CurrentHandle(slot));
   return true;
 }
 
@@ -182,7 +190,7 @@ void ResumeDue() {
 
   // Routines that ask for the next frame while this list runs land in the fresh list.
   s.resuming.clear();
-  s.resuming.swap(s.nextFrame);
+  s.resuming.swap(detail::NextFrameList());
   for (size_t i = 0; i < s.resuming.size(); ++i) Resume(s.resuming[i]);
 
   s.polling.clear();

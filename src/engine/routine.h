@@ -35,6 +35,7 @@ class Routine {
  public:
   struct promise_type {
     uint32_t slot = 0;
+    uint32_t generation = 0;
     std::exception_ptr error;
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -109,10 +110,18 @@ void MakeReady(RoutineHandle who);
 
 }  // namespace routines
 
+namespace routines::detail {
+// Routines waiting for the next frame; inline so the most common wait costs one push_back.
+inline std::vector<RoutineHandle>& NextFrameList() {
+  static auto* list = new std::vector<RoutineHandle>;
+  return *list;
+}
+}  // namespace routines::detail
+
 // co_await NextFrame{}: resume on the next frame.
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const { routines::WaitNextFrame(h.promise().slot); }
+  void await_suspend(Routine::Handle h) const { routines::detail::NextFrameList().push_back({h.promise().slot, h.promise().generation}); }
   void await_resume() const noexcept {}
 };
 

@@ -1,0 +1,100 @@
+// Frame scheduler costs beside their floor: the same number of plain indirect calls.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <vector>
+
+#include "engine/frame_loop.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "sched/coroutine_manager.h"
+
+namespace {
+
+constexpr int kCount = 10000;
+
+int counter = 0;
+
+engine::Routine EveryFrame() {
+  for (;;) {
+    ++counter;
+    co_await engine::NextFrame{};
+  }
+}
+
+// One frame with 10,000 routines waiting for the next frame (plus the scheduler's own work).
+void BM_FrameWith10kRoutines(benchmark::State& state) {
+  static engine::Component* owner = [] {
+    engine::log::SetConsole(false);
+    engine::FrameLoop::SetClock(std::make_unique<engine::ManualClock>(1.0 / 60));
+    auto* c = engine::GameObject::Create("bench")->AddComponent<engine::Component>();
+    for (int i = 0; i < kCount; ++i) c->StartCoroutine(EveryFrame());
+    return c;
+  }();
+  benchmark::DoNotOptimize(owner);
+  for (auto _ : state) engine::FrameLoop::Step();
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_FrameWith10kRoutines);
+
+struct Ticker {
+  int ticks = 0;
+  void Tick() { ++ticks; }
+};
+
+// One tick pass over 10,000 second timers.
+void BM_TickPass10kTimers(benchmark::State& state) {
+  static std::vector<Ticker> tickers(kCount);
+  static bool once = [] {
+    for (auto& t : tickers) CoroutineManager::AddSecondTimer(Action::bind(&t, &Ticker::Tick));
+    return true;
+  }();
+  benchmark::DoNotOptimize(once);
+  for (auto _ : state) CoroutineManager::TickPass();
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_TickPass10kTimers);
+
+// The floor: 10,000 plain indirect calls through std::function.
+void BM_Floor10kIndirectCalls(benchmark::State& state) {
+  std::vector<Ticker> tickers(kCount);
+  std::vector<std::function<void()>> calls;
+  for (auto& t : tickers) calls.emplace_back([&t] { t.Tick(); });
+  for (auto _ : state)
+    for (auto& call : calls) call();
+  benchmark::DoNotOptimize(tickers.data());
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_Floor10kIndirectCalls);
+
+// The floor for coroutines: 10,000 bare resumes of suspended coroutine handles.
+struct Bare {
+  struct promise_type {
+    Bare get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() {}
+  };
+  std::coroutine_handle<promise_type> h;
+};
+Bare BareLoop() {
+  for (;;) {
+    ++counter;
+    co_await std::suspend_always{};
+  }
+}
+void BM_Floor10kBareResumes(benchmark::State& state) {
+  std::vector<std::coroutine_handle<Bare::promise_type>> handles;
+  for (int i = 0; i < kCount; ++i) handles.push_back(BareLoop().h);
+  for (auto _ : state)
+    for (auto h : handles) h.resume();
+  for (auto h : handles) h.destroy();
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_Floor10kBareResumes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
