@@ -6,7 +6,8 @@
 
 namespace platform::files {
 
-// Joins with exactly one separator between the parts, then turns every separator into "/".
+// Joins with exactly one separator between the parts, then turns every separator into "/". A
+// leading "/" of `b` does not make it replace `a` (names from servers are checked before a join).
 std::string Join(std::string_view a, std::string_view b);
 bool IsDirectory(const std::string& path);
 bool Exists(const std::string& path);
@@ -14,7 +15,12 @@ bool Exists(const std::string& path);
 bool CreateDirectories(const std::string& path, std::string* error = nullptr);
 // Writes the whole file atomically: a temporary file in the same folder, flushed, renamed into
 // place. An interrupted write never leaves a partial file at `path`. False with `error` on failure.
+// The temporary file is "<folder>/.tmp-<name>-<random>"; see IsTemporaryFileName.
 bool WriteAll(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
+// True for the name of a temporary file that WriteAll leaves behind when the process dies mid-write.
+bool IsTemporaryFileName(std::string_view fileName);
+// Deletes such leftovers below `folder` (recursively); returns how many were removed.
+size_t RemoveTemporaryFiles(const std::string& folder);
 bool ReadAll(const std::string& path, std::string& out);
 // Every file below `folder`: a folder's own files first (sorted by name), then each sub-folder the
 // same way, recursively; full paths with "/" separators. Empty when the folder does not exist.

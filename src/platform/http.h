@@ -40,12 +40,16 @@ class Request {
   virtual void Abort() = 0;
 };
 
-// Starts a GET with a time limit for the whole attempt (seconds, at least 1).
+// Starts a GET with a time limit for the whole attempt (seconds, at least 1). The request keeps
+// its answer after it finished, however long callers hold on to it. Redirects are followed between
+// http and https only, never to file://.
 std::shared_ptr<Request> Get(const std::string& url, int timeoutSeconds);
 
 // Advances every running transfer without blocking; registered as an early frame hook by Start.
 void Poll();
-// Registers Poll with the frame loop once; safe to call more than once.
+// Registers Poll with the frame loop once; safe to call more than once. Get calls it, so requests
+// made before anyone called Start still progress (do not call Get from inside an early hook the
+// first time: the hook list must not grow while the frame loop walks it).
 void Start();
 // Number of requests still running (tests and benchmarks).
 size_t RunningCount();

@@ -22,6 +22,8 @@ struct DownloadItem {
   int32_t timeout = -1;
   bool isAbort = false;
 
-  void ExecuteHandler(bool success);
+  // Writes the files and calls the handlers; false when a file could not be written, in which case
+  // every handler got null and the download counts as failed.
+  bool ExecuteHandler(bool success);
   void Release();
 };

@@ -1,0 +1,205 @@
+// File helpers on POSIX: std::filesystem for folders and listings, plain file descriptors for the
+// atomic write (it needs O_EXCL, fsync and rename, which iostreams cannot give).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+namespace platform::files {
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".tmp-";
+// Keeps "<prefix><name>-<random>" within the usual 255-byte limit of one name.
+constexpr size_t kMaxNameInTemporary = 200;
+constexpr size_t kWriteChunk = 1 << 20;
+
+std::string Reason(const char* what, const std::string& path, int err) {
+  return std::string(what) + " " + path + ": " + std::strerror(err);
+}
+
+void SetError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+std::string RandomSuffix() {
+  static thread_local std::mt19937_64 generator{std::random_device{}() ^ (static_cast<uint64_t>(getpid()) << 32)};
+  static constexpr char kHex[] = "0123456789abcdef";
+  uint64_t bits = generator();
+  std::string out(12, '0');
+  for (char& c : out) {
+    c = kHex[bits & 15];
+    bits >>= 4;
+  }
+  return out;
+}
+
+bool WriteFully(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, std::min(size, kWriteChunk));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Makes the rename itself survive a power cut; a folder that cannot be opened is no failure of
+// the write, which is already complete and in place.
+void SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string Join(std::string_view a, std::string_view b) {
+  while (a.size() > 1 && a.back() == '/') a.remove_suffix(1);
+  while (!b.empty() && b.front() == '/') b.remove_prefix(1);
+  if (a.empty()) return std::string(b);
+  if (b.empty()) return std::string(a);
+  std::string out(a);
+  if (out.back() != '/') out += '/';
+  out += b;
+  return out;
+}
+
+bool IsDirectory(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec);
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+bool CreateDirectories(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return true;
+  fs::create_directories(path, ec);
+  if (ec || !fs::is_directory(path)) {
+    SetError(error, "Cannot create folder " + path + ": " + (ec ? ec.message() : "a file is in the way"));
+    return false;
+  }
+  return true;
+}
+
+bool WriteAll(const std::string& path, const void* data, size_t size, std::string* error) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) {
+    SetError(error, "Cannot write " + path + ": no file name");
+    return false;
+  }
+  std::string stem = kTemporaryPrefix.data() + name.substr(0, kMaxNameInTemporary) + "-";
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temporary = Join(folder, stem + RandomSuffix());
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    SetError(error, Reason("Cannot create", temporary, errno));
+    return false;
+  }
+  const char* failedStep = nullptr;
+  if (!WriteFully(fd, static_cast<const uint8_t*>(data), size)) {
+    failedStep = "Cannot write";
+  } else if (::fsync(fd) != 0) {
+    failedStep = "Cannot flush";
+  }
+  int err = errno;
+  if (::close(fd) != 0 && !failedStep) {
+    failedStep = "Cannot close";
+    err = errno;
+  }
+  if (!failedStep && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    SetError(error, Reason("Cannot replace", path, errno));
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  if (failedStep) {
+    SetError(error, Reason(failedStep, temporary, err));
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  SyncFolder(folder);
+  return true;
+}
+
+bool IsTemporaryFileName(std::string_view fileName) { return fileName.starts_with(kTemporaryPrefix); }
+
+size_t RemoveTemporaryFiles(const std::string& folder) {
+  size_t removed = 0;
+  for (const std::string& file : ListFilesRecursive(folder)) {
+    std::string_view name = file;
+    name.remove_prefix(name.rfind('/') + 1);
+    std::error_code ec;
+    if (IsTemporaryFileName(name) && fs::remove(file, ec)) ++removed;
+  }
+  return removed;
+}
+
+bool ReadAll(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return false;
+  out = std::move(text).str();
+  return true;
+}
+
+std::vector<std::string> ListFilesRecursive(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  std::vector<std::string> files, folders;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    // A linked folder is not entered: it could lead back up and never end.
+    if (it->is_directory(ec) && !it->is_symlink(ec)) {
+      folders.push_back(std::move(name));
+    } else if (it->is_regular_file(ec)) {
+      files.push_back(std::move(name));
+    }
+  }
+  std::sort(files.begin(), files.end());
+  std::sort(folders.begin(), folders.end());
+  for (const std::string& name : files) out.push_back(Join(folder, name));
+  for (const std::string& name : folders) {
+    std::vector<std::string> below = ListFilesRecursive(Join(folder, name));
+    out.insert(out.end(), std::make_move_iterator(below.begin()), std::make_move_iterator(below.end()));
+  }
+  return out;
+}
+
+bool IsSafeRelativePath(std::string_view name) {
+  if (name.empty() || name.front() == '/') return false;
+  if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
+  for (size_t start = 0; start <= name.size();) {
+    size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace platform::files

@@ -1,0 +1,167 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "support/engine_fixture.h"
+
+namespace files = platform::files;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { root = test::MakeTempDir("gh-files"); }
+  void TearDown() override { std::filesystem::remove_all(root); }
+  std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(root)) out.push_back(e.path().filename().string());
+    return out;
+  }
+  std::string root;
+};
+
+TEST(FilesJoin, PutsExactlyOneSeparatorBetweenTheParts) {
+  struct Case {
+    const char* a;
+    const char* b;
+    const char* joined;
+  };
+  const Case cases[] = {
+      {"a", "b", "a/b"},       {"a/", "b", "a/b"},     {"a", "/b", "a/b"},
+      {"a//", "//b/c", "a/b/c"}, {"", "b", "b"},         {"a", "", "a"},
+      {"/", "b", "/b"},        {"/data/x", "res/m.dat", "/data/x/res/m.dat"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files::Join(c.a, c.b), c.joined) << c.a << " + " << c.b;
+}
+
+TEST(FilesSafeName, RefusesNamesThatLeaveTheirFolder) {
+  struct Case {
+    std::string name;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"a.ab", true},
+      {"sub/dir/a.ab", true},
+      {"./a.ab", true},
+      {"a..b.ab", true},
+      {"..a/b", true},
+      {"", false},
+      {"/etc/passwd", false},
+      {"..", false},
+      {"../a.ab", false},
+      {"sub/../../a.ab", false},
+      {"sub/..", false},
+      {"sub\\..\\a.ab", false},
+      {"a\\b.ab", false},
+      {std::string("a\0b.ab", 6), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files::IsSafeRelativePath(c.name), c.safe) << c.name;
+}
+
+TEST_F(FilesTest, WriteAllReplacesTheFileAndLeavesNothingElse) {
+  std::string path = root + "/bundle.ab";
+  ASSERT_TRUE(files::WriteAll(path, "first", 5));
+  ASSERT_TRUE(files::WriteAll(path, "second", 6));
+  std::string text;
+  ASSERT_TRUE(files::ReadAll(path, text));
+  EXPECT_EQ(text, "second");
+  EXPECT_EQ(Names(), std::vector<std::string>{"bundle.ab"});
+  ASSERT_TRUE(files::WriteAll(root + "/empty.dat", nullptr, 0));
+  EXPECT_EQ(test::ReadFile(root + "/empty.dat"), "");
+}
+
+TEST_F(FilesTest, FailedWritesReportAndLeaveNoTemporaryFile) {
+  std::string error;
+  EXPECT_FALSE(files::WriteAll(root + "/no/such/folder/a.ab", "x", 1, &error));
+  EXPECT_NE(error.find("no/such/folder"), std::string::npos) << error;
+  ASSERT_TRUE(files::CreateDirectories(root + "/taken"));
+  error.clear();
+  EXPECT_FALSE(files::WriteAll(root + "/taken", "x", 1, &error));  // a folder is in the way
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(Names(), std::vector<std::string>{"taken"});
+  EXPECT_TRUE(files::IsDirectory(root + "/taken"));
+  std::string out = "unchanged";
+  EXPECT_FALSE(files::ReadAll(root + "/missing", out));
+  EXPECT_EQ(out, "unchanged");
+}
+
+TEST_F(FilesTest, CreateDirectoriesMakesParentsAndReportsAFileInTheWay) {
+  EXPECT_TRUE(files::CreateDirectories(root + "/a/b/c"));
+  EXPECT_TRUE(files::IsDirectory(root + "/a/b/c"));
+  EXPECT_TRUE(files::CreateDirectories(root + "/a/b/c"));  // already there
+  ASSERT_TRUE(files::WriteAll(root + "/file", "x", 1));
+  std::string error;
+  EXPECT_FALSE(files::CreateDirectories(root + "/file/sub", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(files::Exists(root + "/file"));
+  EXPECT_FALSE(files::IsDirectory(root + "/file"));
+  EXPECT_FALSE(files::Exists(root + "/nothing"));
+}
+
+TEST_F(FilesTest, ListFilesRecursiveGivesOwnFilesFirstThenEachFolder) {
+  for (const char* name : {"b.txt", "a.txt", "z/1.txt", "m/2.txt", "m/sub/3.txt", "m/0.txt"}) {
+    test::WriteFile(root + "/" + name, "x");
+  }
+  std::filesystem::create_directories(root + "/empty");
+  std::filesystem::create_directory_symlink(root, root + "/m/loop");  // not followed
+  std::vector<std::string> expected;
+  for (const char* name : {"a.txt", "b.txt", "m/0.txt", "m/2.txt", "m/sub/3.txt", "z/1.txt"}) {
+    expected.push_back(root + "/" + name);
+  }
+  EXPECT_EQ(files::ListFilesRecursive(root), expected);
+  EXPECT_EQ(files::ListFilesRecursive(root + "/"), expected);
+  EXPECT_TRUE(files::ListFilesRecursive(root + "/missing").empty());
+}
+
+// A write killed half-way leaves nothing at the final path, so a later start sees the bundle as
+// missing and fetches it again; the leftover temporary file is recognisable and can be cleared.
+TEST_F(FilesTest, AKilledWriteLeavesNoFileAtTheFinalPath) {
+  const std::string path = root + "/big.ab";
+  constexpr size_t kSize = size_t(512) << 20;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string data(kSize, 'x');
+    files::WriteAll(path, data.data(), data.size());
+    _exit(0);
+  }
+  // Kill it once the temporary file has started to grow.
+  bool writing = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!writing && std::chrono::steady_clock::now() < deadline) {
+    for (const auto& e : std::filesystem::directory_iterator(root)) {
+      std::error_code ec;
+      if (files::IsTemporaryFileName(e.path().filename().string()) && e.file_size(ec) > 0 && !ec) writing = true;
+    }
+    if (!writing) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(writing);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the write finished before it could be interrupted";
+  EXPECT_FALSE(files::Exists(path));
+  std::vector<std::string> left = files::ListFilesRecursive(root);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].starts_with(root + "/.tmp-big.ab-")) << left[0];
+  EXPECT_EQ(files::RemoveTemporaryFiles(root), 1u);
+  EXPECT_TRUE(files::ListFilesRecursive(root).empty());
+}
+
+TEST_F(FilesTest, OnlyWriteAllLeftoversCountAsTemporary) {
+  test::WriteFile(root + "/keep.ab", "x");
+  test::WriteFile(root + "/sub/.tmp-a.ab-0123456789ab", "x");
+  test::WriteFile(root + "/sub/tmp-a.ab", "x");
+  EXPECT_EQ(files::RemoveTemporaryFiles(root), 1u);
+  EXPECT_EQ(files::ListFilesRecursive(root), (std::vector<std::string>{root + "/keep.ab", root + "/sub/tmp-a.ab"}));
+}
+
+}  // namespace

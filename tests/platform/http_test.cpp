@@ -1,0 +1,231 @@
+#include "platform/http.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "engine/frame_loop.h"
+#include "support/engine_fixture.h"
+#include "support/test_http_server.h"
+
+namespace http = platform::http;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Polls as the frame loop would until the request ends or `limit` passes.
+bool PollUntilDone(const std::shared_ptr<http::Request>& request, std::chrono::milliseconds limit = 5000ms) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!request->isDone() && std::chrono::steady_clock::now() < deadline) {
+    http::Poll();
+    std::this_thread::sleep_for(1ms);
+  }
+  return request->isDone();
+}
+
+// Waits (up to 5 s) for a flag set by the test, so a server handler can hold its answer back.
+void WaitFor(const std::atomic<bool>& flag) {
+  for (int i = 0; i < 5000 && !flag; ++i) std::this_thread::sleep_for(1ms);
+}
+
+// A port on 127.0.0.1 that nobody listens on: bound once to learn a free number, then closed.
+int ClosedPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+TEST(HttpClient, OutcomeClassesFollowTheAnswer) {
+  test::TestHttpServer server([](httplib::Server& s) {
+    s.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+    s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("not here", "text/plain");
+    });
+    s.Get("/broken", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    s.Get("/bad-gzip", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content("this is not gzip data", "application/octet-stream");
+    });
+    s.Get("/to-disk", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
+  });
+  struct Case {
+    std::string path;
+    http::Result result;
+    long status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"/ok", http::Result::Success, 200, "hello"},
+      {"/missing", http::Result::ProtocolError, 404, "not here"},
+      {"/broken", http::Result::ProtocolError, 500, ""},
+      {"/bad-gzip", http::Result::DataProcessingError, 200, ""},
+      // A server must not be able to point the client at local files.
+      {"/to-disk", http::Result::ConnectionError, 302, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto request = http::Get(server.Url(c.path), 5);
+    EXPECT_EQ(request->url(), server.Url(c.path));
+    ASSERT_TRUE(PollUntilDone(request));
+    EXPECT_EQ(request->result(), c.result) << http::ResultName(request->result()) << ": " << request->error();
+    EXPECT_EQ(request->responseCode(), c.status);
+    if (c.result == http::Result::Success || c.result == http::Result::ProtocolError) {
+      EXPECT_EQ(request->text(), c.body);
+    }
+    EXPECT_EQ(request->error().empty(), c.result == http::Result::Success);
+  }
+  EXPECT_EQ(http::RunningCount(), 0u);
+}
+
+TEST(HttpClient, RefusedConnectionIsAConnectionError) {
+  auto request = http::Get("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x", 5);
+  ASSERT_TRUE(PollUntilDone(request));
+  EXPECT_EQ(request->result(), http::Result::ConnectionError);
+  EXPECT_FALSE(request->error().empty());
+}
+
+// Certificates are checked: a server with a self-signed certificate gets no request through.
+TEST(HttpClient, AnUntrustedCertificateIsAConnectionError) {
+  std::string dir = test::MakeTempDir("gh-tls");
+  std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " +
+                        dir + "/key.pem -out " + dir + "/cert.pem >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a test certificate here";
+  std::atomic<int> answered{0};
+  httplib::SSLServer server((dir + "/cert.pem").c_str(), (dir + "/key.pem").c_str());
+  server.Get("/secret", [&](const httplib::Request&, httplib::Response& res) {
+    ++answered;
+    res.set_content("secret", "text/plain");
+  });
+  int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  auto request = http::Get("https://127.0.0.1:" + std::to_string(port) + "/secret", 5);
+  bool done = PollUntilDone(request);
+  server.stop();
+  thread.join();
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(request->result(), http::Result::ConnectionError) << request->error();
+  EXPECT_TRUE(request->bytes().empty());
+  EXPECT_EQ(answered, 0);
+}
+
+TEST(HttpClient, AbortEndsARunningRequestAsAConnectionError) {
+  std::atomic<bool> release{false}, arrived{false};
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+      arrived = true;
+      WaitFor(release);
+      res.set_content("late", "text/plain");
+    });
+  });
+  auto request = http::Get(server.Url("/slow"), 5);
+  for (int i = 0; i < 5000 && !arrived; ++i) {
+    http::Poll();
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(arrived);
+  EXPECT_FALSE(request->isDone());
+  EXPECT_EQ(http::RunningCount(), 1u);
+  request->Abort();
+  EXPECT_TRUE(request->isDone());
+  EXPECT_EQ(request->result(), http::Result::ConnectionError);
+  EXPECT_EQ(http::RunningCount(), 0u);
+  request->Abort();  // a second cancel changes nothing
+  EXPECT_EQ(request->result(), http::Result::ConnectionError);
+  release = true;
+}
+
+TEST(HttpClient, TimeLimitEndsTheAttemptAsAConnectionError) {
+  std::atomic<bool> release{false};
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/stall", [&](const httplib::Request&, httplib::Response& res) {
+      WaitFor(release);
+      res.set_content("late", "text/plain");
+    });
+  });
+  auto request = http::Get(server.Url("/stall"), 1);
+  ASSERT_TRUE(PollUntilDone(request, 3000ms));
+  EXPECT_EQ(request->result(), http::Result::ConnectionError);
+  release = true;
+}
+
+class HttpOnFrames : public test::EngineTest {};
+
+// The package folder is read through file:// URLs, driven by the frame loop like any request.
+TEST_F(HttpOnFrames, FileUrlsAreReadThroughTheClient) {
+  test::WriteFile(packageDir + "/http.dat", "line 1\nline 2\n");
+  auto present = http::Get("file://" + packageDir + "/http.dat", 5);
+  auto missing = http::Get("file://" + packageDir + "/nothing.dat", 5);
+  for (int i = 0; i < 100 && !(present->isDone() && missing->isDone()); ++i) Frames(1);
+  ASSERT_TRUE(present->isDone());
+  EXPECT_EQ(present->result(), http::Result::Success);
+  EXPECT_EQ(present->text(), "line 1\nline 2\n");
+  EXPECT_EQ(present->bytes().size(), 14u);
+  EXPECT_EQ(present->downloadProgress(), 1.0f);
+  ASSERT_TRUE(missing->isDone());
+  EXPECT_EQ(missing->result(), http::Result::ConnectionError);  // no usable answer
+}
+
+TEST(HttpClient, ProgressIsTheFractionReceived) {
+  constexpr size_t kSize = 200000;
+  std::atomic<bool> halfSent{false}, release{false};
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/big", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(kSize, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset >= kSize / 2) {
+          halfSent = true;
+          WaitFor(release);
+        }
+        std::string chunk(std::min<size_t>(kSize / 4, kSize - offset), 'b');
+        return sink.write(chunk.data(), chunk.size());
+      });
+    });
+  });
+  auto request = http::Get(server.Url("/big"), 5);
+  EXPECT_EQ(request->downloadProgress(), 0.0f);
+  for (int i = 0; i < 5000 && request->downloadProgress() < 0.5f; ++i) {
+    http::Poll();
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_FLOAT_EQ(request->downloadProgress(), 0.5f);
+  EXPECT_FALSE(request->isDone());
+  release = true;
+  ASSERT_TRUE(PollUntilDone(request));
+  EXPECT_EQ(request->result(), http::Result::Success);
+  EXPECT_EQ(request->downloadProgress(), 1.0f);
+  EXPECT_EQ(request->bytes().size(), kSize);
+}
+
+// A caller may drop its request while it runs; the transfer still ends cleanly.
+TEST(HttpClient, ADroppedRequestRunsToItsEnd) {
+  test::TestHttpServer server([](httplib::Server& s) {
+    s.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+  });
+  std::weak_ptr<http::Request> watched;
+  {
+    auto request = http::Get(server.Url("/ok"), 5);
+    watched = request;
+  }
+  for (int i = 0; i < 5000 && http::RunningCount() > 0; ++i) {
+    http::Poll();
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(http::RunningCount(), 0u);
+  EXPECT_TRUE(watched.expired());
+}
+
+}  // namespace
