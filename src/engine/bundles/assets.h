@@ -13,6 +13,10 @@
 //
 // Built-in resources are the package folder's "Resources/" tree, looked up by path without
 // extension ("ui/logo" finds "Resources/ui/logo.png").
+//
+// Ownership: an open bundle owns the assets loaded from it until it is unloaded; unloading without
+// destroying hands them to the engine, which keeps them for the rest of the run (as built-in
+// resources are kept once loaded).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,7 +66,8 @@ class AssetBundle : public Object {
   static AssetBundle* LoadFromFile(const std::string& path);
   ~AssetBundle() override;
 
-  // The asset of that full name when its kind fits; null otherwise. Loaded once, then reused.
+  // The asset of that full name when its kind fits; null otherwise (also when the entry's data is
+  // damaged). Loaded once, then reused.
   template <class T>
   Asset* LoadAsset(const std::string& name) {
     return LoadAsset(name, [](AssetKind k) { return T::Accepts(k); });
@@ -74,6 +79,9 @@ class AssetBundle : public Object {
   // The bundle object itself is destroyed either way.
   void Unload(bool unloadAllLoadedObjects);
   const std::string& path() const;
+
+  // Every bundle open now, in the order they were opened.
+  static std::vector<AssetBundle*> GetAllLoadedAssetBundles();
 
  private:
   AssetBundle() = default;
@@ -88,10 +96,13 @@ Asset* Load(const std::string& path) {
   return Load(path, [](AssetKind k) { return T::Accepts(k); });
 }
 Asset* Load(const std::string& path, bool (*accepts)(AssetKind));
+// The package folder's built-in resources tree.
+std::string Root();
 }  // namespace resources
 
-// Scenes inside open bundles: a bundle entry "Assets/Resources/<x>.scene" is the scene named
-// "Resources/<x>"; bundles register themselves as a scene source when opened.
-void RegisterBundleSceneSource();
+// Scenes named "Resources/<x>": the entry "Assets/Resources/<x>.scene" of an open bundle, else the
+// built-in resource "Resources/<x>.scene". Opening a bundle or loading a built-in resource
+// registers these sources; calling this again does nothing.
+void RegisterSceneSources();
 
 }  // namespace engine

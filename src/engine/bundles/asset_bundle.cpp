@@ -1,0 +1,120 @@
+#include <zip.h>
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/bundles/asset_store.h"
+#include "engine/bundles/assets.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<AssetBundle*>& OpenBundles() {
+  static auto* open = new std::vector<AssetBundle*>;
+  return *open;
+}
+
+// Reads one whole entry. The declared size is checked against what the archive really yields, and
+// the extra read at the end lets libzip compare the checksum, so a damaged entry is refused
+// instead of being handed out short or corrupted.
+bool ReadEntry(zip_t* archive, zip_uint64_t index, std::vector<uint8_t>& out) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+  if (st.size > asset_store::kMaxAssetBytes) return false;
+  zip_file_t* file = zip_fopen_index(archive, index, 0);
+  if (!file) return false;
+  out.assign(static_cast<size_t>(st.size), 0);
+  zip_uint64_t total = 0;
+  bool ok = true;
+  while (ok && total < st.size) {
+    zip_int64_t n = zip_fread(file, out.data() + total, st.size - total);
+    if (n <= 0) ok = false;
+    else total += static_cast<zip_uint64_t>(n);
+  }
+  if (ok) {
+    uint8_t extra;
+    ok = zip_fread(file, &extra, 1) == 0;
+  }
+  zip_fclose(file);
+  if (!ok) out.clear();
+  return ok;
+}
+
+}  // namespace
+
+struct AssetBundle::Impl {
+  std::string path;
+  zip_t* archive = nullptr;
+  std::unordered_map<std::string, zip_uint64_t> entries;  // asset name to entry index
+  std::vector<std::string> names;                          // in archive order
+  std::unordered_map<std::string, std::unique_ptr<Asset>> loaded;
+};
+
+AssetBundle* AssetBundle::LoadFromFile(const std::string& path) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (!archive) return nullptr;
+  zip_int64_t count = zip_get_num_entries(archive, 0);
+  if (count < 0) {
+    zip_discard(archive);
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+  impl->archive = archive;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+    if (!raw) continue;
+    std::string name(raw);
+    if (name.empty() || name.back() == '/') continue;  // folder entries hold no asset
+    if (impl->entries.emplace(name, static_cast<zip_uint64_t>(i)).second) impl->names.push_back(std::move(name));
+  }
+  auto* bundle = new AssetBundle;
+  bundle->impl_ = impl.release();
+  OpenBundles().push_back(bundle);
+  RegisterSceneSources();
+  return bundle;
+}
+
+AssetBundle::~AssetBundle() {
+  auto& open = OpenBundles();
+  open.erase(std::remove(open.begin(), open.end(), this), open.end());
+  if (impl_) {
+    zip_discard(impl_->archive);
+    delete impl_;
+  }
+}
+
+Asset* AssetBundle::LoadAsset(const std::string& name, bool (*accepts)(AssetKind)) {
+  if (auto it = impl_->loaded.find(name); it != impl_->loaded.end()) return accepts(it->second->kind()) ? it->second.get() : nullptr;
+  auto entry = impl_->entries.find(name);
+  if (entry == impl_->entries.end()) return nullptr;
+  AssetKind kind = AssetKindForName(name);
+  if (!accepts(kind)) return nullptr;
+  std::vector<uint8_t> bytes;
+  if (!ReadEntry(impl_->archive, entry->second, bytes)) return nullptr;
+  auto& slot = impl_->loaded[name];
+  slot = std::make_unique<Asset>(name, kind, std::move(bytes));
+  return slot.get();
+}
+
+bool AssetBundle::Contains(const std::string& name) const { return impl_->entries.count(name) != 0; }
+
+std::vector<std::string> AssetBundle::GetAllAssetNames() const { return impl_->names; }
+
+const std::string& AssetBundle::path() const { return impl_->path; }
+
+void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+  if (!unloadAllLoadedObjects)
+    for (auto& [name, asset] : impl_->loaded) asset_store::Keep(std::move(asset));
+  impl_->loaded.clear();
+  delete this;
+}
+
+std::vector<AssetBundle*> AssetBundle::GetAllLoadedAssetBundles() { return OpenBundles(); }
+
+}  // namespace engine

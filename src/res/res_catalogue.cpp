@@ -1,0 +1,201 @@
+// The bundle catalogue: the content manifest turned into ResItem entries, where each bundle comes
+// from and lies on the device, and the asset path rules.
+#include <cstdio>
+#include <unordered_set>
+
+#include "engine/application.h"
+#include "platform/files.h"
+#include "res/res_manager.h"
+
+namespace {
+
+constexpr size_t kLinesPerRecord = 5;
+constexpr const char* kRememberedMarker = "Common";
+
+struct Catalogue {
+  std::optional<std::string> httpUrl;
+  std::deque<std::unique_ptr<ResItem>> resItemList;
+  std::unordered_map<std::string, ResItem*> resDict;
+  std::unordered_map<std::string, std::string> resourcesPathDict;
+  std::unordered_map<std::string, std::string> ABresourcesPathDict;
+};
+
+Catalogue& C() {
+  static auto* c = new Catalogue;
+  return *c;
+}
+
+std::vector<std::string> SplitAt(const std::string& text, char separator) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
+    pieces.emplace_back(text, start, at - start);
+    start = at + 1;
+  }
+  pieces.emplace_back(text, start);
+  return pieces;
+}
+
+bool IsNumberSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// A decimal 32-bit signed integer with optional white space around it and an optional sign.
+std::optional<int32_t> ParseInt32(std::string_view text) {
+  while (!text.empty() && IsNumberSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsNumberSpace(text.back())) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > int64_t{INT32_MAX} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+// Manifest text quoted in an error message; control characters (a NUL, a CR) shown as escapes so
+// the message says what is really there.
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string RecordPlace(size_t record) {
+  return "manifest record " + std::to_string(record) + " (line " + std::to_string(record * kLinesPerRecord + 1) + ")";
+}
+
+int32_t RecordNumber(const std::string& text, size_t record, const char* field) {
+  if (auto value = ParseInt32(text)) return *value;
+  throw ManifestError(RecordPlace(record) + ": " + field + " " + Quoted(text) + " is not a decimal integer");
+}
+
+// Server-given names become local paths and URLs, so one that could leave the folders is refused
+// before anything is built from it.
+void CheckBundleFileName(const std::string& name, size_t record) {
+  if (!platform::files::IsSafeRelativePath(name))
+    throw ManifestError(RecordPlace(record) + ": bundle file name " + Quoted(name) +
+                        " is not a safe relative path (empty, absolute, \"..\", backslash or NUL)");
+}
+
+std::vector<ResItem*> LinkDependencies(const std::string& line, size_t record, const std::vector<ResItem*>& records) {
+  std::vector<ResItem*> deps;
+  if (line.empty()) return deps;
+  for (const std::string& piece : SplitAt(line, ',')) {
+    auto n = ParseInt32(piece);
+    if (!n) throw ManifestError(RecordPlace(record) + ": dependency " + Quoted(piece) + " is not a decimal integer");
+    if (*n < 0 || static_cast<size_t>(*n) >= records.size())
+      throw ManifestError(RecordPlace(record) + ": dependency " + std::to_string(*n) + " names no record (there are " +
+                          std::to_string(records.size()) + ")");
+    deps.push_back(records[static_cast<size_t>(*n)]);
+  }
+  return deps;
+}
+
+const std::string& Remembered(std::unordered_map<std::string, std::string>& dict, const std::string& path,
+                              std::string (*compute)(const std::string&)) {
+  auto it = dict.find(path);
+  if (it == dict.end()) it = dict.emplace(path, compute(path)).first;
+  return it->second;
+}
+
+std::string ABResourcesPathOf(const std::string& path) { return ResManager::AB_RESOURCES_PATH + path; }
+
+std::string ResourcesPathOf(const std::string& path) {
+  size_t dot = path.rfind('.');
+  return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+}  // namespace
+
+std::deque<std::unique_ptr<ResItem>>& ResManager::resItemList() { return C().resItemList; }
+std::unordered_map<std::string, ResItem*>& ResManager::resDict() { return C().resDict; }
+
+bool ResManager::isAbMode() { return C().httpUrl.has_value(); }
+std::optional<std::string> ResManager::GetHttpUrl() { return C().httpUrl; }
+
+std::string ResManager::GetPersistentPath(const std::string& relativePath) {
+  return platform::files::Join(engine::Application::dataFolder(), relativePath);
+}
+std::string ResManager::GetStreamingPath(const std::string& relativePath) {
+  return platform::files::Join(engine::Application::packageFolder(), relativePath);
+}
+std::string ResManager::GetDataPath(const std::string& relativePath) {
+  return platform::files::Join(engine::Application::dataPath(), relativePath);
+}
+
+std::string ResManager::GetABResourcesPath(const std::string& path) {
+  if (path.find(kRememberedMarker) == std::string::npos) return ABResourcesPathOf(path);
+  return Remembered(C().ABresourcesPathDict, path, ABResourcesPathOf);
+}
+
+std::string ResManager::GetResourcesPath(const std::string& path) {
+  if (path.find(kRememberedMarker) == std::string::npos) return ResourcesPathOf(path);
+  return Remembered(C().resourcesPathDict, path, ResourcesPathOf);
+}
+
+std::vector<std::string> ResManager::SplitLines(const std::string& text) { return SplitAt(text, '\n'); }
+
+void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const std::vector<std::string>& manifestLineAry,
+                              const std::vector<std::string>& packageFileList) {
+  auto& c = C();
+  c.httpUrl = httpUrl;
+  if (!httpUrl) return;
+
+  // Records start while their first line is before the last line, so a final LF (one empty last
+  // line) is not read as the start of another record.
+  std::vector<ResItem*> records;
+  std::unordered_map<std::string, const std::string*> dependencyLines;
+  const size_t lineCount = manifestLineAry.size();
+  for (size_t first = 0; first + 1 < lineCount; first += kLinesPerRecord) {
+    size_t record = first / kLinesPerRecord;
+    if (first + kLinesPerRecord > lineCount)
+      throw ManifestError(RecordPlace(record) + ": cut short, " + std::to_string(lineCount - first) + " of " +
+                          std::to_string(kLinesPerRecord) + " lines");
+    const std::string& fileName = manifestLineAry[first];
+    CheckBundleFileName(fileName, record);
+    auto item = std::make_unique<ResItem>();
+    item->abFileName = fileName;
+    item->resFileNameList = SplitAt(manifestLineAry[first + 1], ',');
+    item->size = RecordNumber(manifestLineAry[first + 2], record, "size");
+    item->level = RecordNumber(manifestLineAry[first + 3], record, "level");
+    dependencyLines[fileName] = &manifestLineAry[first + 4];
+    records.push_back(item.get());
+    c.resItemList.push_back(std::move(item));
+  }
+
+  for (size_t i = 0; i < records.size(); ++i)
+    records[i]->depResItemList = LinkDependencies(*dependencyLines.at(records[i]->abFileName), i, records);
+
+  // The data folder is listed once here; presence is never looked up on disk again.
+  std::vector<std::string> dataFiles = platform::files::ListFilesRecursive(engine::Application::dataFolder());
+  std::unordered_set<std::string> present(dataFiles.begin(), dataFiles.end());
+  std::unordered_set<std::string> shipped(packageFileList.begin(), packageFileList.end());
+  for (ResItem* item : records) {
+    item->abUrl = *httpUrl + "/" + item->abFileName;
+    if (shipped.count(item->abFileName)) {
+      item->abFile = GetStreamingPath(item->abFileName);
+      item->abFileExists = true;
+    } else {
+      item->abFile = GetPersistentPath(item->abFileName);
+      item->abFileExists = present.count(item->abFile) != 0;
+    }
+  }
+
+  for (ResItem* item : records)
+    for (const std::string& path : item->resFileNameList) c.resDict[path] = item;
+}

@@ -1,0 +1,172 @@
+// The loading side of the resource manager: the start-up download, loading assets and scenes from
+// bundles (downloading missing ones first) or from the built-in resources, and load progress.
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "res/res_manager.h"
+#include "sched/coroutine_manager.h"
+
+namespace {
+
+using Accepts = bool (*)(engine::AssetKind);
+
+constexpr const char* kBundleOpenFailed = "加载AB包失败: ";
+
+std::any AsObject(engine::Asset* asset) { return asset ? std::any(asset) : std::any(); }
+
+// Counters shared by every download callback of one start-up download.
+struct StartupDownload {
+  int finishedNum = 0;
+  int totalNum = 0;
+  bool isAnyError = false;
+  std::shared_ptr<ResAsyncResult> result;
+};
+
+// Counters shared by every download callback of one LoadAsync.
+struct AsyncLoad {
+  std::string path;
+  ResLoadedHandler handler;
+  Accepts accepts = nullptr;
+  int totalNum = 0;
+  int loadedNum = 0;
+  bool isAnyError = false;
+  std::shared_ptr<ResAsyncResult> resAyncResult;
+};
+
+engine::Routine LoadSceneThenNotify(std::string sceneName, ResLoadedHandler handler) {
+  engine::AsyncOperation load = engine::scenes::LoadSceneAsync(sceneName);
+  // A scene that does not exist ends the load at once; the handler still runs on a later frame,
+  // never inside the caller's LoadScene.
+  if (load->isDone())
+    co_await engine::NextFrame{};
+  else
+    co_await load;
+  handler(std::any());
+}
+
+}  // namespace
+
+std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
+  const std::vector<ResItem*> none;
+  auto state = std::make_shared<StartupDownload>();
+  state->result = std::make_shared<ResAsyncResult>(&none);
+  auto callback = ResLoadedHandler::from([state](const std::any& downloaded) {
+    ++state->finishedNum;
+    if (!downloaded.has_value()) state->isAnyError = true;
+    if (state->finishedNum >= state->totalNum) {
+      state->result->isLoading = false;
+      state->result->obj = !state->isAnyError;
+    }
+  });
+  for (auto& item : resItemList()) {
+    if (item->level == 3 || item->abFileExists) continue;
+    state->result->resItemList.push_back(item.get());
+    Download(item->abUrl, item->abFile, callback, -1);
+  }
+  state->totalNum = static_cast<int>(state->result->resItemList.size());
+  state->result->isLoading = state->totalNum > 0;
+  if (state->totalNum == 0) state->result->obj = true;
+  return state->result;
+}
+
+ResItem* ResManager::GetResItem(const std::string& path) {
+  auto it = resDict().find(GetABResourcesPath(path));
+  return it == resDict().end() ? nullptr : it->second;
+}
+
+ResItem* ResManager::GetResItemByLoadAB(const std::string& path) {
+  ResItem* item = GetResItem(path);
+  if (!item || item->loadedBundle) return item;
+  // Only the listed dependencies are opened: the manifest lists every bundle needed, directly or not.
+  for (ResItem* dep : item->depResItemList)
+    if (!dep->loadedBundle) dep->loadedBundle = engine::AssetBundle::LoadFromFile(dep->abFile);
+  item->loadedBundle = engine::AssetBundle::LoadFromFile(item->abFile);
+  if (!item->loadedBundle) engine::log::Error(kBundleOpenFailed + item->abFile);
+  return item;
+}
+
+engine::Asset* ResManager::Load(const std::string& path, Accepts accepts) {
+  if (isAbMode()) {
+    if (ResItem* item = GetResItemByLoadAB(path)) {
+      if (!item->loadedBundle) return nullptr;
+      return item->loadedBundle->LoadAsset(GetABResourcesPath(path), accepts);
+    }
+  }
+  return engine::resources::Load(GetResourcesPath(path), accepts);
+}
+
+std::shared_ptr<ResAsyncResult> ResManager::LoadAsync(const std::string& path, const ResLoadedHandler& handler, int timeout,
+                                                      Accepts accepts) {
+  engine::Asset* result = nullptr;
+  ResItem* item = isAbMode() ? GetResItem(path) : nullptr;
+  if (item) {
+    std::vector<ResItem*> missing;
+    for (ResItem* dep : item->depResItemList)
+      if (!dep->abFileExists) missing.push_back(dep);
+    if (!item->abFileExists) missing.push_back(item);
+    if (!missing.empty()) {
+      auto state = std::make_shared<AsyncLoad>();
+      state->path = path;
+      state->handler = handler;
+      state->accepts = accepts;
+      state->totalNum = static_cast<int>(missing.size());
+      state->resAyncResult = std::make_shared<ResAsyncResult>(&missing);
+      state->resAyncResult->UpdateProgress();
+      auto callback = ResLoadedHandler::from([state](const std::any& downloaded) {
+        ++state->loadedNum;
+        if (!downloaded.has_value()) state->isAnyError = true;
+        if (state->loadedNum != state->totalNum) return;
+        std::any loaded = state->isAnyError ? std::any() : AsObject(Load(state->path, state->accepts));
+        state->resAyncResult->SetObj(loaded);
+        if (state->handler) state->handler(loaded);
+      });
+      for (ResItem* entry : missing) Download(entry->abUrl, entry->abFile, callback, entry == item ? timeout : -1);
+      return state->resAyncResult;
+    }
+    result = Load(path, accepts);
+  } else {
+    result = engine::resources::Load(GetResourcesPath(path), accepts);
+  }
+  std::any loaded = AsObject(result);
+  if (handler) handler(loaded);
+  auto record = std::make_shared<ResAsyncResult>(nullptr);
+  record->SetObj(loaded);
+  return record;
+}
+
+void ResManager::UpdateResAsyncResultProgress(ResAsyncResult& record) {
+  if (!record.hasResItemList) {
+    record.bytesLoaded = record.bytesTotal = record.progress = 1;
+    return;
+  }
+  float loaded = 0, total = 0;
+  for (ResItem* item : record.resItemList) {
+    total += static_cast<float>(item->size);
+    if (item->abFileExists) {
+      loaded += static_cast<float>(item->size);
+      continue;
+    }
+    for (auto& download : downloadItemList())
+      if (download->request && download->url == item->abUrl)
+        loaded += download->request->downloadProgress() * static_cast<float>(item->size);
+  }
+  record.bytesLoaded = loaded;
+  record.bytesTotal = total;
+  record.progress = total > 0 ? loaded / total : 0;
+}
+
+void ResManager::LoadScene(const std::string& path, const ResLoadedHandler& handler) {
+  if (isAbMode()) GetResItemByLoadAB(path);
+  engine::RegisterSceneSources();
+  std::string sceneName = RESOURCES_PATH + GetResourcesPath(path);
+  if (handler)
+    CoroutineManager::AddCoroutine(LoadSceneThenNotify(std::move(sceneName), handler));
+  else
+    engine::scenes::LoadScene(sceneName);
+}
+
+void ResManager::UnloadByAsset(const std::string& path, bool unloadAllLoadedObjects) {
+  ResItem* item = GetResItem(path);
+  if (!item || !item->loadedBundle) return;
+  item->loadedBundle->Unload(unloadAllLoadedObjects);
+  item->loadedBundle = nullptr;
+}

@@ -1,0 +1,150 @@
+#include "engine/bundles/assets.h"
+
+#include <gtest/gtest.h>
+
+
+#include "engine/scene.h"
+#include "support/bundle_fixture.h"
+#include "support/engine_fixture.h"
+
+using engine::Asset;
+using engine::AssetBundle;
+
+namespace {
+
+class AssetsTest : public test::EngineTest {
+ protected:
+  std::string BundlePath(const std::string& name) { return dataDir + "/" + name; }
+  std::string MakeGoodBundle(const std::string& name = "good.ab") {
+    std::string path = BundlePath(name);
+    EXPECT_TRUE(test::WriteBundle(path, {{"Assets/Resources/dll.bytes", std::string("MZ\0\1bytes", 9)},
+                                         {"Assets/Resources/ui/logo.png", "PNGDATA"},
+                                         {"Assets/Resources/levels/one.scene", R"({"objects":[{"name":"FromBundle"}]})"},
+                                         {"Assets/Resources/text/long.txt", std::string(20000, 'a')}}));
+    return path;
+  }
+};
+
+TEST_F(AssetsTest, OpensGoodBundlesAndRefusesBrokenFilesWithoutCrashing) {
+  std::string good = test::ReadFile(MakeGoodBundle());
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"good archive", good, true},
+      {"truncated to half", good.substr(0, good.size() / 2), false},
+      {"last byte cut", good.substr(0, good.size() - 1), false},
+      {"empty file", "", false},
+      {"not an archive", std::string(500, 'x'), false},
+  };
+  for (const Case& c : cases) {
+    std::string path = BundlePath("case.ab");
+    test::WriteFile(path, c.bytes);
+    AssetBundle* bundle = AssetBundle::LoadFromFile(path);
+    EXPECT_EQ(bundle != nullptr, c.opens) << c.what;
+    if (bundle) bundle->Unload(true);
+  }
+  EXPECT_EQ(AssetBundle::LoadFromFile(BundlePath("missing.ab")), nullptr);
+  EXPECT_EQ(AssetBundle::LoadFromFile(dataDir), nullptr);
+  EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
+}
+
+TEST_F(AssetsTest, DamagedEntryDataGivesNoAsset) {
+  std::string bytes = test::ReadFile(MakeGoodBundle());
+  // The long text entry compresses to a run in the middle of the file; overwrite part of the data
+  // while the directory at the end stays intact.
+  size_t at = bytes.find("long.txt");
+  ASSERT_NE(at, std::string::npos);
+  for (size_t i = at + 20; i < at + 40 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+  test::WriteFile(BundlePath("damaged.ab"), bytes);
+  AssetBundle* bundle = AssetBundle::LoadFromFile(BundlePath("damaged.ab"));
+  ASSERT_NE(bundle, nullptr);  // the directory is intact; only the entry is refused
+  EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>("Assets/Resources/text/long.txt"), nullptr);
+  bundle->Unload(true);
+}
+
+TEST_F(AssetsTest, LoadsTypedAssetsOnceAndByFullName) {
+  AssetBundle* bundle = AssetBundle::LoadFromFile(MakeGoodBundle());
+  ASSERT_NE(bundle, nullptr);
+  Asset* dll = bundle->LoadAsset<engine::TextAsset>("Assets/Resources/dll.bytes");
+  ASSERT_NE(dll, nullptr);
+  EXPECT_EQ(dll->bytes().size(), 9u);
+  EXPECT_EQ(dll->text(), std::string("MZ\0\1bytes", 9));
+  EXPECT_EQ(dll->kind(), engine::AssetKind::TextAsset);
+  EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>("Assets/Resources/dll.bytes"), dll);
+
+  EXPECT_EQ(bundle->LoadAsset<engine::Texture2D>("Assets/Resources/dll.bytes"), nullptr);
+  Asset* logo = bundle->LoadAsset<engine::Texture2D>("Assets/Resources/ui/logo.png");
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(logo->text(), "PNGDATA");
+  EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>("Assets/Resources/ui/logo.png"), logo);
+  EXPECT_NE(bundle->LoadAsset<engine::SceneAsset>("Assets/Resources/levels/one.scene"), nullptr);
+  EXPECT_EQ(bundle->LoadAsset<engine::AudioClip>("Assets/Resources/levels/one.scene"), nullptr);
+
+  EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>("Assets/Resources/dll"), nullptr);
+  EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>("assets/resources/dll.bytes"), nullptr);
+  EXPECT_EQ(bundle->GetAllAssetNames().size(), 4u);
+  bundle->Unload(true);
+}
+
+TEST_F(AssetsTest, UnloadKeepsOrDestroysWhatWasLoaded) {
+  AssetBundle* first = AssetBundle::LoadFromFile(MakeGoodBundle("a.ab"));
+  AssetBundle* second = AssetBundle::LoadFromFile(MakeGoodBundle("b.ab"));
+  ASSERT_TRUE(first && second);
+  engine::Ref<Asset> kept = first->LoadAsset<engine::TextAsset>("Assets/Resources/dll.bytes");
+  engine::Ref<Asset> destroyed = second->LoadAsset<engine::TextAsset>("Assets/Resources/dll.bytes");
+  engine::Ref<AssetBundle> firstRef = first;
+  ASSERT_TRUE(kept && destroyed);
+
+  first->Unload(false);
+  second->Unload(true);
+  EXPECT_FALSE(firstRef);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->bytes().size(), 9u);
+  EXPECT_TRUE(destroyed == nullptr);
+  EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
+
+  // Reopening gives a fresh bundle with fresh assets.
+  AssetBundle* again = AssetBundle::LoadFromFile(BundlePath("b.ab"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again->LoadAsset<engine::TextAsset>("Assets/Resources/dll.bytes"), nullptr);
+  again->Unload(true);
+}
+
+TEST_F(AssetsTest, ScenesOfOpenBundlesLoadByResourceName) {
+  EXPECT_FALSE(engine::scenes::Exists("Resources/levels/one"));
+  AssetBundle* bundle = AssetBundle::LoadFromFile(MakeGoodBundle());
+  ASSERT_NE(bundle, nullptr);
+  ASSERT_TRUE(engine::scenes::LoadScene("Resources/levels/one"));
+  EXPECT_EQ(engine::scenes::ActiveSceneName(), "Resources/levels/one");
+  EXPECT_NE(engine::GameObject::Find("FromBundle"), nullptr);
+  EXPECT_FALSE(engine::scenes::Exists("Resources/levels/two"));
+  bundle->Unload(true);
+  EXPECT_FALSE(engine::scenes::Exists("Resources/levels/one"));
+}
+
+TEST_F(AssetsTest, BuiltInResourcesAreFoundByPathWithoutExtension) {
+  test::WriteFile(packageDir + "/Resources/ui/logo.png", "PNG");
+  test::WriteFile(packageDir + "/Resources/ui/logo.txt", "text");
+  test::WriteFile(packageDir + "/Resources/ui/logo2.bytes", "other");
+  test::WriteFile(packageDir + "/secret.txt", "outside");
+  test::WriteFile(packageDir + "/Resources/levels/b.scene", R"({"objects":[{"name":"BuiltIn"}]})");
+
+  Asset* png = engine::resources::Load<engine::Texture2D>("ui/logo");
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(png->text(), "PNG");
+  EXPECT_EQ(engine::resources::Load<engine::Texture2D>("ui/logo"), png);
+  EXPECT_EQ(engine::resources::Load<engine::TextAsset>("ui/logo2")->text(), "other");
+  EXPECT_EQ(engine::resources::Load<engine::AudioClip>("ui/logo"), nullptr);
+  EXPECT_EQ(engine::resources::Load<engine::TextAsset>("ui/missing"), nullptr);
+  EXPECT_EQ(engine::resources::Load<engine::TextAsset>("ui/logo.png"), nullptr);
+  EXPECT_EQ(engine::resources::Load<engine::TextAsset>("../secret"), nullptr);
+  EXPECT_EQ(engine::resources::Load<engine::TextAsset>(packageDir + "/secret"), nullptr);
+
+  ASSERT_TRUE(engine::scenes::LoadScene("Resources/levels/b"));
+  EXPECT_NE(engine::GameObject::Find("BuiltIn"), nullptr);
+}
+
+}  // namespace

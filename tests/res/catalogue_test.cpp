@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "res/res_manager.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+struct Record {
+  std::string file, assets, size = "10", level = "1", deps;
+};
+
+std::string Lines(const std::vector<Record>& records) {
+  std::string text;
+  for (const Record& r : records) text += r.file + "\n" + r.assets + "\n" + r.size + "\n" + r.level + "\n" + r.deps + "\n";
+  return text;
+}
+
+std::string WithoutFinalLf(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+const std::vector<Record> kTwo = {{"a.ab", "Assets/Resources/a.txt"}, {"b.ab", "Assets/Resources/b.txt"}};
+
+class CatalogueTest : public test::EngineTest {
+ protected:
+  void Prepare(const std::string& text, const std::vector<std::string>& packageFiles = {}) {
+    ResManager::PrepareForAb(std::string("http://cdn.example/res"), ResManager::SplitLines(text), packageFiles);
+  }
+  ResItem& Entry(size_t i) { return *ResManager::resItemList().at(i); }
+};
+
+// ---- the manifest format ----
+
+struct ManifestCase {
+  const char* name;
+  std::string text;
+  size_t entries;          // entries in the catalogue afterwards
+  const char* errorPart;   // null: no error; else a piece of the ManifestError message
+};
+
+class ManifestFormatTest : public CatalogueTest, public ::testing::WithParamInterface<ManifestCase> {};
+
+TEST_P(ManifestFormatTest, ReadsRecordsOrFailsKeepingWhatWasRead) {
+  const ManifestCase& c = GetParam();
+  if (c.errorPart) {
+    try {
+      Prepare(c.text);
+      ADD_FAILURE() << "no ManifestError";
+    } catch (const ManifestError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.errorPart), std::string::npos) << e.what();
+    }
+  } else {
+    EXPECT_NO_THROW(Prepare(c.text));
+  }
+  EXPECT_EQ(ResManager::resItemList().size(), c.entries);
+  EXPECT_TRUE(ResManager::isAbMode());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifests, ManifestFormatTest,
+    ::testing::Values(
+        ManifestCase{"FinalLf", Lines(kTwo), 2, nullptr},
+        ManifestCase{"NoFinalLf", WithoutFinalLf(Lines(kTwo)), 2, nullptr},
+        ManifestCase{"OneExtraLine", Lines(kTwo) + "\n", 2, "record 2 (line 11): cut short"},
+        ManifestCase{"Empty", "", 0, nullptr},
+        ManifestCase{"CutShort", Lines(kTwo) + "c.ab\nAssets/Resources/c.txt\n", 2, "cut short"},
+        ManifestCase{"SpaceAndSignAccepted",
+                     Lines({{"a.ab", "x", " +12 ", "-3"}, {"b.ab", "y", "\t7\r", "3", " 1, 0 "}}), 2, nullptr},
+        ManifestCase{"Int32Limits", Lines({{"a.ab", "x", "2147483647", "-2147483648"}}), 1, nullptr},
+        ManifestCase{"SizeOverflow", Lines({{"a.ab", "x", "2147483648"}}), 0, "size \"2147483648\""},
+        ManifestCase{"SizeNotANumber", Lines({kTwo[0], {"b.ab", "y", "12a"}}), 1, "record 1 (line 6): size \"12a\""},
+        ManifestCase{"LevelEmpty", Lines({kTwo[0], {"b.ab", "y", "1", ""}}), 1, "level \"\""},
+        ManifestCase{"SignOnly", Lines({{"a.ab", "x", "-"}}), 0, "size"},
+        ManifestCase{"SpaceInsideNumber", Lines({{"a.ab", "x", "1 2"}}), 0, "size"},
+        ManifestCase{"DependencyNotANumber", Lines({kTwo[0], {"b.ab", "y", "1", "1", "0,x"}}), 2, "dependency \"x\""},
+        ManifestCase{"DependencyEmptyPiece", Lines({kTwo[0], {"b.ab", "y", "1", "1", "0,"}}), 2, "dependency \"\""},
+        ManifestCase{"DependencyOutOfRange", Lines({kTwo[0], {"b.ab", "y", "1", "1", "2"}}), 2, "dependency 2 names no record"},
+        ManifestCase{"DependencyNegative", Lines({kTwo[0], {"b.ab", "y", "1", "1", "-1"}}), 2, "dependency -1"},
+        ManifestCase{"AbsoluteName", Lines({kTwo[0], {"/etc/b.ab", "y"}}), 1, "\"/etc/b.ab\" is not a safe relative path"},
+        ManifestCase{"ClimbingName", Lines({kTwo[0], {"sub/../../b.ab", "y"}}), 1, "not a safe relative path"},
+        ManifestCase{"BackslashName", Lines({kTwo[0], {"sub\\b.ab", "y"}}), 1, "not a safe relative path"},
+        ManifestCase{"NulInName", Lines({kTwo[0], {std::string("b\0.ab", 5), "y"}}), 1, "\"b\\x00.ab\""},
+        ManifestCase{"EmptyName", Lines({kTwo[0], {"", "y"}}), 1, "not a safe relative path"}),
+    [](const ::testing::TestParamInfo<ManifestCase>& info) { return std::string(info.param.name); });
+
+// ---- entries ----
+
+TEST_F(CatalogueTest, FieldsComeFromTheRecordInOrder) {
+  Prepare(Lines({{"sub/a.ab", "Assets/Resources/dll.bytes,Assets/Resources/x y.txt,", "1234", "3"},
+                 {"b.ab", "Assets/Resources/b.txt", "5", "0", "0"},
+                 {"c.ab", "Assets/Resources/c.txt", "5", "0", "1, 0"}}));
+  ResItem& a = Entry(0);
+  EXPECT_EQ(a.abFileName, "sub/a.ab");
+  EXPECT_EQ(a.resFileNameList, (std::vector<std::string>{"Assets/Resources/dll.bytes", "Assets/Resources/x y.txt", ""}));
+  EXPECT_EQ(a.size, 1234);
+  EXPECT_EQ(a.level, 3);
+  EXPECT_TRUE(a.depResItemList.empty());
+  EXPECT_EQ(a.abUrl, "http://cdn.example/res/sub/a.ab");
+  EXPECT_EQ(a.abFile, dataDir + "/sub/a.ab");
+  EXPECT_FALSE(a.abFileExists);
+  EXPECT_EQ(a.loadedBundle, nullptr);
+  EXPECT_EQ(Entry(1).depResItemList, std::vector<ResItem*>{&a});
+  EXPECT_EQ(Entry(2).depResItemList, (std::vector<ResItem*>{&Entry(1), &a}));
+  EXPECT_EQ(ResManager::resDict().at("Assets/Resources/dll.bytes"), &a);
+  EXPECT_EQ(ResManager::GetHttpUrl(), "http://cdn.example/res");
+}
+
+TEST_F(CatalogueTest, LaterRecordWinsASharedAssetPath) {
+  Prepare(Lines({{"a.ab", "Assets/Resources/shared.txt,Assets/Resources/a.txt"}, {"b.ab", "Assets/Resources/shared.txt"}}));
+  EXPECT_EQ(ResManager::resDict().at("Assets/Resources/shared.txt"), &Entry(1));
+  EXPECT_EQ(ResManager::resDict().at("Assets/Resources/a.txt"), &Entry(0));
+  EXPECT_EQ(ResManager::resDict().count("Assets/Resources/Shared.txt"), 0u);
+}
+
+TEST_F(CatalogueTest, PresenceFollowsPackageListThenExactDataFolderPath) {
+  test::WriteFile(dataDir + "/shipped.ab", "stale copy");
+  test::WriteFile(dataDir + "/sub/here.ab", "x");
+  test::WriteFile(dataDir + "/other/elsewhere.ab", "x");
+  test::WriteFile(dataDir + "/deep.ab", "x");
+  test::WriteFile(packageDir + "/notlisted.ab", "x");
+  Prepare(Lines({{"shipped.ab", "a"}, {"sub/here.ab", "b"}, {"elsewhere.ab", "c"}, {"sub/deep.ab", "d"}, {"notlisted.ab", "e"}, {"pkg/only.ab", "f"}}),
+          {"shipped.ab", "pkg/only.ab", "Shipped.ab"});
+  EXPECT_EQ(Entry(0).abFile, packageDir + "/shipped.ab");
+  EXPECT_TRUE(Entry(0).abFileExists);
+  EXPECT_EQ(Entry(1).abFile, dataDir + "/sub/here.ab");
+  EXPECT_TRUE(Entry(1).abFileExists);
+  EXPECT_FALSE(Entry(2).abFileExists);
+  EXPECT_FALSE(Entry(3).abFileExists);
+  EXPECT_EQ(Entry(4).abFile, dataDir + "/notlisted.ab");
+  EXPECT_FALSE(Entry(4).abFileExists);
+  // Listed in the package means present, without looking at the file.
+  EXPECT_TRUE(Entry(5).abFileExists);
+}
+
+TEST_F(CatalogueTest, NullUrlLeavesBuiltInMode) {
+  EXPECT_FALSE(ResManager::isAbMode());
+  ResManager::PrepareForAb(std::nullopt, ResManager::SplitLines(Lines(kTwo)), {});
+  EXPECT_FALSE(ResManager::isAbMode());
+  EXPECT_FALSE(ResManager::GetHttpUrl().has_value());
+  EXPECT_TRUE(ResManager::resItemList().empty());
+  EXPECT_TRUE(ResManager::resDict().empty());
+}
+
+// ---- path rules and folders ----
+
+TEST_F(CatalogueTest, PathRules) {
+  EXPECT_EQ(ResManager::GetABResourcesPath("dll.bytes"), "Assets/Resources/dll.bytes");
+  EXPECT_EQ(ResManager::GetResourcesPath("ui/a.b.png"), "ui/a.b");
+  EXPECT_EQ(ResManager::GetResourcesPath("v1.2/logo"), "v1");
+  EXPECT_EQ(ResManager::GetResourcesPath("noext"), "noext");
+  for (int call = 0; call < 2; ++call) {
+    EXPECT_EQ(ResManager::GetABResourcesPath("Common/btn.png"), "Assets/Resources/Common/btn.png");
+    EXPECT_EQ(ResManager::GetResourcesPath("Common/btn.png"), "Common/btn");
+  }
+  EXPECT_EQ(ResManager::GetPersistentPath("res/manifest_3.dat"), dataDir + "/res/manifest_3.dat");
+  EXPECT_EQ(ResManager::GetStreamingPath("/http.dat"), packageDir + "/http.dat");
+}
+
+TEST_F(CatalogueTest, SplitLinesCutsAtLfOnly) {
+  EXPECT_EQ(ResManager::SplitLines(""), std::vector<std::string>{""});
+  EXPECT_EQ(ResManager::SplitLines("a\nb\n"), (std::vector<std::string>{"a", "b", ""}));
+  EXPECT_EQ(ResManager::SplitLines("a\r\n\nb"), (std::vector<std::string>{"a\r", "", "b"}));
+}
+
+}  // namespace

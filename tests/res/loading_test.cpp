@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "res/res_manager.h"
+#include "sched/coroutine_manager.h"
+#include "support/bundle_fixture.h"
+#include "support/engine_fixture.h"
+
+using engine::Asset;
+
+namespace {
+
+struct Record {
+  std::string file, assets;
+  int size = 10, level = 1;
+  std::string deps;
+};
+
+// What one handler was given, call by call.
+struct Recorder {
+  std::vector<std::any> results;
+  std::function<void()> onCall;
+  ResLoadedHandler handler() {
+    return ResLoadedHandler::from([this](const std::any& result) {
+      results.push_back(result);
+      if (onCall) onCall();
+    });
+  }
+  Asset* asset(size_t i = 0) const {
+    return results.size() > i && results[i].has_value() ? std::any_cast<Asset*>(results[i]) : nullptr;
+  }
+};
+
+bool BoolObj(const ResAsyncResult& r) { return r.obj.has_value() && std::any_cast<bool>(r.obj); }
+
+// An in-flight request whose progress the test sets.
+class HalfwayRequest : public platform::http::Request {
+ public:
+  explicit HalfwayRequest(std::string url) : url_(std::move(url)) {}
+  const std::string& url() const override { return url_; }
+  bool isDone() const override { return false; }
+  platform::http::Result result() const override { return platform::http::Result::InProgress; }
+  float downloadProgress() const override { return 0.5f; }
+  long responseCode() const override { return 0; }
+  const std::vector<uint8_t>& bytes() const override { return bytes_; }
+  std::string text() const override { return {}; }
+  const std::string& error() const override { return url_; }
+  void Abort() override {}
+
+ private:
+  std::string url_;
+  std::vector<uint8_t> bytes_;
+};
+
+class LoadingTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    serverDir = test::MakeTempDir("gh-server");
+    auto* boot = engine::GameObject::Create("Boot");
+    boot->AddComponent<CoroutineManager>();
+    engine::GameObject::DontDestroyOnLoad(boot);
+    Frames(1);  // the scheduler starts
+    ResManager::Init();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(serverDir, ec);
+    EngineTest::TearDown();
+  }
+
+  // A bundle holding one text asset per listed path, its text being the path.
+  static std::map<std::string, std::string> Contents(const std::string& assets) {
+    std::map<std::string, std::string> entries;
+    for (const std::string& a : ResManager::SplitLines(assets)) entries["Assets/Resources/" + a] = a;
+    return entries;
+  }
+  void OnServer(const std::string& file, const std::string& assets) { ASSERT_TRUE(test::WriteBundle(serverDir + "/" + file, Contents(assets))); }
+  void OnDevice(const std::string& file, const std::string& assets) { ASSERT_TRUE(test::WriteBundle(dataDir + "/" + file, Contents(assets))); }
+
+  void Prepare(const std::vector<Record>& records, const std::vector<std::string>& packageFiles = {}) {
+    std::string text;
+    for (const Record& r : records)
+      text += r.file + "\n" + r.assets + "\n" + std::to_string(r.size) + "\n" + std::to_string(r.level) + "\n" + r.deps + "\n";
+    ResManager::PrepareForAb("file://" + serverDir, ResManager::SplitLines(text), packageFiles);
+  }
+  ResItem& Entry(size_t i) { return *ResManager::resItemList().at(i); }
+
+  // Steps frames until `done` holds (file:// reads finish within a few polls).
+  bool RunUntil(const std::function<bool()>& done, int maxFrames = 2000) {
+    for (int i = 0; i < maxFrames && !done(); ++i) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return done();
+  }
+  bool QueueEmpty() { return ResManager::downloadItemList().empty(); }
+
+  std::string serverDir;
+};
+
+// Asset paths below: the asset "x.txt" is the key "Assets/Resources/x.txt" (assets separated by LF
+// in Contents, by "," in the manifest).
+
+// ---- the start-up download ----
+
+TEST_F(LoadingTest, StartupDownloadWithNothingMissingIsDoneAtOnce) {
+  OnDevice("a.ab", "a.txt");
+  Prepare({{"a.ab", "Assets/Resources/a.txt"}, {"p.ab", "Assets/Resources/p.txt"}, {"late.ab", "Assets/Resources/late.txt", 10, 3}},
+          {"p.ab"});
+  auto record = ResManager::LoadAbForGame();
+  EXPECT_FALSE(record->isLoading);
+  EXPECT_TRUE(BoolObj(*record));
+  EXPECT_TRUE(record->hasResItemList);
+  EXPECT_TRUE(record->resItemList.empty());
+  EXPECT_EQ(record->UpdateProgress()->progress, 0.0f);
+  EXPECT_TRUE(QueueEmpty());
+}
+
+TEST_F(LoadingTest, StartupDownloadWaitsForAllAndRetryFetchesOnlyTheMissingOne) {
+  OnServer("a.ab", "a.txt");
+  OnServer("sub/c.ab", "c.txt");
+  Prepare({{"a.ab", "Assets/Resources/a.txt", 100}, {"b.ab", "Assets/Resources/b.txt", 300}, {"sub/c.ab", "Assets/Resources/c.txt", 600}});
+  auto record = ResManager::LoadAbForGame();
+  EXPECT_TRUE(record->isLoading);
+  EXPECT_EQ(record->resItemList, (std::vector<ResItem*>{&Entry(0), &Entry(1), &Entry(2)}));
+  EXPECT_EQ(ResManager::downloadItemList().size(), 3u);
+
+  bool endedEarly = false;
+  ASSERT_TRUE(RunUntil([&] {
+    if (!record->isLoading && !QueueEmpty()) endedEarly = true;
+    return !record->isLoading;
+  }));
+  EXPECT_FALSE(endedEarly);
+  EXPECT_FALSE(BoolObj(*record));
+  EXPECT_TRUE(Entry(0).abFileExists);
+  EXPECT_FALSE(Entry(1).abFileExists);
+  EXPECT_TRUE(Entry(1).isDownloadError);
+  EXPECT_TRUE(Entry(2).abFileExists);
+  EXPECT_EQ(test::ReadFile(dataDir + "/sub/c.ab"), test::ReadFile(serverDir + "/sub/c.ab"));
+  record->UpdateProgress();
+  EXPECT_EQ(record->bytesTotal, 1000.0f);
+  EXPECT_EQ(record->bytesLoaded, 700.0f);
+  EXPECT_FLOAT_EQ(record->progress, 0.7f);
+
+  OnServer("b.ab", "b.txt");
+  auto retry = ResManager::LoadAbForGame();
+  EXPECT_EQ(retry->resItemList, std::vector<ResItem*>{&Entry(1)});
+  ASSERT_EQ(ResManager::downloadItemList().size(), 1u);
+  EXPECT_EQ(ResManager::downloadItemList()[0]->url, "file://" + serverDir + "/b.ab");
+  ASSERT_TRUE(RunUntil([&] { return !retry->isLoading; }));
+  EXPECT_TRUE(BoolObj(*retry));
+  EXPECT_FLOAT_EQ(retry->UpdateProgress()->progress, 1.0f);
+}
+
+// ---- synchronous loads ----
+
+TEST_F(LoadingTest, LoadReadsBundlesOpeningOnlyListedDependencies) {
+  OnDevice("a.ab", "a.txt");
+  OnDevice("b.ab", "b.txt");
+  OnDevice("c.ab", "c.txt\nui/c.png");
+  Prepare({{"a.ab", "Assets/Resources/a.txt"}, {"b.ab", "Assets/Resources/b.txt", 10, 1, "0"},
+           {"c.ab", "Assets/Resources/c.txt,Assets/Resources/ui/c.png,Assets/Resources/gone.txt", 10, 1, "1"}});
+  Asset* c = ResManager::Load<engine::TextAsset>("c.txt");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->text(), "c.txt");
+  EXPECT_NE(Entry(1).loadedBundle, nullptr);
+  EXPECT_EQ(Entry(0).loadedBundle, nullptr);  // a dependency's own dependencies are not followed
+  engine::AssetBundle* open = Entry(2).loadedBundle;
+  EXPECT_EQ(ResManager::Load<engine::TextAsset>("c.txt"), c);
+  EXPECT_EQ(Entry(2).loadedBundle, open);
+  EXPECT_NE(ResManager::Load<engine::Texture2D>("ui/c.png"), nullptr);
+  EXPECT_EQ(ResManager::Load<engine::Texture2D>("c.txt"), nullptr);
+  EXPECT_EQ(ResManager::Load<engine::TextAsset>("gone.txt"), nullptr);
+}
+
+TEST_F(LoadingTest, LoadOfAnUndownloadedBundleFailsWithoutFallbackAndUnknownAssetsAreBuiltIn) {
+  test::WriteFile(packageDir + "/Resources/late.txt", "built-in late");
+  test::WriteFile(packageDir + "/Resources/extra/info.json", "built-in info");
+  Prepare({{"late.ab", "Assets/Resources/late.txt", 10, 3}});
+  EXPECT_EQ(ResManager::Load<engine::TextAsset>("late.txt"), nullptr);
+  EXPECT_EQ(Entry(0).loadedBundle, nullptr);
+  auto log = engine::log::Captured();
+  EXPECT_NE(std::find(log.begin(), log.end(), "E 加载AB包失败: " + dataDir + "/late.ab"), log.end());
+
+  Asset* info = ResManager::Load<engine::TextAsset>("extra/info.json");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->text(), "built-in info");
+}
+
+TEST_F(LoadingTest, OutsideBundleModeEverythingIsBuiltIn) {
+  test::WriteFile(packageDir + "/Resources/dll.bytes", "built-in");
+  OnDevice("a.ab", "dll.bytes");
+  ResManager::PrepareForAb(std::nullopt, {"a.ab", "Assets/Resources/dll.bytes", "1", "1", ""}, {});
+  ASSERT_NE(ResManager::Load<engine::TextAsset>("dll.bytes"), nullptr);
+  EXPECT_EQ(ResManager::Load<engine::TextAsset>("dll.bytes")->text(), "built-in");
+  Recorder r;
+  auto record = ResManager::LoadAsync<engine::TextAsset>("dll.bytes", r.handler(), -1);
+  ASSERT_EQ(r.results.size(), 1u);
+  EXPECT_EQ(r.asset()->text(), "built-in");
+  EXPECT_FALSE(record->isLoading);
+}
+
+// ---- asynchronous loads ----
+
+TEST_F(LoadingTest, LoadAsyncOfAPresentBundleCallsBackInsideTheCall) {
+  OnDevice("a.ab", "a.txt");
+  Prepare({{"a.ab", "Assets/Resources/a.txt"}});
+  Recorder r;
+  auto record = ResManager::LoadAsync<engine::TextAsset>("a.txt", r.handler(), 5);
+  ASSERT_EQ(r.results.size(), 1u);
+  ASSERT_NE(r.asset(), nullptr);
+  EXPECT_EQ(r.asset()->text(), "a.txt");
+  EXPECT_FALSE(record->isLoading);
+  EXPECT_FALSE(record->hasResItemList);
+  EXPECT_EQ(std::any_cast<Asset*>(record->obj), r.asset());
+  EXPECT_EQ(record->UpdateProgress()->progress, 1.0f);
+  EXPECT_TRUE(QueueEmpty());
+
+  Recorder none;
+  auto missing = ResManager::LoadAsync<engine::TextAsset>("nowhere.txt", none.handler(), 5);
+  ASSERT_EQ(none.results.size(), 1u);
+  EXPECT_FALSE(none.results[0].has_value());
+  EXPECT_FALSE(missing->obj.has_value());
+}
+
+TEST_F(LoadingTest, LoadAsyncDownloadsMissingDependencyAndBundleThenCallsBackOnce) {
+  OnServer("dep.ab", "dep.txt");
+  OnServer("main.ab", "main.txt");
+  OnDevice("here.ab", "here.txt");
+  Prepare({{"dep.ab", "Assets/Resources/dep.txt", 40}, {"here.ab", "Assets/Resources/here.txt", 50},
+           {"main.ab", "Assets/Resources/main.txt", 60, 3, "0,1"}});
+  Recorder r;
+  std::shared_ptr<ResAsyncResult> record;
+  bool completeBeforeHandler = false;
+  r.onCall = [&] { completeBeforeHandler = record && !record->isLoading && record->obj.has_value(); };
+  record = ResManager::LoadAsync<engine::TextAsset>("main.txt", r.handler(), 7);
+  EXPECT_TRUE(r.results.empty());
+  EXPECT_TRUE(record->isLoading);
+  EXPECT_EQ(record->resItemList, (std::vector<ResItem*>{&Entry(0), &Entry(2)}));
+  EXPECT_EQ(record->bytesTotal, 100.0f);
+  EXPECT_EQ(record->progress, 0.0f);
+  ASSERT_EQ(ResManager::downloadItemList().size(), 2u);
+  EXPECT_EQ(ResManager::downloadItemList()[0]->timeout, -1);
+  EXPECT_EQ(ResManager::downloadItemList()[1]->timeout, 7);
+
+  ASSERT_TRUE(RunUntil([&] { return !r.results.empty(); }));
+  Frames(3);
+  ASSERT_EQ(r.results.size(), 1u);
+  ASSERT_NE(r.asset(), nullptr);
+  EXPECT_EQ(r.asset()->text(), "main.txt");
+  EXPECT_TRUE(completeBeforeHandler);
+  EXPECT_NE(Entry(1).loadedBundle, nullptr);  // present but closed: opened by the final load
+  EXPECT_EQ(record->UpdateProgress()->progress, 1.0f);
+}
+
+TEST_F(LoadingTest, LoadAsyncWithAFailedDownloadGivesNullAfterAllFinished) {
+  OnServer("main.ab", "main.txt");
+  Prepare({{"dep.ab", "Assets/Resources/dep.txt", 40}, {"main.ab", "Assets/Resources/main.txt", 60, 1, "0"}});
+  Recorder r;
+  auto record = ResManager::LoadAsync<engine::TextAsset>("main.txt", r.handler(), -1);
+  ASSERT_TRUE(RunUntil([&] { return !r.results.empty(); }));
+  ASSERT_EQ(r.results.size(), 1u);
+  EXPECT_FALSE(r.results[0].has_value());
+  EXPECT_TRUE(QueueEmpty());
+  EXPECT_FALSE(record->isLoading);
+  EXPECT_FLOAT_EQ(record->UpdateProgress()->progress, 0.6f);
+}
+
+TEST_F(LoadingTest, ProgressSumsPresentBytesAndRunningDownloads) {
+  OnDevice("a.ab", "a.txt");
+  Prepare({{"a.ab", "Assets/Resources/a.txt", 30}, {"b.ab", "Assets/Resources/b.txt", 70}, {"c.ab", "Assets/Resources/c.txt", 100}});
+  auto running = std::make_unique<DownloadItem>(Entry(1).abUrl);
+  running->request = std::make_shared<HalfwayRequest>(Entry(1).abUrl);
+  ResManager::downloadItemList().push_back(std::move(running));
+  auto queued = std::make_unique<DownloadItem>(Entry(2).abUrl);  // not sent yet: counts nothing
+  ResManager::downloadItemList().push_back(std::move(queued));
+
+  std::vector<ResItem*> list{&Entry(0), &Entry(1), &Entry(2)};
+  ResAsyncResult record(&list);
+  EXPECT_TRUE(record.isLoading);
+  ResManager::UpdateResAsyncResultProgress(record);
+  EXPECT_EQ(record.bytesTotal, 200.0f);
+  EXPECT_EQ(record.bytesLoaded, 65.0f);
+  EXPECT_FLOAT_EQ(record.progress, 0.325f);
+
+  ResAsyncResult empty(nullptr);
+  EXPECT_FALSE(empty.isLoading);
+  EXPECT_EQ(empty.UpdateProgress()->progress, 1.0f);
+  EXPECT_EQ(empty.bytesLoaded, 1.0f);
+  ResManager::downloadItemList().clear();
+}
+
+// ---- scenes and unloading ----
+
+TEST_F(LoadingTest, LoadSceneWithHandlerCallsBackOnlyAfterTheSceneLoaded) {
+  ASSERT_TRUE(test::WriteBundle(dataDir + "/scenes.ab", {{"Assets/Resources/levels/one.scene", R"({"objects":[{"name":"LevelOne"}]})"},
+                                                         {"Assets/Resources/levels/two.scene", R"({"objects":[{"name":"LevelTwo"}]})"}}));
+  Prepare({{"scenes.ab", "Assets/Resources/levels/one.scene,Assets/Resources/levels/two.scene"}});
+  Recorder r;
+  bool sceneThereAtCall = false;
+  r.onCall = [&] {
+    sceneThereAtCall = engine::scenes::ActiveSceneName() == "Resources/levels/one" && engine::GameObject::Find("LevelOne");
+  };
+  ResManager::LoadScene("levels/one.scene", r.handler());
+  EXPECT_TRUE(r.results.empty());
+  EXPECT_NE(Entry(0).loadedBundle, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return !r.results.empty(); }, 20));
+  ASSERT_EQ(r.results.size(), 1u);
+  EXPECT_FALSE(r.results[0].has_value());
+  EXPECT_TRUE(sceneThereAtCall);
+  ASSERT_NE(CoroutineManager::instance(), nullptr);  // the scheduler survived the scene change
+
+  Recorder missing;
+  ResManager::LoadScene("levels/none.scene", missing.handler());
+  EXPECT_TRUE(missing.results.empty());
+  Frames(2);
+  ASSERT_EQ(missing.results.size(), 1u);
+  EXPECT_EQ(engine::scenes::ActiveSceneName(), "Resources/levels/one");
+
+  ResManager::LoadScene("levels/two.scene", nullptr);
+  EXPECT_EQ(engine::scenes::ActiveSceneName(), "Resources/levels/two");
+  EXPECT_NE(engine::GameObject::Find("LevelTwo"), nullptr);
+  EXPECT_EQ(engine::GameObject::Find("LevelOne"), nullptr);
+}
+
+TEST_F(LoadingTest, UnloadByAssetClosesOnlyTheAssetsBundle) {
+  OnDevice("dep.ab", "dep.txt");
+  OnDevice("main.ab", "main.txt\nother.txt");
+  Prepare({{"dep.ab", "Assets/Resources/dep.txt"}, {"main.ab", "Assets/Resources/main.txt,Assets/Resources/other.txt", 10, 1, "0"}});
+  ResManager::UnloadByAsset("main.txt", true);  // not open: nothing happens
+  ResManager::UnloadByAsset("unknown.txt", true);
+
+  engine::Ref<Asset> first = ResManager::Load<engine::TextAsset>("main.txt");
+  ASSERT_TRUE(first);
+  engine::AssetBundle* dep = Entry(0).loadedBundle;
+  ASSERT_NE(dep, nullptr);
+  ResManager::UnloadByAsset("main.txt", true);
+  EXPECT_EQ(Entry(1).loadedBundle, nullptr);
+  EXPECT_TRUE(first == nullptr);
+  EXPECT_EQ(Entry(0).loadedBundle, dep);
+
+  engine::Ref<Asset> second = ResManager::Load<engine::TextAsset>("other.txt");
+  ASSERT_TRUE(second);
+  EXPECT_NE(Entry(1).loadedBundle, nullptr);
+  ResManager::UnloadByAsset("main.txt", false);
+  EXPECT_EQ(Entry(1).loadedBundle, nullptr);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->text(), "other.txt");
+}
+
+}  // namespace
