@@ -1,0 +1,210 @@
+// Cold download of many bundles through the ResManager queue, beside the curl command-line tool
+// fetching the same URLs from the same local content server, five transfers at a time each.
+//
+//   download_bench [--bundles N] [--size BYTES] [--runs N]
+//
+// Two links: loopback without limits (the queue polls once per frame at 60 fps, which bounds it),
+// and a phone-like link (2.5 MB/s in all, 50 ms before every answer), where the queue should
+// reach at least 90% of curl's throughput. A plain program: one cold download takes seconds, which
+// does not fit Google Benchmark's repeated iterations.
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <any>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/serve.h"
+#include "engine/application.h"
+#include "engine/frame_loop.h"
+#include "engine/log.h"
+#include "engine/main_thread.h"
+#include "engine/object.h"
+#include "res/res_manager.h"
+#include "sched/coroutine_manager.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Config {
+  int bundles = 50;
+  size_t size = 1 << 20;
+  int runs = 3;  // loopback runs; the best one counts
+};
+
+struct Figure {
+  double seconds = 0;
+  bool complete = false;
+};
+
+double MegabytesPerSecond(const Config& config, double seconds) { return double(config.bundles) * double(config.size) / 1e6 / seconds; }
+
+std::string BundleName(int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "bundle%02d.ab", i);
+  return name;
+}
+
+// Random bytes: nothing along the way can compress them.
+void MakeSite(const Config& config, const std::string& site) {
+  fs::create_directories(site);
+  std::mt19937_64 random(42);
+  std::string bytes(config.size, '\0');
+  for (int i = 0; i < config.bundles; ++i) {
+    for (size_t at = 0; at + 8 <= bytes.size(); at += 8) {
+      uint64_t word = random();
+      std::memcpy(bytes.data() + at, &word, 8);
+    }
+    std::ofstream(site + "/" + BundleName(i), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+}
+
+bool AllFilesThere(const Config& config, const std::string& folder) {
+  for (int i = 0; i < config.bundles; ++i) {
+    std::error_code ec;
+    if (fs::file_size(folder + "/" + BundleName(i), ec) != config.size || ec) return false;
+  }
+  return true;
+}
+
+void SetUpEngine(const std::string& dataFolder) {
+  engine::log::SetConsole(false);
+  engine::FrameLoop::SetClock(std::make_unique<engine::RealClock>());
+  engine::Application::Facts facts;
+  facts.packageFolder = dataFolder;
+  facts.dataFolder = dataFolder;
+  engine::Application::Configure(facts);
+  engine::Application::SetTargetFrameRate(60);
+  engine::MainThread::BindToCurrentThread();
+  engine::GameObject::Create("Boot")->AddComponent<CoroutineManager>();
+  engine::FrameLoop::Step();
+  ResManager::Init();
+}
+
+Figure QueueDownload(const Config& config, const std::string& baseUrl, const std::string& folder) {
+  int finished = 0, failed = 0;
+  auto handler = ResLoadedHandler::from([&](const std::any& result) {
+    ++finished;
+    if (!result.has_value()) ++failed;
+  });
+  auto started = Clock::now();
+  for (int i = 0; i < config.bundles; ++i) ResManager::Download(baseUrl + "/" + BundleName(i), folder + "/" + BundleName(i), handler, 120);
+  while (finished < config.bundles && Clock::now() - started < std::chrono::minutes(5)) engine::FrameLoop::Step();
+  Figure figure;
+  figure.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  figure.complete = finished == config.bundles && failed == 0 && AllFilesThere(config, folder);
+  return figure;
+}
+
+Figure CurlDownload(const Config& config, const std::string& baseUrl, const std::string& folder) {
+  fs::create_directories(folder);
+  std::vector<std::string> args = {"curl", "--silent", "--show-error", "--no-progress-meter", "--fail", "--parallel", "--parallel-max", "5"};
+  for (int i = 0; i < config.bundles; ++i) {
+    args.push_back(baseUrl + "/" + BundleName(i));
+    args.push_back("--output");
+    args.push_back(folder + "/" + BundleName(i));
+  }
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  auto started = Clock::now();
+  pid_t pid = 0;
+  Figure figure;
+  if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start curl (install the Debian package curl)\n");
+    return figure;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  figure.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  figure.complete = WIFEXITED(status) && WEXITSTATUS(status) == 0 && AllFilesThere(config, folder);
+  return figure;
+}
+
+Figure Best(const std::vector<Figure>& figures) {
+  Figure best;
+  for (const auto& f : figures)
+    if (f.complete && (!best.complete || f.seconds < best.seconds)) best = f;
+  return best;
+}
+
+void Report(const char* link, const Config& config, const Figure& queue, const Figure& curl) {
+  auto show = [&](const char* who, const Figure& f) {
+    if (f.complete)
+      std::printf("  %-26s %7.2f s  %8.2f MB/s\n", who, f.seconds, MegabytesPerSecond(config, f.seconds));
+    else
+      std::printf("  %-26s FAILED\n", who);
+  };
+  std::printf("%s\n", link);
+  show("ResManager queue (60 fps)", queue);
+  show("curl --parallel-max 5", curl);
+  if (queue.complete && curl.complete) std::printf("  queue / curl throughput    %6.1f %%\n", 100.0 * curl.seconds / queue.seconds);
+  std::fflush(stdout);
+}
+
+Config ParseArgs(int argc, char** argv) {
+  Config config;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string flag = argv[i];
+    long value = std::strtol(argv[i + 1], nullptr, 10);
+    if (value <= 0) continue;
+    if (flag == "--bundles") config.bundles = static_cast<int>(value);
+    if (flag == "--size") config.size = static_cast<size_t>(value);
+    if (flag == "--runs") config.runs = static_cast<int>(value);
+  }
+  return config;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Config config = ParseArgs(argc, argv);
+  std::string pattern = (fs::temp_directory_path() / "gh-download-bench-XXXXXX").string();
+  const std::string root = mkdtemp(pattern.data());
+  const std::string site = root + "/site", data = root + "/data";
+  MakeSite(config, site);
+  SetUpEngine(data);
+  std::printf("Cold download of %d bundles of %zu bytes, five transfers at a time\n\n", config.bundles, config.size);
+
+  int run = 0;
+  auto nextFolder = [&](const char* who) { return data + "/" + who + std::to_string(run++); };
+  {
+    serve::ServeOptions options;
+    options.rootFolder = site;
+    serve::ContentServer server(options);
+    server.Start();
+    std::vector<Figure> queue, curl;
+    for (int i = 0; i < config.runs; ++i) {
+      queue.push_back(QueueDownload(config, server.url(), nextFolder("queue")));
+      curl.push_back(CurlDownload(config, server.url(), nextFolder("curl")));
+    }
+    Report("Loopback, no limits (best of runs):", config, Best(queue), Best(curl));
+  }
+  {
+    serve::ServeOptions options;
+    options.rootFolder = site;
+    options.bytesPerSecond = 2'500'000;
+    options.delaySeconds = 0.05;
+    serve::ContentServer server(options);
+    server.Start();
+    Figure queue = QueueDownload(config, server.url(), nextFolder("queue"));
+    Figure curl = CurlDownload(config, server.url(), nextFolder("curl"));
+    Report("\nPhone-like link, 2.5 MB/s in all, 50 ms per request:", config, queue, curl);
+  }
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  return 0;
+}

@@ -1,0 +1,403 @@
+#include "app/pack.h"
+
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace pack {
+namespace {
+
+// Zip entries carry a DOS time, which libzip makes from local time; the local time of
+// 2000-01-01 12:00 gives the same entry bytes in every time zone, so repeated packs match.
+time_t EntryTime() {
+  std::tm fixed{};
+  fixed.tm_year = 100;
+  fixed.tm_mday = 1;
+  fixed.tm_hour = 12;
+  fixed.tm_isdst = -1;
+  return std::mktime(&fixed);
+}
+constexpr zip_uint32_t kEntryMode = 0100644;
+
+struct BundlePlan {
+  std::string name;
+  std::vector<std::string> assets;  // below the resources root, sorted
+  int level = 1;
+  std::vector<std::string> deps;
+};
+
+struct ContentPlan {
+  std::string version;
+  std::string appVersion;
+  std::string serverTag;  // empty: none
+  std::string resourcesRoot = "Resources";
+  std::vector<BundlePlan> bundles;
+  std::vector<std::string> packageServers;
+  std::vector<std::string> packageBundles;
+};
+
+bool IsSafeSegmentChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '+' ||
+         c == '-';
+}
+
+std::vector<std::string> SplitSegments(const std::string& path) {
+  std::vector<std::string> segments;
+  std::string::size_type start = 0;
+  while (true) {
+    auto slash = path.find('/', start);
+    segments.push_back(path.substr(start, slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return segments;
+}
+
+// Asset paths may hold spaces and other printable characters, but never what would break the
+// manifest line (",", line ends) or climb out of the resources root.
+bool IsSafeAssetPath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return false;
+  for (unsigned char c : path)
+    if (c < 0x20 || c == 0x7f || c == ',' || c == '\\') return false;
+  for (const auto& segment : SplitSegments(path))
+    if (segment.empty() || segment == "." || segment == "..") return false;
+  return true;
+}
+
+bool IsSafeLineText(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsSafeSegmentChar) && text != "." && text != "..";
+}
+
+bool IsServerUrl(const std::string& url) {
+  std::string::size_type hostStart = url.rfind("https://", 0) == 0 ? 8 : url.rfind("http://", 0) == 0 ? 7 : 0;
+  if (hostStart == 0 || url.size() == hostStart || url.back() == '/') return false;
+  return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f || c == '\\'; });
+}
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw PackError("cannot read " + path.string());
+  std::ostringstream out;
+  out << in.rdbuf();
+  if (!in && !in.eof()) throw PackError("cannot read " + path.string());
+  return out.str();
+}
+
+std::vector<std::string> StringList(const json& node, const std::string& what) {
+  if (node.is_null()) return {};
+  if (!node.is_array()) throw PackError(what + " must be a list of strings");
+  std::vector<std::string> list;
+  for (const auto& item : node) {
+    if (!item.is_string()) throw PackError(what + " must be a list of strings");
+    list.push_back(item.get<std::string>());
+  }
+  return list;
+}
+
+std::string RequiredString(const json& node, const char* key, const std::string& what) {
+  if (!node.contains(key) || !node[key].is_string()) throw PackError(what + ": \"" + key + "\" (a string) is missing");
+  return node[key].get<std::string>();
+}
+
+BundlePlan ParseBundle(const json& node) {
+  if (!node.is_object()) throw PackError("each entry of \"bundles\" must be an object");
+  BundlePlan bundle;
+  bundle.name = RequiredString(node, "name", "bundle");
+  const std::string what = "bundle \"" + bundle.name + "\"";
+  if (!IsSafeRelativePath(bundle.name) || !bundle.name.ends_with(".ab") || bundle.name.size() <= 3)
+    throw PackError(what + ": a bundle name must be a relative path of letters, digits and \"._+-\" ending in \".ab\"");
+  bundle.assets = StringList(node.value("assets", json()), what + ": \"assets\"");
+  if (bundle.assets.empty()) throw PackError(what + " has no assets");
+  std::sort(bundle.assets.begin(), bundle.assets.end());
+  for (size_t i = 0; i < bundle.assets.size(); ++i) {
+    if (!IsSafeAssetPath(bundle.assets[i])) throw PackError(what + ": unsafe asset path \"" + bundle.assets[i] + "\"");
+    if (i > 0 && bundle.assets[i] == bundle.assets[i - 1]) throw PackError(what + " lists \"" + bundle.assets[i] + "\" twice");
+  }
+  if (node.contains("level")) {
+    const auto& level = node["level"];
+    bool fits = level.is_number_unsigned() ? level.get<unsigned long long>() <= INT_MAX
+                                           : level.is_number_integer() && level.get<long long>() >= INT_MIN && level.get<long long>() <= INT_MAX;
+    if (!fits)
+      throw PackError(what + ": \"level\" must be a 32-bit integer");
+    bundle.level = level.get<int>();
+  }
+  bundle.deps = StringList(node.value("deps", json()), what + ": \"deps\"");
+  return bundle;
+}
+
+ContentPlan ParseDescription(const std::string& text, const std::string& fileName) {
+  json root;
+  try {
+    root = json::parse(text);
+  } catch (const json::parse_error& e) {
+    throw PackError(fileName + " is not valid JSON: " + e.what());
+  }
+  if (!root.is_object()) throw PackError(fileName + " must hold a JSON object");
+  ContentPlan plan;
+  plan.version = RequiredString(root, "version", fileName);
+  plan.appVersion = RequiredString(root, "appVersion", fileName);
+  if (!IsSafeLineText(plan.version)) throw PackError("version \"" + plan.version + "\" must be letters, digits and \"._+-\"");
+  if (!IsSafeLineText(plan.appVersion)) throw PackError("appVersion \"" + plan.appVersion + "\" must be letters, digits and \"._+-\"");
+  if (root.contains("serverTag")) {
+    plan.serverTag = RequiredString(root, "serverTag", fileName);
+    if (!IsSafeLineText(plan.serverTag)) throw PackError("serverTag \"" + plan.serverTag + "\" must be letters, digits and \"._+-\"");
+  }
+  if (root.contains("resources")) {
+    plan.resourcesRoot = RequiredString(root, "resources", fileName);
+    if (!IsSafeAssetPath(plan.resourcesRoot)) throw PackError("resources \"" + plan.resourcesRoot + "\" must be a relative folder");
+  }
+  if (!root.contains("bundles") || !root["bundles"].is_array() || root["bundles"].empty())
+    throw PackError(fileName + ": \"bundles\" (a non-empty list) is missing");
+  for (const auto& node : root["bundles"]) plan.bundles.push_back(ParseBundle(node));
+  if (root.contains("package")) {
+    const auto& package = root["package"];
+    if (!package.is_object()) throw PackError(fileName + ": \"package\" must be an object");
+    plan.packageServers = StringList(package.value("servers", json()), "package servers");
+    plan.packageBundles = StringList(package.value("bundles", json()), "package bundles");
+  }
+  return plan;
+}
+
+// Record numbers of every bundle each bundle needs, directly or through others: the loader opens
+// only the bundles a record lists, so the manifest must carry the whole closure.
+std::vector<std::vector<int>> ResolveDependencies(const std::vector<BundlePlan>& bundles) {
+  std::map<std::string, int> index;
+  for (size_t i = 0; i < bundles.size(); ++i)
+    if (!index.emplace(bundles[i].name, static_cast<int>(i)).second) throw PackError("bundle \"" + bundles[i].name + "\" is listed twice");
+  for (const auto& bundle : bundles)
+    for (const auto& dep : bundle.deps)
+      if (!index.count(dep)) throw PackError("bundle \"" + bundle.name + "\" depends on unknown bundle \"" + dep + "\"");
+
+  enum class Mark { None, Visiting, Done };
+  std::vector<Mark> marks(bundles.size(), Mark::None);
+  std::vector<std::set<int>> closure(bundles.size());
+  std::vector<int> path;
+  auto visit = [&](auto&& self, int at) -> void {
+    if (marks[at] == Mark::Done) return;
+    if (marks[at] == Mark::Visiting) {
+      std::string cycle;
+      auto start = std::find(path.begin(), path.end(), at);
+      for (auto it = start; it != path.end(); ++it) cycle += bundles[*it].name + " -> ";
+      throw PackError("dependency cycle: " + cycle + bundles[at].name);
+    }
+    marks[at] = Mark::Visiting;
+    path.push_back(at);
+    for (const auto& dep : bundles[at].deps) {
+      int target = index.at(dep);
+      self(self, target);
+      closure[at].insert(target);
+      closure[at].insert(closure[target].begin(), closure[target].end());
+    }
+    path.pop_back();
+    marks[at] = Mark::Done;
+  };
+  for (size_t i = 0; i < bundles.size(); ++i) visit(visit, static_cast<int>(i));
+
+  std::vector<std::vector<int>> numbers;
+  for (const auto& set : closure) numbers.emplace_back(set.begin(), set.end());
+  return numbers;
+}
+
+// The archive is built in memory so that it reaches the disk through WriteFileAtomically like
+// every other output file.
+std::string BuildBundle(const BundlePlan& bundle, const fs::path& resourcesRoot) {
+  std::vector<std::string> contents;
+  contents.reserve(bundle.assets.size());
+  for (const auto& asset : bundle.assets) {
+    fs::path file = resourcesRoot / asset;
+    if (!fs::is_regular_file(file)) throw PackError("bundle \"" + bundle.name + "\": asset \"" + asset + "\" not found at " + file.string());
+    contents.push_back(ReadWholeFile(file));
+  }
+
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
+  if (!memory) throw PackError(std::string("cannot create a zip buffer: ") + zip_error_strerror(&error));
+  zip_source_keep(memory);
+  std::unique_ptr<zip_source_t, decltype(&zip_source_free)> memoryOwner(memory, zip_source_free);
+  zip_t* archive = zip_open_from_source(memory, ZIP_TRUNCATE, &error);
+  if (!archive) {
+    zip_source_free(memory);  // the reference that zip_open_from_source did not take over
+    throw PackError(std::string("cannot open a zip buffer: ") + zip_error_strerror(&error));
+  }
+
+  auto fail = [&](const std::string& what) {
+    std::string message = "bundle \"" + bundle.name + "\": " + what + ": " + zip_strerror(archive);
+    zip_discard(archive);
+    throw PackError(message);
+  };
+  for (size_t i = 0; i < bundle.assets.size(); ++i) {
+    std::string entryName = std::string("Assets/Resources/") + bundle.assets[i];
+    zip_source_t* data = zip_source_buffer(archive, contents[i].data(), contents[i].size(), 0);
+    if (!data) fail("cannot add " + entryName);
+    zip_int64_t entry = zip_file_add(archive, entryName.c_str(), data, ZIP_FL_ENC_UTF_8);
+    if (entry < 0) {
+      zip_source_free(data);
+      fail("cannot add " + entryName);
+    }
+    if (zip_file_set_mtime(archive, entry, EntryTime(), 0) < 0 ||
+        zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX, kEntryMode << 16) < 0)
+      fail("cannot set the attributes of " + entryName);
+  }
+  if (zip_close(archive) < 0) fail("cannot write the archive");
+
+  if (zip_source_open(memory) < 0) throw PackError("cannot read back bundle \"" + bundle.name + "\"");
+  zip_source_seek(memory, 0, SEEK_END);
+  zip_int64_t size = zip_source_tell(memory);
+  zip_source_seek(memory, 0, SEEK_SET);
+  std::string bytes(static_cast<size_t>(std::max<zip_int64_t>(size, 0)), '\0');
+  zip_int64_t read = size > 0 ? zip_source_read(memory, bytes.data(), bytes.size()) : 0;
+  zip_source_close(memory);
+  if (size < 0 || read != size) throw PackError("cannot read back bundle \"" + bundle.name + "\"");
+  return bytes;
+}
+
+std::string Join(const std::vector<std::string>& items, const std::string& separator) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? separator : "") + items[i];
+  return out;
+}
+
+std::string HttpDatText(const std::vector<std::string>& servers, const std::vector<std::string>& bundles) {
+  // The reader drops a first line that is no server URL, so a header keeps a package without
+  // servers from losing its first bundle name.
+  std::string text = "# gamehost package: server base URLs, then the bundles shipped in the package\n";
+  for (const auto& server : servers) text += server + "\n";
+  for (const auto& bundle : bundles) text += bundle + "\n";
+  return text;
+}
+
+}  // namespace
+
+bool IsSafeRelativePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return false;
+  for (const auto& segment : SplitSegments(path))
+    if (!IsSafeLineText(segment)) return false;
+  return true;
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  fs::path target(path);
+  std::error_code ec;
+  if (target.has_parent_path()) {
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) throw PackError("cannot create folder " + target.parent_path().string() + ": " + ec.message());
+  }
+  fs::path temp = target;
+  temp += ".tmp-" + std::to_string(getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      fs::remove(temp, ec);
+      throw PackError("cannot write " + temp.string());
+    }
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw PackError("cannot rename " + temp.string() + " to " + target.string() + ": " + ec.message());
+  }
+}
+
+std::string ManifestText(const std::vector<ManifestRecord>& records) {
+  std::string text;
+  for (const auto& record : records) {
+    std::vector<std::string> deps;
+    for (int dep : record.deps) deps.push_back(std::to_string(dep));
+    text += record.name + "\n" + Join(record.assetKeys, ",") + "\n" + std::to_string(record.size) + "\n" +
+            std::to_string(record.level) + "\n" + Join(deps, ",") + "\n";
+  }
+  return text;
+}
+
+namespace {
+PackResult PackContent(const PackOptions& options) {
+  const fs::path content(options.contentFolder);
+  if (!fs::is_directory(content)) throw PackError("content folder " + options.contentFolder + " does not exist");
+  if (options.outputFolder.empty()) throw PackError("no output folder given");
+  const fs::path descriptionFile = options.descriptionFile.empty() ? content / "content.json" : fs::path(options.descriptionFile);
+  if (!fs::is_regular_file(descriptionFile)) throw PackError("content description " + descriptionFile.string() + " does not exist");
+  ContentPlan plan = ParseDescription(ReadWholeFile(descriptionFile), descriptionFile.filename().string());
+  if (!options.servers.empty()) plan.packageServers = options.servers;
+  for (const auto& server : plan.packageServers)
+    if (!IsServerUrl(server)) throw PackError("server \"" + server + "\" must be an http:// or https:// base URL without a trailing \"/\"");
+
+  std::vector<std::vector<int>> deps = ResolveDependencies(plan.bundles);
+  std::set<std::string> bundleNames;
+  for (const auto& bundle : plan.bundles) bundleNames.insert(bundle.name);
+  for (const auto& shipped : plan.packageBundles)
+    if (!bundleNames.count(shipped)) throw PackError("package bundle \"" + shipped + "\" is not one of the bundles");
+
+  // Build everything in memory first: a bad asset then stops the pack before any file is touched.
+  const fs::path resourcesRoot = content / plan.resourcesRoot;
+  std::vector<std::string> archives;
+  std::vector<ManifestRecord> records;
+  for (size_t i = 0; i < plan.bundles.size(); ++i) {
+    const auto& bundle = plan.bundles[i];
+    archives.push_back(BuildBundle(bundle, resourcesRoot));
+    ManifestRecord record;
+    record.name = bundle.name;
+    for (const auto& asset : bundle.assets) record.assetKeys.push_back("Assets/Resources/" + asset);
+    record.size = static_cast<long long>(archives.back().size());
+    record.level = bundle.level;
+    record.deps = deps[i];
+    records.push_back(std::move(record));
+  }
+  const std::string manifest = ManifestText(records);
+  std::string versionAnswer = plan.version;
+  if (!plan.serverTag.empty()) versionAnswer += "\n" + plan.serverTag + "\n";
+
+  PackResult result;
+  result.version = plan.version;
+  result.manifestPath = "res/manifest_" + plan.version + ".dat";
+  auto write = [&result](const fs::path& path, const std::string& bytes) {
+    WriteFileAtomically(path.string(), bytes);
+    result.writtenFiles.push_back(path.string());
+  };
+  // The version answer goes last: a server that is already publishing never announces a version
+  // whose manifest or bundles are not in place yet.
+  const fs::path out(options.outputFolder);
+  for (size_t i = 0; i < plan.bundles.size(); ++i) write(out / plan.bundles[i].name, archives[i]);
+  write(out / result.manifestPath, manifest);
+  write(out / "version" / (plan.appVersion + ".dat"), versionAnswer);
+
+  if (!options.packageFolder.empty()) {
+    const fs::path package(options.packageFolder);
+    for (size_t i = 0; i < plan.bundles.size(); ++i)
+      if (std::count(plan.packageBundles.begin(), plan.packageBundles.end(), plan.bundles[i].name))
+        write(package / plan.bundles[i].name, archives[i]);
+    write(package / result.manifestPath, manifest);
+    write(package / "manifest_version.dat", plan.version + "\n");
+    write(package / "http.dat", HttpDatText(plan.packageServers, plan.packageBundles));
+  }
+  return result;
+}
+}  // namespace
+
+PackResult Pack(const PackOptions& options) {
+  try {
+    return PackContent(options);
+  } catch (const fs::filesystem_error& e) {
+    throw PackError(e.what());
+  }
+}
+
+}  // namespace pack

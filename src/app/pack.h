@@ -1,0 +1,74 @@
+#pragma once
+// `gamehost pack`: turns a content source into what a content server publishes.
+//
+// A content source is a folder with a description ("content.json" unless told otherwise) and a
+// resources root ("Resources/" unless the description names another):
+//
+//   { "version": "1.0.1",                      content version: names the manifest
+//     "appVersion": "1.0.0",                   app version the version answer is published for
+//     "serverTag": "cs",                       optional second line of the version answer
+//     "resources": "Resources",                optional, relative to the content folder
+//     "bundles": [ { "name": "ui/ui.ab",       safe relative path ending in ".ab"
+//                    "assets": ["ui/logo.png"], below the resources root, extension kept
+//                    "level": 1,               optional, default 1; 3 = fetched on demand only
+//                    "deps": ["common.ab"] } ],  bundles that must be open first
+//     "package": { "servers": ["http://127.0.0.1:8765"],   optional: what `--package` writes
+//                  "bundles": ["common.ab"] } }              bundles shipped inside the app
+//
+// Output folder (the content server's root):
+//   <bundle name>                  zip archive, one entry per asset named "Assets/Resources/<path>"
+//   res/manifest_<version>.dat     five lines per bundle: name, assets, size, level, dependencies
+//   version/<appVersion>.dat       the version answer, served for "/rs_<id>_re/<appVersion>.dat"
+// Package folder (with a package target): "http.dat", "manifest_version.dat", the manifest and
+// the shipped bundles.
+//
+// Every file is written to a temporary name and renamed into place, and the bytes depend only on
+// the inputs (sorted entries, fixed timestamps), so packing twice gives identical files.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pack {
+
+// Anything wrong with the description or the content; the message names the culprit.
+class PackError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct PackOptions {
+  std::string contentFolder;
+  std::string descriptionFile;  // empty: <contentFolder>/content.json
+  std::string outputFolder;
+  std::string packageFolder;         // empty: no package files
+  std::vector<std::string> servers;  // replace the description's package servers when given
+};
+
+struct PackResult {
+  std::string version;
+  std::string manifestPath;  // relative to the output folder
+  std::vector<std::string> writtenFiles;  // full paths, in the order written
+};
+
+// Throws PackError; on an error nothing of the output is half written (files that were already
+// renamed into place are complete).
+PackResult Pack(const PackOptions& options);
+
+// Names that become file names or URL paths: non-empty "/"-separated segments of letters, digits
+// and "._+-", no "." or ".." segment, no leading "/".
+bool IsSafeRelativePath(const std::string& path);
+
+// Writes through a temporary file in the same folder and a rename; creates parent folders.
+void WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+// The manifest text of the record lines given (LF line ends, final LF).
+struct ManifestRecord {
+  std::string name;
+  std::vector<std::string> assetKeys;
+  long long size = 0;
+  int level = 1;
+  std::vector<int> deps;
+};
+std::string ManifestText(const std::vector<ManifestRecord>& records);
+
+}  // namespace pack

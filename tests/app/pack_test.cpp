@@ -1,0 +1,207 @@
+// `gamehost pack`: bundles, the manifest, the version answer and the package files.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+
+#include "app/pack.h"
+#include "support/engine_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = test::MakeTempDir("gh-pack");
+    content = root + "/content";
+    out = root + "/out";
+    test::WriteFile(content + "/Resources/common/hello.txt", "hello\n");
+    test::WriteFile(content + "/Resources/common/strings.json", "{\"a\": 1}\n");
+    test::WriteFile(content + "/Resources/ui/logo.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+    test::WriteFile(content + "/Resources/levels/Level 1.scene", "{\"objects\": []}\n");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  void Describe(const std::string& bundles, const std::string& extra = "") {
+    test::WriteFile(content + "/content.json",
+                    R"({"version": "2.0.3", "appVersion": "1.0.0", "bundles": [)" + bundles + "]" + extra + "}");
+  }
+  pack::PackResult PackTo(const std::string& folder, const std::string& package = "") {
+    pack::PackOptions options;
+    options.contentFolder = content;
+    options.outputFolder = folder;
+    options.packageFolder = package;
+    return pack::Pack(options);
+  }
+
+  std::string root, content, out;
+};
+
+const char* kThreeBundles =
+    R"({"name": "common.ab", "assets": ["common/strings.json", "common/hello.txt"]},
+       {"name": "ui/ui.ab", "assets": ["ui/logo.png"], "level": 2, "deps": ["common.ab"]},
+       {"name": "levels/level1.ab", "assets": ["levels/Level 1.scene"], "level": 3, "deps": ["ui/ui.ab"]})";
+
+std::map<std::string, std::string> ZipEntries(const std::string& path) {
+  std::map<std::string, std::string> entries;
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (!archive) return entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+    zip_stat_t stat;
+    zip_stat_index(archive, i, 0, &stat);
+    std::string data(stat.size, '\0');
+    zip_file_t* file = zip_fopen_index(archive, i, 0);
+    zip_fread(file, data.data(), stat.size);
+    zip_fclose(file);
+    entries[stat.name] = data;
+  }
+  zip_close(archive);
+  return entries;
+}
+
+std::string FileSize(const std::string& path) { return std::to_string(fs::file_size(path)); }
+
+TEST_F(PackTest, WritesBundlesAndTheFiveLineManifestWithRealSizesAndDependencyNumbers) {
+  Describe(kThreeBundles, R"(, "package": {"servers": ["http://127.0.0.1:8765"], "bundles": ["common.ab"]})");
+  pack::PackResult result = PackTo(out, root + "/package");
+  EXPECT_EQ(result.manifestPath, "res/manifest_2.0.3.dat");
+
+  // The level bundle needs ui and, through it, common: the manifest lists both, since the loader
+  // opens only what a record names.
+  std::string expected = "common.ab\nAssets/Resources/common/hello.txt,Assets/Resources/common/strings.json\n" +
+                         FileSize(out + "/common.ab") + "\n1\n\n" +
+                         "ui/ui.ab\nAssets/Resources/ui/logo.png\n" + FileSize(out + "/ui/ui.ab") + "\n2\n0\n" +
+                         "levels/level1.ab\nAssets/Resources/levels/Level 1.scene\n" + FileSize(out + "/levels/level1.ab") +
+                         "\n3\n0,1\n";
+  EXPECT_EQ(test::ReadFile(out + "/res/manifest_2.0.3.dat"), expected);
+  EXPECT_EQ(test::ReadFile(out + "/version/1.0.0.dat"), "2.0.3");
+
+  auto common = ZipEntries(out + "/common.ab");
+  ASSERT_EQ(common.size(), 2u);
+  EXPECT_EQ(common["Assets/Resources/common/hello.txt"], "hello\n");
+  EXPECT_EQ(ZipEntries(out + "/ui/ui.ab")["Assets/Resources/ui/logo.png"], std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+
+  EXPECT_EQ(test::ReadFile(root + "/package/http.dat"),
+            "# gamehost package: server base URLs, then the bundles shipped in the package\nhttp://127.0.0.1:8765\ncommon.ab\n");
+  EXPECT_EQ(test::ReadFile(root + "/package/manifest_version.dat"), "2.0.3\n");
+  EXPECT_EQ(test::ReadFile(root + "/package/res/manifest_2.0.3.dat"), expected);
+  EXPECT_EQ(test::ReadFile(root + "/package/common.ab"), test::ReadFile(out + "/common.ab"));
+  EXPECT_FALSE(fs::exists(root + "/package/ui/ui.ab"));
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+TEST_F(PackTest, ServerTagBecomesTheSecondLineOfTheVersionAnswer) {
+  Describe(R"({"name": "common.ab", "assets": ["common/hello.txt"]})", R"(, "serverTag": "eu1")");
+  PackTo(out);
+  EXPECT_EQ(test::ReadFile(out + "/version/1.0.0.dat"), "2.0.3\neu1\n");
+}
+
+void SetTimeZone(const char* zone) {
+  setenv("TZ", zone, 1);
+  tzset();
+}
+
+TEST_F(PackTest, RepeatedPackIsByteIdentical) {
+  Describe(kThreeBundles);
+  SetTimeZone("WEST+11");
+  PackTo(out);
+  // Another time zone, other file times and another asset order must not change a byte.
+  SetTimeZone("EAST-9");
+  for (const auto& entry : fs::recursive_directory_iterator(content + "/Resources"))
+    fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(30 * 24));
+  Describe(R"({"name": "common.ab", "assets": ["common/hello.txt", "common/strings.json"]},
+              {"name": "ui/ui.ab", "assets": ["ui/logo.png"], "level": 2, "deps": ["common.ab"]},
+              {"name": "levels/level1.ab", "assets": ["levels/Level 1.scene"], "level": 3, "deps": ["ui/ui.ab"]})");
+  PackTo(root + "/again");
+
+  size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(out)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    std::string relative = fs::relative(entry.path(), out).string();
+    EXPECT_EQ(test::ReadFile(entry.path().string()), test::ReadFile(root + "/again/" + relative)) << relative;
+  }
+  EXPECT_EQ(files, 5u);
+}
+
+TEST_F(PackTest, BadDescriptionsAreClearErrorsAndWriteNothing) {
+  struct Case {
+    const char* bundles;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"name": "a.ab", "assets": ["common/hello.txt"], "deps": ["b.ab"]},
+          {"name": "b.ab", "assets": ["ui/logo.png"], "deps": ["a.ab"]})",
+       "dependency cycle: a.ab -> b.ab -> a.ab"},
+      {R"({"name": "a.ab", "assets": ["common/hello.txt"], "deps": ["a.ab"]})", "dependency cycle: a.ab -> a.ab"},
+      {R"({"name": "a.ab", "assets": ["common/hello.txt"], "deps": ["nope.ab"]})", "depends on unknown bundle \"nope.ab\""},
+      {R"({"name": "../a.ab", "assets": ["common/hello.txt"]})", "bundle name must be a relative path"},
+      {R"({"name": "/a.ab", "assets": ["common/hello.txt"]})", "bundle name must be a relative path"},
+      {R"({"name": "a//b.ab", "assets": ["common/hello.txt"]})", "bundle name must be a relative path"},
+      {R"({"name": "a\\b.ab", "assets": ["common/hello.txt"]})", "bundle name must be a relative path"},
+      {R"({"name": "a.zip", "assets": ["common/hello.txt"]})", "ending in \".ab\""},
+      {R"({"name": "a.ab", "assets": ["common/missing.txt"]})", "asset \"common/missing.txt\" not found"},
+      {R"({"name": "a.ab", "assets": ["common"]})", "asset \"common\" not found"},
+      {R"({"name": "a.ab", "assets": ["../content.json"]})", "unsafe asset path"},
+      {R"({"name": "a.ab", "assets": ["common/a,b.txt"]})", "unsafe asset path"},
+      {R"({"name": "a.ab", "assets": ["common/hello.txt", "common/hello.txt"]})", "twice"},
+      {R"({"name": "a.ab", "assets": []})", "has no assets"},
+      {R"({"name": "a.ab", "assets": ["common/hello.txt"]}, {"name": "a.ab", "assets": ["ui/logo.png"]})", "listed twice"},
+      {R"({"name": "a.ab", "assets": ["common/hello.txt"], "level": "1"})", "\"level\" must be a 32-bit integer"},
+      {R"({"name": "a.ab", "assets": ["common/hello.txt"], "level": 18446744073709551615})", "\"level\" must be a 32-bit integer"},
+  };
+  for (const auto& c : cases) {
+    Describe(c.bundles);
+    try {
+      PackTo(out);
+      ADD_FAILURE() << "no error for " << c.bundles;
+    } catch (const pack::PackError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(out)) << c.bundles;
+  }
+}
+
+TEST_F(PackTest, BadVersionsServersAndPackageBundlesAreClearErrors) {
+  struct Case {
+    std::string description;
+    const char* message;
+  };
+  const std::string bundle = R"("bundles": [{"name": "a.ab", "assets": ["common/hello.txt"]}])";
+  const Case cases[] = {
+      {R"({"version": "1/2", "appVersion": "1.0.0", )" + bundle + "}", "version \"1/2\""},
+      {R"({"version": "1.0", "appVersion": " 1.0", )" + bundle + "}", "appVersion \" 1.0\""},
+      {R"({"appVersion": "1.0", )" + bundle + "}", "\"version\" (a string) is missing"},
+      {R"({"version": "1.0", "appVersion": "1.0"})", "\"bundles\""},
+      {R"({"version": "1.0", "appVersion": "1.0", "package": {"servers": ["ftp://x.y"]}, )" + bundle + "}", "server \"ftp://x.y\""},
+      {R"({"version": "1.0", "appVersion": "1.0", "package": {"servers": ["http://x.y/"]}, )" + bundle + "}", "trailing"},
+      {R"({"version": "1.0", "appVersion": "1.0", "package": {"bundles": ["b.ab"]}, )" + bundle + "}", "package bundle \"b.ab\""},
+      {"{\"version\": ", "not valid JSON"},
+  };
+  for (const auto& c : cases) {
+    test::WriteFile(content + "/content.json", c.description);
+    try {
+      PackTo(out, root + "/package");
+      ADD_FAILURE() << "no error for " << c.description;
+    } catch (const pack::PackError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(root + "/package"));
+  }
+}
+
+TEST(PackPaths, SafeRelativePaths) {
+  for (const char* good : {"a.ab", "ui/ui.ab", "x-1_2+3/y.ab"}) EXPECT_TRUE(pack::IsSafeRelativePath(good)) << good;
+  for (const char* bad : {"", "/a", "a/", "a//b", "../a", "a/./b", "a/..", "a b", "a\\b", "a\nb"})
+    EXPECT_FALSE(pack::IsSafeRelativePath(bad)) << bad;
+}
+
+}  // namespace

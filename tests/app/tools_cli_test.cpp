@@ -1,0 +1,83 @@
+// The content tools as processes: pack the sample content, serve it, stop on SIGTERM.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/raw_http.h"
+#include "support/engine_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Starts the gamehost binary with stdout and stderr going to files.
+pid_t Spawn(std::vector<std::string> args, const std::string& stdoutFile, const std::string& stderrFile) {
+  args.insert(args.begin(), GAMEHOST_BINARY);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    dup2(open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int WaitExit(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ToolsCli : public ::testing::Test {
+ protected:
+  void SetUp() override { dir = test::MakeTempDir("gh-tools"); }
+  void TearDown() override { fs::remove_all(dir); }
+  int Run(const std::vector<std::string>& args) { return WaitExit(Spawn(args, dir + "/out.txt", dir + "/err.txt")); }
+  std::string dir;
+};
+
+TEST_F(ToolsCli, PacksTheSampleContentThenServesItUntilSigterm) {
+  const std::string sample = std::string(GAMEHOST_SOURCE_DIR) + "/samples/content";
+  ASSERT_EQ(Run({"pack", sample, "--out", dir + "/site", "--package", dir + "/package", "--server", "http://127.0.0.1:9"}), 0)
+      << test::ReadFile(dir + "/err.txt");
+  std::string manifest = test::ReadFile(dir + "/site/res/manifest_1.0.1.dat");
+  EXPECT_EQ(std::count(manifest.begin(), manifest.end(), '\n'), 15);
+  EXPECT_NE(test::ReadFile(dir + "/package/http.dat").find("\nhttp://127.0.0.1:9\n"), std::string::npos);
+
+  pid_t pid = Spawn({"serve", dir + "/site", "--port", "0"}, dir + "/serve.txt", dir + "/serve-err.txt");
+  const std::string prefix = "http://127.0.0.1:";
+  std::string printed;
+  for (int i = 0; i < 500 && printed.find('\n') == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    printed = test::ReadFile(dir + "/serve.txt");
+  }
+  auto at = printed.find(prefix);
+  ASSERT_NE(at, std::string::npos) << printed << test::ReadFile(dir + "/serve-err.txt");
+  int port = std::atoi(printed.c_str() + at + prefix.size());
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(test::RawGet(port, "/rs_00112233445566778899aabbccddeeff_re/1.0.0.dat").body, "1.0.1");
+  EXPECT_EQ(test::RawGet(port, "/res/manifest_1.0.1.dat").body, manifest);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitExit(pid), 0);
+}
+
+TEST_F(ToolsCli, PackErrorsExitNonZeroWithTheReason) {
+  test::WriteFile(dir + "/content/Resources/a.txt", "a");
+  test::WriteFile(dir + "/content/content.json",
+                  R"({"version": "1", "appVersion": "1", "bundles": [{"name": "a.ab", "assets": ["a.txt"], "deps": ["b.ab"]}]})");
+  EXPECT_EQ(Run({"pack", dir + "/content", "--out", dir + "/site"}), 1);
+  EXPECT_NE(test::ReadFile(dir + "/err.txt").find("depends on unknown bundle \"b.ab\""), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir + "/site"));
+}
+
+}  // namespace
