@@ -1,0 +1,83 @@
+#pragma once
+// The UI event basics: which UI elements lie under a screen point, and delivery of one kind of
+// pointer event to an element. A component takes an event kind by deriving from its handler
+// interface. The pointer entry points below turn a press and release into down, up and click
+// events the way touch UIs do: the click goes to the element that took the down, if the release is
+// still over it.
+#include <vector>
+
+#include "engine/object.h"
+
+namespace engine::ui {
+
+struct PointerEventData {
+  Vector2 position;       // screen point, y up
+  Vector2 delta;          // movement since the last event
+  Vector2 pressPosition;  // where the pointer went down
+  int button = 0;         // 0 left, 1 right, 2 middle
+  int clickCount = 0;
+  Ref<GameObject> pointerPress;  // the object that took the down
+  bool used = false;
+};
+
+enum class EventKind { PointerDown, PointerUp, PointerClick, BeginDrag, Drag, EndDrag, Scroll };
+
+class IPointerDownHandler {
+ public:
+  virtual ~IPointerDownHandler() = default;
+  virtual void OnPointerDown(PointerEventData& data) = 0;
+};
+class IPointerUpHandler {
+ public:
+  virtual ~IPointerUpHandler() = default;
+  virtual void OnPointerUp(PointerEventData& data) = 0;
+};
+class IPointerClickHandler {
+ public:
+  virtual ~IPointerClickHandler() = default;
+  virtual void OnPointerClick(PointerEventData& data) = 0;
+};
+class IBeginDragHandler {
+ public:
+  virtual ~IBeginDragHandler() = default;
+  virtual void OnBeginDrag(PointerEventData& data) = 0;
+};
+class IDragHandler {
+ public:
+  virtual ~IDragHandler() = default;
+  virtual void OnDrag(PointerEventData& data) = 0;
+};
+class IEndDragHandler {
+ public:
+  virtual ~IEndDragHandler() = default;
+  virtual void OnEndDrag(PointerEventData& data) = 0;
+};
+class IScrollHandler {
+ public:
+  virtual ~IScrollHandler() = default;
+  virtual void OnScroll(PointerEventData& data) = 0;
+};
+
+namespace events {
+
+// Every active, hit-testable graphic whose rectangle holds the point, front to back (the last drawn
+// first), over all canvases.
+std::vector<GameObject*> RaycastAll(Vector2 screenPoint);
+
+// Calls every active handler of that kind on `target` itself (not its parents); true when there was
+// at least one.
+bool Execute(GameObject* target, EventKind kind, PointerEventData& data);
+// Delivers to the first object from `target` up through its parents that handles the kind; that
+// object, or null.
+GameObject* ExecuteHierarchy(GameObject* target, EventKind kind, PointerEventData& data);
+// The first object from `target` upwards with a handler of that kind, without delivering.
+GameObject* HandlerInHierarchy(GameObject* target, EventKind kind);
+
+// A pointer (mouse button or touch) went down or up at a screen point (y up).
+void PointerDown(Vector2 screenPoint, int button = 0);
+void PointerUp(Vector2 screenPoint, int button = 0);
+// Down and up at the same point: what a tap does.
+void Click(Vector2 screenPoint, int button = 0);
+
+}  // namespace events
+}  // namespace engine::ui

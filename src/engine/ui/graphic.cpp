@@ -1,0 +1,64 @@
+#include "engine/ui/graphic.h"
+
+#include "engine/ui/button.h"
+#include "engine/ui/json_read.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine::ui {
+
+Color Graphic::drawColor() const {
+  Color c = color;
+  if (auto* button = gameObject() ? gameObject()->GetComponent<Button>() : nullptr) {
+    Color t = button->tint();
+    c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+  }
+  return c;
+}
+
+RectTransform* Graphic::rectTransform() const { return RectOf(gameObject()); }
+
+void Graphic::ConfigureGraphic(const nlohmann::json& s) {
+  const char* owner = typeName().empty() ? "Graphic" : typeName().data();
+  json::ReadColor(s, owner, "color", color);
+  json::ReadBool(s, owner, "raycastTarget", raycastTarget);
+}
+
+bool ParseTextAnchor(const std::string& name, TextAnchor& out) {
+  static const std::pair<const char*, TextAnchor> names[] = {
+      {"upperLeft", TextAnchor::UpperLeft},   {"upperCenter", TextAnchor::UpperCenter},
+      {"upperRight", TextAnchor::UpperRight}, {"middleLeft", TextAnchor::MiddleLeft},
+      {"middleCenter", TextAnchor::MiddleCenter}, {"middleRight", TextAnchor::MiddleRight},
+      {"lowerLeft", TextAnchor::LowerLeft},   {"lowerCenter", TextAnchor::LowerCenter},
+      {"lowerRight", TextAnchor::LowerRight}, {"left", TextAnchor::MiddleLeft},
+      {"center", TextAnchor::MiddleCenter},   {"right", TextAnchor::MiddleRight},
+      {"top", TextAnchor::UpperCenter},       {"bottom", TextAnchor::LowerCenter},
+  };
+  for (auto& [n, a] : names)
+    if (name == n) {
+      out = a;
+      return true;
+    }
+  return false;
+}
+
+void Text::Configure(const nlohmann::json& s) {
+  ConfigureGraphic(s);
+  json::ReadString(s, "Text", "text", text);
+  json::ReadInt(s, "Text", "fontSize", fontSize);
+  if (fontSize <= 0) json::Fail("Text", "fontSize", "greater than 0");
+  json::ReadString(s, "Text", "font", font);
+  json::ReadFloat(s, "Text", "lineSpacing", lineSpacing);
+  json::ReadBool(s, "Text", "wrap", wrap);
+  std::string align;
+  json::ReadString(s, "Text", "alignment", align);
+  if (!align.empty() && !ParseTextAnchor(align, alignment))
+    json::Fail("Text", "alignment", "an alignment such as \"center\" or \"upperLeft\"");
+}
+
+void Image::Configure(const nlohmann::json& s) {
+  ConfigureGraphic(s);
+  json::ReadString(s, "Image", "sprite", sprite);
+  json::ReadBool(s, "Image", "preserveAspect", preserveAspect);
+}
+
+}  // namespace engine::ui

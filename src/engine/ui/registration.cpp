@@ -1,0 +1,22 @@
+#include "engine/ui/registration.h"
+
+#include "engine/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scrollbar.h"
+
+namespace engine::ui {
+
+void RegisterUiComponents() {
+  components::Register<RectTransform>("RectTransform");
+  components::Register<Canvas>("Canvas");
+  components::Register<Camera>("Camera");
+  components::Register<Text>("Text");
+  components::Register<Image>("Image");
+  components::Register<Button>("Button");
+  components::Register<Scrollbar>("Scrollbar");
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,9 @@
+#pragma once
+// Makes the UI component types known to scene files.
+
+namespace engine::ui {
+
+// RectTransform, Canvas, Camera, Text, Image, Button, Scrollbar.
+void RegisterUiComponents();
+
+}  // namespace engine::ui

@@ -1,0 +1,111 @@
+#include "engine/ui/scrollbar.h"
+
+#include <algorithm>
+
+#include "engine/ui/json_read.h"
+
+namespace engine::ui {
+
+namespace {
+// Where a scene usually puts the handle when it does not name one.
+constexpr const char* kDefaultHandlePaths[] = {"Sliding Area/Handle", "Handle"};
+
+bool PathBelow(const GameObject* top, const GameObject* node, std::string& path) {
+  std::string built;
+  for (const GameObject* at = node; at; at = at->parent()) {
+    if (at == top) {
+      path = built;
+      return !built.empty();
+    }
+    built = built.empty() ? at->name() : at->name() + "/" + built;
+  }
+  return false;
+}
+}  // namespace
+
+void Scrollbar::Configure(const nlohmann::json& s) {
+  json::ReadFloat(s, "Scrollbar", "value", value_);
+  json::ReadFloat(s, "Scrollbar", "size", size_);
+  value_ = std::clamp(value_, 0.0f, 1.0f);
+  size_ = std::clamp(size_, 0.0f, 1.0f);
+  json::ReadString(s, "Scrollbar", "handle", handlePath_);
+  std::string dir;
+  json::ReadString(s, "Scrollbar", "direction", dir);
+  if (dir == "leftToRight")
+    direction_ = Direction::LeftToRight;
+  else if (dir == "rightToLeft")
+    direction_ = Direction::RightToLeft;
+  else if (dir == "bottomToTop")
+    direction_ = Direction::BottomToTop;
+  else if (dir == "topToBottom")
+    direction_ = Direction::TopToBottom;
+  else if (!dir.empty())
+    json::Fail("Scrollbar", "direction", "\"leftToRight\", \"rightToLeft\", \"bottomToTop\" or \"topToBottom\"");
+}
+
+void Scrollbar::SetValue(float v) {
+  value_ = std::clamp(v, 0.0f, 1.0f);
+  UpdateHandle();
+}
+
+void Scrollbar::SetSize(float s) {
+  size_ = std::clamp(s, 0.0f, 1.0f);
+  UpdateHandle();
+}
+
+void Scrollbar::SetDirection(Direction d) {
+  direction_ = d;
+  UpdateHandle();
+}
+
+RectTransform* Scrollbar::handleRect() const {
+  GameObject* g = gameObject();
+  if (!g) return nullptr;
+  if (!handlePath_.empty()) return RectOf(g->FindChild(handlePath_));
+  if (auto* handle = handleRef_.get()) return handle;
+  for (const char* path : kDefaultHandlePaths)
+    if (auto* handle = RectOf(g->FindChild(path))) return handle;
+  return nullptr;
+}
+
+void Scrollbar::SetHandleRect(RectTransform* handle) {
+  handlePath_.clear();
+  handleRef_ = nullptr;
+  if (handle && gameObject() && PathBelow(gameObject(), handle->gameObject(), handlePath_)) {
+    UpdateHandle();
+    return;
+  }
+  handlePath_.clear();
+  handleRef_ = Ref<RectTransform>(handle);
+  UpdateHandle();
+}
+
+Rect Scrollbar::handleAnchors() const {
+  float movement = value_ * (1 - size_);
+  bool vertical = direction_ == Direction::BottomToTop || direction_ == Direction::TopToBottom;
+  bool reverse = direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom;
+  float lo = reverse ? 1 - movement - size_ : movement;
+  return vertical ? Rect{0, lo, 1, size_} : Rect{lo, 0, size_, 1};
+}
+
+void Scrollbar::UpdateHandle() {
+  RectTransform* handle = handleRect();
+  if (!handle) return;
+  Rect a = handleAnchors();
+  handle->SetAnchorMin({a.xMin(), a.yMin()});
+  handle->SetAnchorMax({a.xMax(), a.yMax()});
+}
+
+Rect Scrollbar::handleWorldRect() {
+  if (RectTransform* handle = handleRect()) {
+    UpdateHandle();
+    return handle->worldRect();
+  }
+  RectTransform* own = RectOf(gameObject());
+  if (!own) return {};
+  Rect bar = own->worldRect();
+  Rect a = handleAnchors();
+  return {bar.x + a.x * bar.width, bar.y + a.y * bar.height, a.width * bar.width, a.height * bar.height};
+}
+
+}  // namespace engine::ui

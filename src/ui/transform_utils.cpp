@@ -1,0 +1,242 @@
+#include "ui/transform_utils.h"
+
+#include <algorithm>
+
+namespace {
+// World positions of layout nodes follow their rectangles; bring the chain up to date before a
+// position is read or written.
+void SyncLayoutChain(engine::GameObject* node) {
+  if (auto* rt = engine::ui::RectOf(node)) rt->worldRect();
+}
+
+// A move of the transform of a layout node becomes its anchored position at once.
+void TakeInMove(engine::GameObject* node) {
+  if (auto* rt = engine::ui::RectOf(node)) rt->Sync();
+}
+
+std::string Where(const char* function) { return std::string("TransformUtils.") + function + ": "; }
+}  // namespace
+
+engine::GameObject* TransformUtils::Node(engine::GameObject* node, const char* function) {
+  if (!node) throw std::invalid_argument(Where(function) + "the node is null");
+  return node;
+}
+
+engine::ui::RectTransform* TransformUtils::Layout(engine::GameObject* node, const char* function) {
+  auto* rt = engine::ui::RectOf(Node(node, function));
+  if (!rt) throw std::invalid_argument(Where(function) + "\"" + node->name() + "\" is not a layout node");
+  return rt;
+}
+
+engine::GameObject* TransformUtils::Clone(engine::GameObject* node, const char* name) {
+  engine::ui::RectTransform* source = Layout(node, "Clone");
+  engine::GameObject* copy = engine::GameObject::Instantiate(node);
+  if (name) copy->SetName(name);
+  copy->SetParent(node->parent(), true);
+  copy->transform().localScale = node->transform().localScale;
+  engine::ui::RectTransform* rt = engine::ui::RectOf(copy);
+  rt->SetSizeDelta(source->sizeDelta());
+  rt->SetAnchoredPosition(source->anchoredPosition());
+  copy->SetSiblingIndex(node->siblingIndex() + 1);
+  return copy;
+}
+
+engine::GameObject* TransformUtils::FindNode(engine::GameObject* node, const char* path) {
+  Node(node, "FindComponent");
+  if (!path) return node;
+  engine::GameObject* found = node->FindChild(path);
+  if (!found)
+    throw std::invalid_argument(Where("FindComponent") + "no child \"" + path + "\" below \"" + node->name() + "\"");
+  return found;
+}
+
+void TransformUtils::SetActive(engine::GameObject* node, bool active) {
+  if (Node(node, "SetActive")->activeSelf() != active) node->SetActive(active);
+}
+
+bool TransformUtils::GetActive(engine::GameObject* node) { return Node(node, "GetActive")->activeSelf(); }
+
+// ---- local position ---------------------------------------------------------------------------
+
+void TransformUtils::SetLocalPosition(engine::GameObject* node, engine::Vector3 v) {
+  SetLocalPosition(node, v.x, v.y, v.z);
+}
+
+void TransformUtils::SetLocalPosition(engine::GameObject* node, float x, float y, float z) {
+  Node(node, "SetLocalPosition");
+  TakeInMove(node);
+  node->transform().localPosition = {x, y, z};
+  TakeInMove(node);
+}
+
+void TransformUtils::SetLocalPositionX(engine::GameObject* node, float x) {
+  Node(node, "SetLocalPositionX");
+  TakeInMove(node);
+  engine::Vector3 p = node->transform().localPosition;
+  p.x = x;
+  SetLocalPosition(node, p);
+}
+
+void TransformUtils::SetLocalPositionY(engine::GameObject* node, float y) {
+  Node(node, "SetLocalPositionY");
+  TakeInMove(node);
+  engine::Vector3 p = node->transform().localPosition;
+  p.y = y;
+  SetLocalPosition(node, p);
+}
+
+void TransformUtils::SetLocalPositionZ(engine::GameObject* node, float z) {
+  Node(node, "SetLocalPositionZ");
+  TakeInMove(node);
+  engine::Vector3 p = node->transform().localPosition;
+  p.z = z;
+  SetLocalPosition(node, p);
+}
+
+// ---- world position ---------------------------------------------------------------------------
+
+void TransformUtils::SetPosition(engine::GameObject* node, engine::Vector3 v) { SetPosition(node, v.x, v.y, v.z); }
+
+void TransformUtils::SetPosition(engine::GameObject* node, float x, float y, float z) {
+  Node(node, "SetPosition");
+  SyncLayoutChain(node);
+  node->SetPosition({x, y, z});
+  TakeInMove(node);
+}
+
+void TransformUtils::SetPositionX(engine::GameObject* node, float x) {
+  Node(node, "SetPositionX");
+  SyncLayoutChain(node);
+  engine::Vector3 p = node->position();
+  p.x = x;
+  SetPosition(node, p);
+}
+
+void TransformUtils::SetPositionY(engine::GameObject* node, float y) {
+  Node(node, "SetPositionY");
+  SyncLayoutChain(node);
+  engine::Vector3 p = node->position();
+  p.y = y;
+  SetPosition(node, p);
+}
+
+void TransformUtils::SetPositionZ(engine::GameObject* node, float z) {
+  Node(node, "SetPositionZ");
+  SyncLayoutChain(node);
+  engine::Vector3 p = node->position();
+  p.z = z;
+  SetPosition(node, p);
+}
+
+// ---- scale ------------------------------------------------------------------------------------
+
+void TransformUtils::SetLocalScale(engine::GameObject* node, engine::Vector3 v) { SetLocalScale(node, v.x, v.y, v.z); }
+
+void TransformUtils::SetLocalScale(engine::GameObject* node, float x, float y, float z) {
+  Node(node, "SetLocalScale")->transform().localScale = {x, y, z};
+}
+
+void TransformUtils::SetLocalScaleX(engine::GameObject* node, float x) {
+  engine::Vector3 s = Node(node, "SetLocalScaleX")->transform().localScale;
+  s.x = x;
+  SetLocalScale(node, s);
+}
+
+void TransformUtils::SetLocalScaleY(engine::GameObject* node, float y) {
+  engine::Vector3 s = Node(node, "SetLocalScaleY")->transform().localScale;
+  s.y = y;
+  SetLocalScale(node, s);
+}
+
+void TransformUtils::SetLocalScaleZ(engine::GameObject* node, float z) {
+  engine::Vector3 s = Node(node, "SetLocalScaleZ")->transform().localScale;
+  s.z = z;
+  SetLocalScale(node, s);
+}
+
+void TransformUtils::SetAlpha(engine::ui::Graphic* graphic, float alpha) {
+  if (!graphic) throw std::invalid_argument(Where("SetAlpha") + "the graphic is null");
+  graphic->color.a = alpha;
+}
+
+// ---- layout -----------------------------------------------------------------------------------
+
+void TransformUtils::SetAnchoredPosition(engine::GameObject* node, engine::Vector2 v) {
+  SetAnchoredPosition(node, v.x, v.y);
+}
+
+void TransformUtils::SetAnchoredPosition(engine::GameObject* node, float x, float y) {
+  Layout(node, "SetAnchoredPosition")->SetAnchoredPosition({x, y});
+}
+
+void TransformUtils::SetAnchoredPositionX(engine::GameObject* node, float x) {
+  engine::Vector2 p = Layout(node, "SetAnchoredPositionX")->anchoredPosition();
+  p.x = x;
+  SetAnchoredPosition(node, p);
+}
+
+void TransformUtils::SetAnchoredPositionY(engine::GameObject* node, float y) {
+  engine::Vector2 p = Layout(node, "SetAnchoredPositionY")->anchoredPosition();
+  p.y = y;
+  SetAnchoredPosition(node, p);
+}
+
+engine::Vector2 TransformUtils::GetAnchoredPosition(engine::GameObject* node) {
+  return Layout(node, "GetAnchoredPosition")->anchoredPosition();
+}
+
+void TransformUtils::SetAnchoredMin(engine::GameObject* node, float x, float y) {
+  Layout(node, "SetAnchoredMin")->SetAnchorMin({x, y});
+}
+
+void TransformUtils::SetAnchoredMax(engine::GameObject* node, float x, float y) {
+  Layout(node, "SetAnchoredMax")->SetAnchorMax({x, y});
+}
+
+void TransformUtils::SetPivot(engine::GameObject* node, float x, float y) { Layout(node, "SetPivot")->SetPivot({x, y}); }
+
+void TransformUtils::SetSizeDelta(engine::GameObject* node, engine::Vector2 v) { SetSizeDelta(node, v.x, v.y); }
+
+void TransformUtils::SetSizeDelta(engine::GameObject* node, float x, float y) {
+  Layout(node, "SetSizeDelta")->SetSizeDelta({x, y});
+}
+
+void TransformUtils::SetSizeDeltaX(engine::GameObject* node, float x) {
+  engine::Vector2 s = Layout(node, "SetSizeDeltaX")->sizeDelta();
+  s.x = x;
+  SetSizeDelta(node, s);
+}
+
+void TransformUtils::SetSizeDeltaY(engine::GameObject* node, float y) {
+  engine::Vector2 s = Layout(node, "SetSizeDeltaY")->sizeDelta();
+  s.y = y;
+  SetSizeDelta(node, s);
+}
+
+// ---- arrangement ------------------------------------------------------------------------------
+
+void TransformUtils::SetMaxSiblingIndex(engine::GameObject* node) {
+  engine::GameObject* parent = Node(node, "SetMaxSiblingIndex")->parent();
+  if (!parent) throw std::invalid_argument(Where("SetMaxSiblingIndex") + "\"" + node->name() + "\" has no parent");
+  node->SetSiblingIndex(static_cast<int>(parent->children().size()));
+}
+
+void TransformUtils::ScaleTo(engine::GameObject* node, float width, float height) {
+  engine::Vector2 size = Layout(node, "ScaleTo")->sizeDelta();
+  float s = std::max(width / size.x, height / size.y);
+  SetLocalScale(node, s, s, 1);
+}
+
+void TransformUtils::LayoutExpand(engine::GameObject* node) {
+  engine::ui::RectTransform* rt = Layout(node, "LayoutExpand");
+  SetLocalScale(node, 1, 1, 1);
+  rt->SetAnchorMax({1, 1});
+  rt->SetAnchorMin({0, 0});
+  rt->SetOffsetMin({0, 0});
+  rt->SetOffsetMax({0, 0});
+}
+
+void TransformUtils::Reactive(engine::GameObject* node) {
+  Node(node, "Reactive")->SetActive(false);
+  node->SetActive(true);
+}

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/events.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "support/engine_fixture.h"
+
+using namespace engine;
+using engine::ui::RectTransform;
+
+namespace {
+
+struct DownOnly : CloneableComponent<DownOnly>, ui::IPointerDownHandler {
+  int downs = 0;
+  void OnPointerDown(ui::PointerEventData&) override { ++downs; }
+};
+
+class UiEventsTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ui::SetScreenSize({200, 100});
+    auto* root = GameObject::Create("Canvas");
+    root->AddComponent<RectTransform>();
+    root->AddComponent<ui::Canvas>();
+    canvas = root;
+    // The retry button at the centre, 40 x 20, with a label drawn over it.
+    buttonObject = Element("Button", canvas, {40, 20});
+    buttonObject->AddComponent<ui::Image>();
+    button = buttonObject->AddComponent<ui::Button>();
+    Element("Label", buttonObject, {40, 20})->AddComponent<ui::Text>()->text = "Retry";
+    button->onClick.AddListener(ui::UnityEvent::Listener::from([this] { ++clicks; }));
+  }
+  GameObject* Element(const char* name, GameObject* parent, Vector2 size) {
+    auto* g = GameObject::Create(name, parent);
+    g->AddComponent<RectTransform>()->SetSizeDelta(size);
+    return g;
+  }
+  GameObject* canvas = nullptr;
+  GameObject* buttonObject = nullptr;
+  ui::Button* button = nullptr;
+  int clicks = 0;
+};
+
+TEST_F(UiEventsTest, RaycastListsElementsUnderThePointFrontToBack) {
+  auto hits = ui::events::RaycastAll({100, 50});
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0]->name(), "Label");
+  EXPECT_EQ(hits[1], buttonObject);
+  EXPECT_TRUE(ui::events::RaycastAll({10, 10}).empty());
+}
+
+TEST_F(UiEventsTest, AClickOnTheLabelReachesTheButtonOnce) {
+  ui::events::Click({100, 50});
+  EXPECT_EQ(clicks, 1);
+  ui::events::Click({10, 10});
+  ui::events::Click({100, 50}, 1);  // right button
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiEventsTest, ClickNeedsPressAndReleaseOnTheSameButton) {
+  ui::events::PointerDown({100, 50});
+  EXPECT_EQ(button->state(), ui::Button::State::Pressed);
+  ui::events::PointerUp({5, 5});
+  EXPECT_EQ(button->state(), ui::Button::State::Normal);
+  EXPECT_EQ(clicks, 0);
+  ui::events::PointerDown({5, 5});
+  ui::events::PointerUp({100, 50});
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(UiEventsTest, HiddenDisabledOrCoveredButtonsTakeNoClick) {
+  buttonObject->SetActive(false);
+  ui::events::Click({100, 50});
+  buttonObject->SetActive(true);
+
+  button->SetInteractable(false);
+  ui::events::Click({100, 50});
+  EXPECT_EQ(button->state(), ui::Button::State::Disabled);
+  button->SetInteractable(true);
+  EXPECT_EQ(clicks, 0);
+
+  // A graphic in front catches the pointer, unless it lets hits through.
+  auto* cover = Element("Cover", canvas, {200, 100})->AddComponent<ui::Image>();
+  ui::events::Click({100, 50});
+  EXPECT_EQ(clicks, 0);
+  cover->raycastTarget = false;
+  ui::events::Click({100, 50});
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiEventsTest, ExecuteDeliversOneKindToTheElementItselfOnly) {
+  auto* downOnly = buttonObject->FindChild("Label")->AddComponent<DownOnly>();
+  ui::PointerEventData data;
+  EXPECT_FALSE(ui::events::Execute(buttonObject->FindChild("Label"), ui::EventKind::PointerClick, data));
+  EXPECT_TRUE(ui::events::Execute(buttonObject->FindChild("Label"), ui::EventKind::PointerDown, data));
+  EXPECT_EQ(downOnly->downs, 1);
+  EXPECT_EQ(ui::events::HandlerInHierarchy(buttonObject->FindChild("Label"), ui::EventKind::PointerClick), buttonObject);
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(UiEventsTest, ListenersAddedDuringAClickWaitForTheNextAndRemovalFindsEqualOnes) {
+  int later = 0;
+  auto late = ui::UnityEvent::Listener::from([&] { ++later; });
+  button->onClick.AddListener(ui::UnityEvent::Listener::from([&] { button->onClick.AddListener(late); }));
+  ui::events::Click({100, 50});
+  EXPECT_EQ(later, 0);
+  ui::events::Click({100, 50});
+  EXPECT_EQ(later, 1);
+  button->onClick.RemoveListener(late);
+  button->onClick.RemoveAllListeners();
+  ui::events::Click({100, 50});
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(UiEventsTest, ACopiedButtonTakesClicksWithoutTheOriginalsListeners) {
+  button->SetInteractable(false);
+  GameObject* copy = GameObject::Instantiate(buttonObject, canvas);
+  auto* copied = copy->GetComponent<ui::Button>();
+  EXPECT_EQ(copied->onClick.listenerCount(), 0u);
+  EXPECT_FALSE(copied->interactable());
+  copied->SetInteractable(true);
+  int copyClicks = 0;
+  copied->onClick.AddListener(ui::UnityEvent::Listener::from([&] { ++copyClicks; }));
+  ui::events::Click({100, 50});  // the copy is drawn after the original, so it is in front
+  EXPECT_EQ(copyClicks, 1);
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(UiEventsTest, CanvasesDrawByCameraDepthThenSortingOrder) {
+  auto* front = GameObject::Create("Front");
+  front->AddComponent<RectTransform>();
+  front->AddComponent<ui::Canvas>()->sortingOrder = 5;
+  Element("Overlay", front, {200, 100})->AddComponent<ui::Image>();
+  auto order = ui::CanvasesInDrawOrder();
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(order[1]->gameObject(), front);
+  EXPECT_EQ(ui::events::RaycastAll({100, 50}).front()->name(), "Overlay");
+
+  auto* cameraObject = GameObject::Create("UICamera");
+  auto* camera = cameraObject->AddComponent<ui::Camera>();
+  front->GetComponent<ui::Canvas>()->SetWorldCamera(camera);
+  // Canvases without a camera draw over those with one.
+  EXPECT_EQ(ui::CanvasesInDrawOrder().back()->gameObject(), canvas);
+  GameObject::DestroyImmediate(cameraObject);
+  EXPECT_EQ(front->GetComponent<ui::Canvas>()->worldCamera(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "engine/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/registration.h"
+#include "engine/ui/scrollbar.h"
+#include "support/engine_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class UiSceneTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ui::RegisterUiComponents();
+    ui::SetScreenSize({720, 1280});
+  }
+};
+
+constexpr const char* kScene = R"({ "objects": [
+  { "name": "UICamera", "components": [
+      { "type": "Camera", "clearFlags": "solidColor", "backgroundColor": [0.1, 0.2, 0.3], "depth": 2 } ] },
+  { "name": "LoadingCanvas", "components": [
+      { "type": "Canvas", "worldCamera": "UICamera", "referenceResolution": [720, 1280], "match": 0.5 },
+      { "type": "RectTransform" } ],
+    "children": [
+      { "name": "Loading", "components": [
+          { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0],
+            "anchoredPosition": [0, 0], "pivot": [0.5, 0.5] } ],
+        "children": [
+          { "name": "Gg", "components": [ { "type": "RectTransform", "sizeDelta": [100, 100] },
+                                           { "type": "Image", "sprite": "loading/bg", "color": [1, 1, 1, 0.5] } ] },
+          { "name": "Text", "components": [ { "type": "RectTransform" },
+                                             { "type": "Text", "text": "Hello", "fontSize": 32,
+                                               "color": [1, 1, 1, 1], "alignment": "center" } ] },
+          { "name": "Button", "components": [ { "type": "RectTransform" }, { "type": "Image" },
+                                               { "type": "Button", "interactable": false } ] },
+          { "name": "Scrollbar", "components": [ { "type": "RectTransform", "sizeDelta": [600, 20] },
+                                                  { "type": "Scrollbar", "size": 0.2, "value": 0 } ],
+            "children": [ { "name": "Sliding Area", "components": [
+                              { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } ],
+                            "children": [ { "name": "Handle", "components": [
+                              { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Image" } ] } ] } ] }
+        ] } ] } ] })";
+
+TEST_F(UiSceneTest, SceneFilesDeclareEveryUiComponent) {
+  scenes::Instantiate(kScene);
+  Frames(1);
+  GameObject* loading = GameObject::Find("Loading");
+  ASSERT_NE(loading, nullptr);
+  EXPECT_EQ(ui::RectOf(loading)->worldRect(), (ui::Rect{0, 0, 720, 1280}));
+
+  auto* canvas = GameObject::Find("LoadingCanvas")->GetComponent<ui::Canvas>();
+  ASSERT_NE(canvas->worldCamera(), nullptr);
+  EXPECT_EQ(canvas->worldCamera()->gameObject()->name(), "UICamera");
+  EXPECT_EQ(canvas->worldCamera()->backgroundColor, (Color{0.1f, 0.2f, 0.3f, 1}));
+  EXPECT_EQ(canvas->worldCamera()->depth, 2);
+
+  auto* image = loading->FindChild("Gg")->GetComponent<ui::Image>();
+  EXPECT_EQ(image->sprite, "loading/bg");
+  EXPECT_EQ(image->color.a, 0.5f);
+  auto* text = loading->FindChild("Text")->GetComponent<ui::Text>();
+  EXPECT_EQ(text->text, "Hello");
+  EXPECT_EQ(text->fontSize, 32);
+  EXPECT_EQ(text->alignment, ui::TextAnchor::MiddleCenter);
+  EXPECT_EQ(loading->FindChild("Button")->GetComponent<ui::Button>()->state(), ui::Button::State::Disabled);
+  EXPECT_NE(loading->FindChild("Button")->GetComponent("Button"), nullptr);
+
+  auto* bar = loading->FindChild("Scrollbar")->GetComponent<ui::Scrollbar>();
+  EXPECT_EQ(bar->size(), 0.2f);
+  EXPECT_EQ(bar->handleWorldRect(), (ui::Rect{60, 630, 120, 20}));
+}
+
+TEST_F(UiSceneTest, MalformedSettingsAreSceneErrors) {
+  const char* bad[] = {
+      R"({"type":"RectTransform","anchorMin":[0]})",
+      R"({"type":"Text","fontSize":"big"})",
+      R"({"type":"Text","alignment":"sideways"})",
+      R"({"type":"Image","color":"red"})",
+      R"({"type":"Scrollbar","direction":"up"})",
+      R"({"type":"Camera","clearFlags":"skybox"})",
+      R"({"type":"Canvas","referenceResolution":[-1, 5]})",
+  };
+  for (const char* settings : bad) {
+    SCOPED_TRACE(settings);
+    std::string scene = std::string(R"({"objects":[{"name":"X","components":[)") + settings + "]}]}";
+    EXPECT_THROW(scenes::Instantiate(scene), std::runtime_error);
+  }
+}
+
+}  // namespace
