@@ -1,7 +1,11 @@
 // gamehost: the player and the content tools.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+
+#include "app/pack.h"
 #include "app/player.h"
+#include "app/serve.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"gamehost: the resident host of a mobile puzzle game"};
@@ -13,10 +17,44 @@ int main(int argc, char** argv) {
   run->add_option("--data", player.dataFolder, "Data folder (default: under $XDG_DATA_HOME)");
   run->add_flag("--headless", player.headless, "Open no window");
   run->add_option("--frames", player.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+  run->add_option("--screenshot", player.screenshotPath, "Render offscreen and write this frame as a PNG file (window or not)");
+  run->add_option("--screenshot-frame", player.screenshotFrame, "Frame to write with --screenshot (1: the first; default 1)")
+      ->check(CLI::PositiveNumber);
   run->add_option("--platform", player.platform, "Platform to report: linux, android, ios, editor")
       ->check(CLI::IsMember({"linux", "android", "ios", "editor"}));
 
+  pack::PackOptions packing;
+  auto* packCommand = app.add_subcommand("pack", "Pack a content source into bundles, a manifest and a version answer");
+  packCommand->add_option("content", packing.contentFolder, "Content folder (description and resources root)")->required()->check(CLI::ExistingDirectory);
+  packCommand->add_option("--out", packing.outputFolder, "Output folder, the content server's root")->required();
+  packCommand->add_option("--description", packing.descriptionFile, "Content description (default: <content>/content.json)");
+  packCommand->add_option("--package", packing.packageFolder, "Also write http.dat, manifest_version.dat, the manifest and the shipped bundles here");
+  packCommand->add_option("--server", packing.servers, "Server base URL for http.dat (repeatable; replaces the description's)");
+
+  serve::ServeOptions serving;
+  auto* serveCommand = app.add_subcommand("serve", "Serve packed content on 127.0.0.1");
+  serveCommand->add_option("root", serving.rootFolder, "Folder to serve (the output of pack)")->required()->check(CLI::ExistingDirectory);
+  serveCommand->add_option("--port", serving.port, "Port (0: ephemeral)")->check(CLI::Range(0, 65535));
+  serveCommand->add_option("--delay", serving.delaySeconds, "Seconds to wait before every answer")->check(CLI::NonNegativeNumber);
+  serveCommand->add_option("--error-rate", serving.errorRate, "Share of requests answered with an error status")->check(CLI::Range(0.0, 1.0));
+  serveCommand->add_option("--error-status", serving.errorStatus, "The injected error status")->check(CLI::Range(400, 599));
+  serveCommand->add_option("--drop-rate", serving.dropRate, "Share of file transfers cut off mid-body")->check(CLI::Range(0.0, 1.0));
+  serveCommand->add_option("--bandwidth", serving.bytesPerSecond, "Cap in bytes per second over all connections (0: none)")->check(CLI::NonNegativeNumber);
+  serveCommand->add_option("--seed", serving.seed, "Seed of the error and drop draws");
+  serveCommand->add_flag("--log", serving.logRequests, "Print one line per request");
+
   CLI11_PARSE(app, argc, argv);
   if (*run) return RunPlayer(player);
+  if (*packCommand) {
+    try {
+      pack::PackResult result = pack::Pack(packing);
+      std::printf("Packed version %s: %zu files written\n", result.version.c_str(), result.writtenFiles.size());
+      return 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "gamehost pack: %s\n", e.what());
+      return 1;
+    }
+  }
+  if (*serveCommand) return serve::RunServe(serving);
   return 0;
 }

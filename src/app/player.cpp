@@ -9,18 +9,51 @@
 #include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "engine/render/frame_hooks.h"
+#include "engine/render/renderer.h"
 #include "engine/scene.h"
 #include "platform/app_services.h"
 
 namespace {
 std::atomic<bool> stopRequested{false};
 void OnSignal(int) { stopRequested = true; }
+const char* stopReason = nullptr;  // set when the renderer ends the run
+bool screenshotSaved = false;
 
 engine::RuntimePlatform ParsePlatform(const std::string& name) {
   if (name == "android") return engine::RuntimePlatform::Android;
   if (name == "ios") return engine::RuntimePlatform::IPhonePlayer;
   if (name == "editor") return engine::RuntimePlatform::WindowsEditor;
   return engine::RuntimePlatform::LinuxPlayer;
+}
+
+// A window unless headless; an offscreen target whenever a screenshot is asked for, so the picture
+// does not depend on a display.
+bool StartRenderer(const PlayerOptions& options) {
+  bool screenshot = !options.screenshotPath.empty();
+  if (options.headless && !screenshot) return true;
+  engine::render::Options target;
+  target.target = screenshot ? engine::render::Target::Offscreen : engine::render::Target::Window;
+  if (!engine::render::Start(target)) {
+    if (!screenshot) engine::log::Error("No window could be opened; run with --headless where there is no display");
+    return false;
+  }
+  engine::render::FrameHookOptions hooks;
+  hooks.screenshotPath = options.screenshotPath;
+  hooks.screenshotFrame = options.screenshotFrame;
+  hooks.onQuit = [] {
+    stopReason = "Window closed";
+    stopRequested = true;
+  };
+  // Without a frame limit a screenshot run ends with its picture; a failed one ends at once.
+  hooks.onScreenshot = [stopAfter = options.frames == 0](bool saved) {
+    screenshotSaved = saved;
+    if (!stopAfter && saved) return;
+    stopReason = saved ? "Screenshot written" : "Screenshot failed";
+    stopRequested = true;
+  };
+  engine::render::AttachToFrameLoop(hooks);
+  return true;
 }
 }  // namespace
 
@@ -40,14 +73,19 @@ int RunPlayer(const PlayerOptions& options) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
+  if (!StartRenderer(options)) return 1;
   if (!engine::scenes::LoadScene(engine::Application::firstScene())) {
     engine::log::Error("The package has no playable first scene \"" + engine::Application::firstScene() + "\"");
+    engine::render::Shutdown();
     return 1;
   }
   Main::Initialize();
   engine::FrameLoop::Run(stopRequested, options.frames);
 
   platform::appservices::WaitForPendingChecks();
-  engine::log::Info(stopRequested ? "Stopped by signal" : "Frame limit reached");
-  return 0;
+  engine::render::Shutdown();
+  engine::log::Info(stopReason ? stopReason : stopRequested ? "Stopped by signal" : "Frame limit reached");
+  bool screenshotMissing = !options.screenshotPath.empty() && !screenshotSaved;
+  if (screenshotMissing) engine::log::Error("No screenshot was written to " + options.screenshotPath);
+  return screenshotMissing ? 1 : 0;
 }

@@ -8,6 +8,8 @@ struct PlayerOptions {
   std::string platform = "linux";
   bool headless = false;
   long frames = 0;  // 0: until stopped
+  std::string screenshotPath;  // non-empty: render offscreen and save this frame (then stop, without --frames)
+  long screenshotFrame = 1;
 };
 
 int RunPlayer(const PlayerOptions& options);

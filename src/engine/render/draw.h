@@ -1,0 +1,38 @@
+#pragma once
+// Drawing on the renderer's target: filled rectangles, images and texts. Rasterised texts and
+// decoded images are kept as textures while they are drawn every frame; a texture not drawn for a
+// while is freed at the end of a frame.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+#include "engine/render/text_layout.h"
+
+namespace engine {
+class Asset;
+}
+
+namespace engine::render {
+
+void FillRect(const SDL_Rect& rect, SDL_Color color);
+
+// A texture decoded from image bytes (PNG, JPEG, BMP); null (logged once) when they do not decode.
+// `key` names the image for the cache: the same key gives the same texture.
+SDL_Texture* ImageTexture(const std::string& key, const std::vector<uint8_t>& bytes);
+// The texture of an image asset (bundle or built-in resource).
+SDL_Texture* AssetTexture(const Asset* asset);
+// Draws a texture stretched into `rect`, tinted by `color` (white: as it is).
+void DrawImage(SDL_Texture* texture, const SDL_Rect& rect, SDL_Color color = {255, 255, 255, 255});
+
+// Draws `utf8` laid out in `box`; returns the number of glyph runs drawn (0: nothing visible).
+int DrawText(std::string_view utf8, const TextStyle& style, SDL_Color color, const SDL_Rect& box);
+
+// Frees textures not drawn during the last frames; the renderer calls it after each frame.
+void TrimTextures();
+// Frees every texture (before the renderer goes away).
+void ReleaseTextures();
+
+}  // namespace engine::render

@@ -1,0 +1,24 @@
+#pragma once
+// The renderer in the frame loop: SDL events early in each frame (window close, mouse clicks on
+// the UI), drawing late in each frame, and an optional screenshot of one frame.
+#include <functional>
+#include <string>
+
+namespace engine::render {
+
+struct FrameHookOptions {
+  std::string screenshotPath;  // empty: no screenshot
+  long screenshotFrame = 1;    // 1 = the first frame drawn
+  std::function<void()> onQuit;              // the window was closed
+  std::function<void(bool saved)> onScreenshot;  // after the screenshot frame
+};
+
+// Registers the hooks once; later calls only replace the options.
+void AttachToFrameLoop(const FrameHookOptions& options);
+
+// Reads pending SDL events: quit calls onQuit, mouse buttons go to the UI.
+void PumpEvents();
+// Draws one frame of the UI on the target and shows it.
+void DrawFrame();
+
+}  // namespace engine::render

@@ -1,0 +1,176 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include "engine/log.h"
+#include "engine/render/draw.h"
+#include "engine/render/font_chain.h"
+#include "engine/ui/canvas.h"
+
+namespace engine::render {
+
+namespace {
+struct State {
+  bool started = false;
+  Options options;
+  SDL_Window* window = nullptr;
+  SDL_Surface* surface = nullptr;  // offscreen pixels
+  SDL_Renderer* renderer = nullptr;
+};
+
+State& S() {
+  static auto* s = new State;
+  return *s;
+}
+
+bool Fail(const std::string& what) {
+  log::Error("Renderer: " + what + ": " + SDL_GetError());
+  Shutdown();
+  return false;
+}
+
+// The window keeps the logical aspect and fits on the screen with room to spare.
+void WindowSize(const Options& o, int& w, int& h) {
+  w = o.width;
+  h = o.height;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+  double scale = std::min({1.0, 0.9 * usable.w / o.width, 0.9 * usable.h / o.height});
+  w = std::max(1, static_cast<int>(o.width * scale));
+  h = std::max(1, static_cast<int>(o.height * scale));
+}
+
+bool CreateWindowTarget(State& s) {
+  int w = 0, h = 0;
+  WindowSize(s.options, w, h);
+  s.window = SDL_CreateWindow(s.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!s.window) return false;
+  // No vsync: the frame clock already paces frames to the target rate.
+  s.renderer = SDL_CreateRenderer(s.window, -1, 0);
+  if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!s.renderer) return false;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  return SDL_RenderSetLogicalSize(s.renderer, s.options.width, s.options.height) == 0;
+}
+
+bool CreateOffscreenTarget(State& s) {
+  s.surface = SDL_CreateRGBSurfaceWithFormat(0, s.options.width, s.options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s.surface) return false;
+  s.renderer = SDL_CreateSoftwareRenderer(s.surface);
+  return s.renderer != nullptr;
+}
+
+// Pixels of the target as a surface the caller frees; the offscreen surface is copied so the
+// PNG writer never sees a surface the renderer is drawing into.
+SDL_Surface* ReadPixels(State& s) {
+  SDL_RenderFlush(s.renderer);  // batched drawing reaches the pixels only when flushed
+  if (s.surface) return SDL_ConvertSurfaceFormat(s.surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(s.renderer, &w, &h) != 0) return nullptr;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (out && SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) != 0) {
+    SDL_FreeSurface(out);
+    return nullptr;
+  }
+  return out;
+}
+}  // namespace
+
+bool Start(const Options& options) {
+  auto& s = S();
+  if (s.started) return true;
+  if (options.width <= 0 || options.height <= 0) {
+    log::Error("Renderer: bad target size " + std::to_string(options.width) + "x" + std::to_string(options.height));
+    return false;
+  }
+  s.options = options;
+  // An offscreen target needs no display; the dummy driver keeps SDL from looking for one.
+  if (options.target == Target::Offscreen) SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("cannot start SDL video");
+  s.started = true;
+  if (!TTF_WasInit() && TTF_Init() != 0) return Fail(std::string("cannot start SDL_ttf (") + TTF_GetError() + ")");
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  bool made = options.target == Target::Window ? CreateWindowTarget(s) : CreateOffscreenTarget(s);
+  if (!made) return Fail(options.target == Target::Window ? "cannot open a window" : "cannot create the offscreen target");
+  SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(s.renderer, &info);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  log::Info(std::string("Renderer: ") + (options.target == Target::Window ? "window" : "offscreen") + " " +
+            std::to_string(options.width) + "x" + std::to_string(options.height) + ", video driver " +
+            (driver ? driver : "none") + ", " + (info.name ? info.name : "unknown") + " renderer");
+  // Layout follows the target, so the UI fills what is drawn.
+  ui::SetScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
+  return true;
+}
+
+bool started() { return S().started && S().renderer; }
+
+void Shutdown() {
+  auto& s = S();
+  if (!s.started) return;
+  ReleaseTextures();
+  CloseFonts();
+  if (s.renderer) SDL_DestroyRenderer(s.renderer);
+  if (s.surface) SDL_FreeSurface(s.surface);
+  if (s.window) SDL_DestroyWindow(s.window);
+  s.renderer = nullptr;
+  s.surface = nullptr;
+  s.window = nullptr;
+  IMG_Quit();
+  if (TTF_WasInit()) TTF_Quit();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
+  s.started = false;
+}
+
+SDL_Renderer* sdlRenderer() { return S().renderer; }
+int width() { return S().options.width; }
+int height() { return S().options.height; }
+
+void BeginFrame(SDL_Color clear) {
+  auto& s = S();
+  if (!s.renderer) return;
+  SDL_SetRenderDrawColor(s.renderer, clear.r, clear.g, clear.b, clear.a);
+  SDL_RenderClear(s.renderer);
+}
+
+void EndFrame() {
+  auto& s = S();
+  if (!s.renderer) return;
+  SDL_RenderPresent(s.renderer);
+  TrimTextures();
+}
+
+bool SavePng(const std::string& path) {
+  auto& s = S();
+  if (!s.renderer) {
+    log::Error("Renderer: no target to save to " + path);
+    return false;
+  }
+  SDL_Surface* pixels = ReadPixels(s);
+  if (!pixels) {
+    log::Error(std::string("Renderer: cannot read the frame's pixels: ") + SDL_GetError());
+    return false;
+  }
+  std::string temporary = path + ".part";
+  bool saved = IMG_SavePNG(pixels, temporary.c_str()) == 0;
+  SDL_FreeSurface(pixels);
+  std::error_code ec;
+  if (saved) std::filesystem::rename(temporary, path, ec);
+  if (!saved || ec) {
+    log::Error("Renderer: cannot write " + path + ": " + (saved ? ec.message() : std::string(IMG_GetError())));
+    std::filesystem::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine::render

@@ -1,0 +1,158 @@
+#include "engine/render/ui_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/bundles/assets.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/render/draw.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/events.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scrollbar.h"
+
+namespace engine::render {
+
+namespace {
+struct State {
+  SpriteSource source;
+  // Sprite lookups walk folders; once found (or not) they are remembered.
+  std::unordered_map<std::string, Ref<Asset>> sprites;
+  std::unordered_set<std::string> missing;
+};
+
+State& S() {
+  static auto* s = new State;
+  return *s;
+}
+
+Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+SDL_Rect ToPixels(const ui::Rect& worldRect) {
+  ui::Rect r = ui::ToTopLeft(worldRect, static_cast<float>(height()));
+  int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
+  int x1 = static_cast<int>(std::lround(r.x + r.width)), y1 = static_cast<int>(std::lround(r.y + r.height));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Asset* BuiltInSprite(const std::string& sprite) {
+  std::string path = sprite;
+  size_t slash = path.rfind('/');
+  size_t dot = path.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
+  return resources::Load<Texture2D>(path);
+}
+
+Asset* SpriteAsset(const std::string& sprite) {
+  auto& s = S();
+  if (auto it = s.sprites.find(sprite); it != s.sprites.end() && it->second) return it->second.get();
+  if (s.missing.count(sprite)) return nullptr;
+  Asset* asset = s.source ? s.source(sprite) : nullptr;
+  if (!asset) asset = BuiltInSprite(sprite);
+  if (!asset) {
+    log::Warning("Image sprite not found: " + sprite);
+    s.missing.insert(sprite);
+    return nullptr;
+  }
+  s.sprites[sprite] = Ref<Asset>(asset);
+  return asset;
+}
+
+// The largest rectangle of the texture's aspect that fits in `box`, centred.
+SDL_Rect Fit(SDL_Texture* texture, const SDL_Rect& box) {
+  int w = 0, h = 0;
+  if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return box;
+  double scale = std::min(static_cast<double>(box.w) / w, static_cast<double>(box.h) / h);
+  int fw = static_cast<int>(w * scale), fh = static_cast<int>(h * scale);
+  return {box.x + (box.w - fw) / 2, box.y + (box.h - fh) / 2, fw, fh};
+}
+
+void DrawImageNode(ui::Image& image, const SDL_Rect& box) {
+  SDL_Color color = ToSdlColor(image.drawColor());
+  if (image.sprite.empty()) {
+    FillRect(box, color);
+    return;
+  }
+  SDL_Texture* texture = AssetTexture(SpriteAsset(image.sprite));
+  if (!texture) return;
+  DrawImage(texture, image.preserveAspect ? Fit(texture, box) : box, color);
+}
+
+TextStyle StyleOf(const ui::Text& text) {
+  TextStyle style;
+  // Font sizes are in the node's units; the canvas scale (and any node scale) turns them to pixels.
+  float scale = text.gameObject() ? text.gameObject()->lossyScale().y : 1.0f;
+  style.pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
+  static constexpr HorizontalAlign kColumns[] = {HorizontalAlign::Left, HorizontalAlign::Center, HorizontalAlign::Right};
+  static constexpr VerticalAlign kRows[] = {VerticalAlign::Top, VerticalAlign::Middle, VerticalAlign::Bottom};
+  style.horizontal = kColumns[ui::AnchorColumn(text.alignment)];
+  style.vertical = kRows[ui::AnchorRow(text.alignment)];
+  style.wrap = text.wrap;
+  style.lineSpacing = text.lineSpacing;
+  return style;
+}
+
+void DrawNode(GameObject* object) {
+  ui::RectTransform* rect = ui::RectOf(object);
+  if (!rect) return;
+  SDL_Rect box = ToPixels(rect->worldRect());
+  if (auto* image = object->GetComponent<ui::Image>(); image && image->isActiveAndEnabled()) DrawImageNode(*image, box);
+  if (auto* bar = object->GetComponent<ui::Scrollbar>(); bar && bar->isActiveAndEnabled() && !bar->handleRect()) {
+    // A bar without a handle object still shows its handle, in the bar image's colour.
+    auto* image = object->GetComponent<ui::Image>();
+    SDL_Color color = image ? ToSdlColor(image->drawColor()) : SDL_Color{255, 255, 255, 255};
+    color = {static_cast<Uint8>(255 - color.r / 2), static_cast<Uint8>(255 - color.g / 2), static_cast<Uint8>(255 - color.b / 2), 255};
+    FillRect(ToPixels(bar->handleWorldRect()), color);
+  }
+  if (auto* text = object->GetComponent<ui::Text>(); text && text->isActiveAndEnabled() && !text->text.empty())
+    DrawText(text->text, StyleOf(*text), ToSdlColor(text->drawColor()), box);
+}
+
+void Clear(const ui::Camera& camera) {
+  if (camera.clearFlags != ui::Camera::ClearFlags::SolidColor) return;
+  SDL_Color c = ToSdlColor(camera.backgroundColor);
+  c.a = 255;  // the target has nothing behind it to show through
+  SDL_SetRenderDrawBlendMode(sdlRenderer(), SDL_BLENDMODE_NONE);
+  FillRect({0, 0, width(), height()}, c);
+  SDL_SetRenderDrawBlendMode(sdlRenderer(), SDL_BLENDMODE_BLEND);
+}
+
+void DrawCanvas(ui::Canvas* canvas) { ui::ForEachInDrawOrder(canvas->gameObject(), DrawNode); }
+}  // namespace
+
+SDL_Color ToSdlColor(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+
+void SetSpriteSource(SpriteSource source) {
+  auto& s = S();
+  s.source = std::move(source);
+  s.sprites.clear();
+  s.missing.clear();
+}
+
+void DrawUi() {
+  if (!sdlRenderer()) return;
+  std::vector<ui::Canvas*> canvases = ui::CanvasesInDrawOrder();
+  for (ui::Camera* camera : ui::CamerasInDrawOrder()) {
+    Clear(*camera);
+    for (ui::Canvas* canvas : canvases)
+      if (canvas->worldCamera() == camera) DrawCanvas(canvas);
+  }
+  for (ui::Canvas* canvas : canvases)
+    if (!canvas->worldCamera()) DrawCanvas(canvas);
+}
+
+void PointerButton(int x, int y, bool down) {
+  Vector2 point{static_cast<float>(x), static_cast<float>(height() - y)};
+  if (down)
+    ui::events::PointerDown(point);
+  else
+    ui::events::PointerUp(point);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/object.h"
+#include "engine/render/draw.h"
+#include "engine/render/font_chain.h"
+#include "engine/render/frame_hooks.h"
+#include "engine/render/renderer.h"
+#include "engine/render/ui_painter.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scrollbar.h"
+#include "platform/text_shaper.h"
+#include "render_fixture.h"
+
+using engine::GameObject;
+using nlohmann::json;
+namespace ui = engine::ui;
+namespace render = engine::render;
+
+namespace {
+
+const engine::Color kBackdrop{0.1f, 0.15f, 0.3f, 1};
+const engine::Color kTrack{0, 0, 0, 1};
+const engine::Color kHandle{0.3f, 0.8f, 0.45f, 1};
+
+struct Texts {
+  std::string language, title, tip, error;
+};
+
+// A tree shaped like the start scene's: a camera, a canvas, and the "Loading" node's children.
+class UiDrawTest : public test::RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    WriteBackgroundResource();
+    auto* cameraObject = GameObject::Create("Main Camera");
+    auto* camera = cameraObject->AddComponent<ui::Camera>();
+    camera->backgroundColor = kBackdrop;
+    canvasObject = Node("Canvas", nullptr, json::object());
+    auto* canvas = canvasObject->AddComponent<ui::Canvas>();
+    canvas->SetWorldCamera(camera);
+    canvas->referenceResolution = {720, 1280};
+    loading = Node("Loading", canvasObject, {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}});
+    auto* gg = Node("Gg", loading, {{"anchorMin", {0, 0.8}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}});
+    gg->AddComponent<ui::Image>()->sprite = "loading/bg.png";
+    title = TextNode("Text", {0.5, 0.75}, {600, 90}, 56);
+    tips = TextNode("TextTips", {0.5, 0.3}, {600, 120}, 30);
+    error = TextNode("TextError", {0.5, 0.55}, {600, 160}, 30);
+    button = Node("Button", loading, {{"anchorMin", {0.5, 0.42}}, {"anchorMax", {0.5, 0.42}}, {"sizeDelta", {200, 80}}});
+    button->AddComponent<ui::Image>()->color = {0.25f, 0.6f, 0.35f, 1};
+    button->AddComponent<ui::Button>();
+    bar = Node("Scrollbar", loading, {{"anchorMin", {0.5, 0.15}}, {"anchorMax", {0.5, 0.15}}, {"sizeDelta", {600, 24}}});
+    bar->AddComponent<ui::Image>()->color = kTrack;
+    auto* area = Node("Sliding Area", bar, {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}});
+    auto* handle = Node("Handle", area, {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}});
+    handle->AddComponent<ui::Image>()->color = kHandle;
+    scrollbar = bar->AddComponent<ui::Scrollbar>();
+    scrollbar->SetValue(0);
+    scrollbar->SetSize(0.4f);
+  }
+
+  GameObject* Node(const std::string& name, GameObject* parent, const json& rect) {
+    auto* object = GameObject::Create(name, parent);
+    object->AddComponent<ui::RectTransform>()->Configure(rect);
+    return object;
+  }
+
+  ui::Text* TextNode(const std::string& name, std::vector<float> anchor, std::vector<float> size, int fontSize) {
+    auto* object = Node(name, loading, {{"anchorMin", anchor}, {"anchorMax", anchor}, {"sizeDelta", size}});
+    auto* text = object->AddComponent<ui::Text>();
+    text->fontSize = fontSize;
+    text->alignment = ui::TextAnchor::MiddleCenter;
+    return text;
+  }
+
+  void WriteBackgroundResource() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 120, 40, 255));
+    std::filesystem::create_directories(packageDir + "/Resources/loading");
+    IMG_SavePNG(s, (packageDir + "/Resources/loading/bg.png").c_str());
+    SDL_FreeSurface(s);
+  }
+
+  static SDL_Rect Box(GameObject* object) {
+    ui::Rect r = ui::ToTopLeft(ui::RectOf(object)->worldRect(), kHeight);
+    return {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width), static_cast<int>(r.height)};
+  }
+
+  GameObject* canvasObject = nullptr;
+  GameObject* loading = nullptr;
+  ui::Text *title = nullptr, *tips = nullptr, *error = nullptr;
+  GameObject* button = nullptr;
+  GameObject* bar = nullptr;
+  ui::Scrollbar* scrollbar = nullptr;
+};
+
+TEST_F(UiDrawTest, LoadingScreenDrawsEveryTextTheBackgroundAndTheBarInEachLanguage) {
+  const std::vector<Texts> screens = {
+      {"en", "Loading", "Tips: Camera can copy an item",
+       "Failed to obtain the latest version\nPlease check your network status and try again"},
+      {"zh_cn", "加载中", "小贴士：相机可以复制一份物品", "获取最新版本失败\n请检查您的网络状态然后重试"},
+      {"ja", "読み込み中", "ヒント: カメラはアイテムをコピーできます", "最新バージョンを取得できませんでした"},
+      {"ko", "로드 중", "팁: 카메라는 항목을 복사할 수 있습니다", "최신 버전을 구하지 못했습니다.\n네트워크 상태를 확인하고 다시 시도하십시오."},
+      {"ru", "Загрузка", "Советы: камера может скопировать объект", "Не удалось получить последнюю версию"},
+      {"ar", "جار التحميل", "نصيحة: يمكن للكاميرا نسخ عنصر", "فشل الحصول على أحدث إصدار\nيرجى التحقق من حالة الشبكة والمحاولة مرة أخرى"},
+  };
+  const char* keep = std::getenv("GAMEHOST_SCREENSHOT_DIR");  // to look at them
+  const SDL_Color backdrop = render::ToSdlColor(kBackdrop);
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(screen.language);
+    // Right-to-left labels reach the renderer shaped, as the loading screen's fix component does.
+    title->text = platform::text_shaper::Fix(screen.title);
+    tips->text = platform::text_shaper::Fix(screen.tip);
+    error->text = platform::text_shaper::Fix(screen.error);
+    if (screen.language == "ar") {
+      EXPECT_NE(title->text, screen.title);
+    }
+    render::DrawFrame();
+
+    SDL_Surface* shot = Screenshot(screen.language + ".png");
+    ASSERT_NE(shot, nullptr);
+    for (ui::Text* text : {title, tips, error}) {
+      EXPECT_TRUE(render::MissingGlyphs(text->text).empty()) << text->gameObject()->name();
+      EXPECT_GT(InkIn(shot, Box(text->gameObject()), backdrop), 300) << text->gameObject()->name();
+    }
+    // The background sprite (a built-in resource) fills the top fifth.
+    SDL_Color gg = PixelAt(shot, 5, 5);
+    EXPECT_EQ((std::vector<int>{gg.r, gg.g, gg.b}), (std::vector<int>{200, 120, 40}));
+    // The handle covers the first 40 % of the bar, the track shows after it.
+    SDL_Rect track = Box(bar);
+    int midY = track.y + track.h / 2;
+    SDL_Color handle = PixelAt(shot, track.x + track.w * 30 / 100, midY);
+    SDL_Color rest = PixelAt(shot, track.x + track.w * 60 / 100, midY);
+    EXPECT_EQ(handle.g, render::ToSdlColor(kHandle).g);
+    EXPECT_EQ(rest.g, 0);
+    // Between the elements the camera's clear colour shows.
+    SDL_Color gap = PixelAt(shot, 5, kHeight / 2 + 40);
+    EXPECT_EQ((std::vector<int>{gap.r, gap.g, gap.b}), (std::vector<int>{backdrop.r, backdrop.g, backdrop.b}));
+    SDL_FreeSurface(shot);
+    if (keep)
+      std::filesystem::copy_file(dataDir + "/" + screen.language + ".png", std::string(keep) + "/ui-" + screen.language + ".png",
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+TEST_F(UiDrawTest, HiddenObjectsDrawNothingAndTheRetryButtonTakesMouseClicks) {
+  error->text = "Failed to obtain the latest version";
+  error->gameObject()->SetActive(false);
+  int clicks = 0;
+  button->GetComponent<ui::Button>()->onClick.AddListener(engine::Callback<void()>::from([&] { ++clicks; }));
+  render::DrawFrame();
+  SDL_Surface* shot = Screenshot("hidden.png");
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(InkIn(shot, Box(error->gameObject()), render::ToSdlColor(kBackdrop)), 0);
+  SDL_FreeSurface(shot);
+
+  SDL_Rect target = Box(button);
+  auto push = [](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  };
+  // A press that ends outside the button is no click; one inside it is.
+  push(SDL_MOUSEBUTTONDOWN, target.x + 10, target.y + 10);
+  push(SDL_MOUSEBUTTONUP, 5, 5);
+  render::PumpEvents();
+  EXPECT_EQ(clicks, 0);
+  push(SDL_MOUSEBUTTONDOWN, target.x + target.w / 2, target.y + target.h / 2);
+  push(SDL_MOUSEBUTTONUP, target.x + target.w / 2, target.y + target.h / 2);
+  render::PumpEvents();
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiDrawTest, FrameHooksDrawEveryFrameSaveTheChosenFrameAndReportQuit) {
+  title->text = "Loading";
+  std::string path = dataDir + "/frame3.png";
+  std::vector<bool> reports;
+  int quits = 0;
+  render::FrameHookOptions options;
+  options.screenshotPath = path;
+  options.screenshotFrame = 3;
+  options.onScreenshot = [&](bool saved) { reports.push_back(saved); };
+  options.onQuit = [&] { ++quits; };
+  render::AttachToFrameLoop(options);
+  Frames(2);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  Frames(3);
+  EXPECT_EQ(reports, std::vector<bool>{true});
+  SDL_Surface* png = IMG_Load(path.c_str());
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(png->w, kWidth);
+  SDL_FreeSurface(png);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  Frames(1);
+  EXPECT_EQ(quits, 1);
+}
+
+}  // namespace
