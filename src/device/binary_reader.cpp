@@ -1,0 +1,105 @@
+#include "device/binary_reader.h"
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// One UTF-8 character at the start of `b`; a malformed or cut-off sequence is one bad byte.
+void DecodeUtf8(std::span<const uint8_t> b, char32_t& cp, size_t& size) {
+  static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+  uint8_t lead = b[0];
+  size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : 4;
+  cp = kReplacement;
+  size = 1;
+  if (extra == 0) {
+    cp = lead;
+    return;
+  }
+  if (extra == 4 || extra >= b.size()) return;
+  char32_t value = lead & (0x7F >> extra);
+  for (size_t k = 1; k <= extra; ++k) {
+    if ((b[k] >> 6) != 0x2) return;
+    value = (value << 6) | (b[k] & 0x3F);
+  }
+  if (value < kMinimum[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return;
+  cp = value;
+  size = extra + 1;
+}
+
+// One UTF-16LE character; an unpaired surrogate or a lone last byte is one bad unit.
+void DecodeUtf16(std::span<const uint8_t> b, char32_t& cp, size_t& size) {
+  if (b.size() < 2) {
+    cp = kReplacement;
+    size = b.size();
+    return;
+  }
+  char32_t unit = b[0] | (b[1] << 8);
+  cp = unit;
+  size = 2;
+  if (unit >= 0xD800 && unit <= 0xDBFF && b.size() >= 4) {
+    char32_t low = b[2] | (b[3] << 8);
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+      size = 4;
+      return;
+    }
+  }
+  if (unit >= 0xD800 && unit <= 0xDFFF) cp = kReplacement;
+}
+
+}  // namespace
+
+uint8_t BinaryReader::ReadByte() {
+  if (position_ >= bytes_.size()) throw EndOfStreamError();
+  return bytes_[position_++];
+}
+
+uint16_t BinaryReader::ReadUInt16() {
+  if (bytes_.size() - position_ < 2) throw EndOfStreamError();
+  uint16_t value = static_cast<uint16_t>(bytes_[position_] | (bytes_[position_ + 1] << 8));
+  position_ += 2;
+  return value;
+}
+
+bool BinaryReader::PeekChar(char32_t& cp, size_t& size) const {
+  if (position_ >= bytes_.size()) return false;
+  std::span<const uint8_t> rest(bytes_.data() + position_, bytes_.size() - position_);
+  if (encoding_ == Encoding::Utf8)
+    DecodeUtf8(rest, cp, size);
+  else
+    DecodeUtf16(rest, cp, size);
+  return true;
+}
+
+std::string BinaryReader::ReadChars(int count) {
+  std::string out;
+  int units = 0;
+  char32_t cp;
+  size_t size;
+  while (units < count && PeekChar(cp, size)) {
+    int needed = cp >= 0x10000 ? 2 : 1;
+    if (units + needed > count) break;
+    AppendUtf8(out, cp);
+    units += needed;
+    position_ += size;
+  }
+  return out;
+}

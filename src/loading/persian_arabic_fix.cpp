@@ -1,0 +1,19 @@
+#include "loading/persian_arabic_fix.h"
+
+#include "engine/ui/graphic.h"
+#include "platform/text_shaper.h"
+
+namespace {
+
+void FixTexts(engine::GameObject& object) {
+  for (const auto& component : object.components())
+    if (auto* text = dynamic_cast<engine::ui::Text*>(component.get())) text->text = platform::text_shaper::Fix(text->text);
+  for (engine::GameObject* child : object.children())
+    if (child->activeSelf()) FixTexts(*child);
+}
+
+}  // namespace
+
+void PersianArabicFix::fix() {
+  if (engine::GameObject* object = gameObject()) FixTexts(*object);
+}
