@@ -52,7 +52,22 @@ Object* Resolve(ObjectId id) {
   return s.generation == id.generation ? s.object : nullptr;
 }
 
-// ---- world ----------------------------------------------------------------------------------
+// ---- world ----
+
+namespace {
+// An error escaping a component's engine callback is logged and ends only that call, as engines do:
+// one broken component must not take the frame loop down.
+template <class F>
+void Guarded(const Component* c, const char* what, F&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    log::Error(std::string(what) + " of " + std::string(c->typeName().empty() ? "a component" : c->typeName()) + " failed: " + e.what());
+  } catch (...) {
+    log::Error(std::string(what) + " of " + std::string(c->typeName().empty() ? "a component" : c->typeName()) + " failed");
+  }
+}
+}  // namespace------------------------------------------------------------------------------
 
 struct World {
   std::vector<GameObject*> roots;
@@ -69,12 +84,12 @@ struct World {
   static void Wake(Component* c) {
     if (!c->awoken_) {
       c->awoken_ = true;
-      c->Awake();
+      Guarded(c, "Awake", [c] { c->Awake(); });
       Get().pendingStart.push_back(Ref<Component>(c));
     }
     if (c->enabled_ && !c->enableNotified_ && c->gameObject_ && c->gameObject_->activeInHierarchy()) {
       c->enableNotified_ = true;
-      c->OnEnable();
+      Guarded(c, "OnEnable", [c] { c->OnEnable(); });
     }
   }
 
@@ -82,9 +97,9 @@ struct World {
     GameObject* owner = c->gameObject_;
     if (c->enableNotified_) {
       c->enableNotified_ = false;
-      c->OnDisable();
+      Guarded(c, "OnDisable", [c] { c->OnDisable(); });
     }
-    if (c->awoken_) c->OnDestroy();
+    if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
     routines::StopAllOwnedBy(c->id());
     auto& w = Get();
     if (auto it = std::find(w.components.begin(), w.components.end(), c); it != w.components.end()) {
@@ -120,7 +135,7 @@ struct World {
       continue;
     }
     c->started_ = true;
-    c->Start();
+    Guarded(c, "Start", [c] { c->Start(); });
   }
 }
 
@@ -128,7 +143,7 @@ struct World {
   auto& w = Get();
   for (size_t i = 0; i < w.components.size(); ++i) {
     Component* c = w.components[i];
-    if (c && c->started_ && !c->destroying_ && c->isActiveAndEnabled()) c->Update();
+    if (c && c->started_ && !c->destroying_ && c->isActiveAndEnabled()) Guarded(c, "Update", [c] { c->Update(); });
   }
 }
 
@@ -150,7 +165,7 @@ struct World {
   auto& w = Get();
   for (size_t i = 0; i < w.components.size(); ++i) {
     Component* c = w.components[i];
-    if (c && c->awoken_ && !c->destroying_ && c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+    if (c && c->awoken_ && !c->destroying_ && c->isActiveAndEnabled()) Guarded(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
   }
 }
 
@@ -280,7 +295,7 @@ void GameObject::NotifyActive(bool becameActive) {
       World::Wake(c);
     } else if (c->enableNotified_) {
       c->enableNotified_ = false;
-      c->OnDisable();
+      Guarded(c, "OnDisable", [c] { c->OnDisable(); });
     }
   }
   for (size_t i = 0; i < children_.size(); ++i)

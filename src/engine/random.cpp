@@ -7,7 +7,10 @@ struct State {
   uint32_t x = 0, y = 0, z = 0, w = 0;
 };
 State& S() {
-  static State s{0, 0, 1812433253u + 1, (1812433253u + 1) * 1812433253u + 1, ((1812433253u + 1) * 1812433253u + 1) * 1812433253u + 1};
+  static State s = [] {
+    State fresh{0, 123456789u, 362436069u, 521288629u, 88675123u};  // xorshift128's reference state
+    return fresh;
+  }();
   return s;
 }
 uint32_t Next() {
@@ -21,13 +24,24 @@ uint32_t Next() {
 }
 }  // namespace
 
+// Neighbouring seeds (a clock, say) must give unrelated sequences, so the seed is spread over the
+// whole state with splitmix64 before xorshift takes over.
 void InitState(int32_t seed) {
   auto& s = S();
   s.seed = seed;
-  s.x = static_cast<uint32_t>(seed);
-  s.y = s.x * 1812433253u + 1;
-  s.z = s.y * 1812433253u + 1;
-  s.w = s.z * 1812433253u + 1;
+  uint64_t z = static_cast<uint32_t>(seed);
+  auto next = [&z] {
+    z += 0x9E3779B97F4A7C15ull;
+    uint64_t r = z;
+    r = (r ^ (r >> 30)) * 0xBF58476D1CE4E5B9ull;
+    r = (r ^ (r >> 27)) * 0x94D049BB133111EBull;
+    return r ^ (r >> 31);
+  };
+  uint64_t a = next(), b = next();
+  s.x = static_cast<uint32_t>(a);
+  s.y = static_cast<uint32_t>(a >> 32);
+  s.z = static_cast<uint32_t>(b);
+  s.w = static_cast<uint32_t>(b >> 32) | 1;  // xorshift needs a non-zero state
 }
 
 int32_t seed() { return S().seed; }
