@@ -16,10 +16,6 @@
 
 namespace analytics = platform::analytics;
 
-std::optional<std::string> Main::zone;
-std::optional<std::string> Main::lang_country;
-EnumPLATFORM Main::platform = EnumPLATFORM::editor;
-
 namespace {
 
 // The user may answer the tracking prompt long after the boot controller has removed itself, so
@@ -107,11 +103,15 @@ engine::Routine Main::Run() {
   if (httpUrlList.empty()) {
     RunDll();
   } else {
+    // A stage that stops with an error holds the start-up there: the boot controller stays and the
+    // loading screen shows why.
     co_await DownloadVersionFile();
+    if (failed_) co_return;
     stage_ = 2;
     co_await DownloadManifestFile();
+    if (failed_) co_return;
     stage_ = 3;
-    if (!PrepareCatalogue()) co_return;  // the loading screen shows why; the boot controller stays
+    if (!PrepareCatalogue()) co_return;
     if (Loading* screen = engine::GameObject::FindObjectOfType<Loading>()) co_await screen->Run();
     stage_ = 4;
     if (!LaunchScripts()) co_return;
@@ -132,6 +132,7 @@ void Main::RunDll() {
 }
 
 void Main::Fail(const std::string& message) {
+  failed_ = true;
   engine::log::Error(message);
   if (loading) loading->ShowError(message);
 }

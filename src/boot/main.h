@@ -2,6 +2,7 @@
 // The boot controller: takes the app from a cold start to the running game. It sits on the boot
 // object of "LoadingScene" next to CoroutineManager, applies the start-up settings, starts the
 // platform services and runs the start-up routine `Run`, five stages, then removes itself.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "platform/analytics.h"
+#include "platform/http.h"
+#include "sched/handlers.h"
 
 class Loading;
 
@@ -21,10 +24,11 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   // Start-scene guard, called once by the engine after the first scene has loaded.
   static void Initialize();
 
-  // Read and written by the game scripts only.
-  static std::optional<std::string> zone;
-  static std::optional<std::string> lang_country;
-  static EnumPLATFORM platform;
+  // Read and written by the game scripts (the loading screen publishes lang_country). Inline, so
+  // the loading screen can write lang_country without linking the boot controller.
+  static inline std::optional<std::string> zone;
+  static inline std::optional<std::string> lang_country;
+  static inline EnumPLATFORM platform = EnumPLATFORM::editor;
 
   // The random seed of the start sequence, from the local wall-clock time.
   static int32_t SeedFromTime(int hour, int minute, int second, int millisecond);
@@ -49,6 +53,19 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
 
   // The stage the start-up routine is in (0 to 4); tests and the loading screen read it.
   int stage() const { return stage_; }
+  bool failed() const { return failed_; }
+
+  // "http.dat": server base URLs (lines starting with "http://" or "https://") and the names of the
+  // bundles shipped in the package (every other line). A first line that is no server is dropped.
+  static void ParseServerList(const std::string& text, std::vector<std::string>& httpUrlList, std::vector<std::string>& packageFileList);
+  // The first label of the host of a base URL ("https://cdn1.example.com" gives "cdn1"); the whole
+  // host when it has no dot.
+  static std::string HostLabel(const std::string& baseUrl);
+  // A content version is part of a local file name: it must not hold "/", "\", ".." or a control
+  // character.
+  static bool IsSafeVersion(const std::string& version);
+  // Whole seconds since 1970 in UTC; the probe's time limit is measured with it.
+  static int64_t GetCurrentTime();
 
  protected:
   void Start() override;
@@ -68,11 +85,17 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   bool PrepareCatalogue();
   engine::Routine InitHttp();
   engine::Routine DownloadVersionFile();
+  std::vector<std::shared_ptr<platform::http::Request>> SendVersionRequest();
+  // Takes a version answer; false when it is no usable answer.
+  bool TakeVersionAnswer(const platform::http::Request& request);
   engine::Routine DownloadManifestFile();
+  // One download through the queue, repeated after a retry press until it succeeds.
+  engine::Routine Download(std::string url, std::string file, ResLoadedHandler handler);
   // Stage 4: the script runtime; false when the launch failed (the reason is already shown).
   bool LaunchScripts();
 
   int stage_ = -1;
+  bool failed_ = false;  // a stage stopped with an error; the start-up holds there
 };
 
 void RegisterBootComponents();

@@ -10,6 +10,7 @@ struct Clocks {
   int frames = 0;
   float scale = 1;
   std::function<LocalTime()> wallSource;
+  std::function<std::chrono::system_clock::time_point()> utcSource;
 };
 Clocks& C() {
   static Clocks c;
@@ -48,8 +49,9 @@ LocalTime Now() {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   return {tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms)};
 }
-std::chrono::system_clock::time_point NowUtc() { return std::chrono::system_clock::now(); }
+std::chrono::system_clock::time_point NowUtc() { return C().utcSource ? C().utcSource() : std::chrono::system_clock::now(); }
 void SetSourceForTesting(std::function<LocalTime()> source) { C().wallSource = std::move(source); }
+void SetUtcSourceForTesting(std::function<std::chrono::system_clock::time_point()> source) { C().utcSource = std::move(source); }
 }  // namespace WallClock
 
 }  // namespace engine

@@ -30,6 +30,7 @@ namespace WallClock {
 LocalTime Now();
 std::chrono::system_clock::time_point NowUtc();
 void SetSourceForTesting(std::function<LocalTime()> source);
+void SetUtcSourceForTesting(std::function<std::chrono::system_clock::time_point()> source);
 }  // namespace WallClock
 
 }  // namespace engine

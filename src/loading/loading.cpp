@@ -1,9 +1,159 @@
 #include "loading/loading.h"
 
+#include <algorithm>
+
+#include "boot/main.h"
+#include "engine/audio.h"
+#include "engine/random.h"
 #include "engine/scene.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "platform/tween.h"
+#include "res/res_manager.h"
+#include "sched/coroutine_manager.h"
+#include "loading/persian_arabic_fix.h"
+#include "ui/transform_utils.h"
 
-engine::Routine Loading::Run() { co_return; }
+namespace tween = platform::tween;
+using engine::GameObject;
 
-void Loading::ShowError(const std::string& message) { errorText_ = message; }
+Loading::Loading() : langDict(loading::BuildLangDict()) {}
 
-void RegisterLoadingComponents() { engine::components::Register<Loading>("Loading"); }
+std::optional<std::vector<engine::Ref<GameObject>>>& Loading::destroyObjectList() {
+  static auto* list = new std::optional<std::vector<engine::Ref<GameObject>>>;
+  return *list;
+}
+
+void Loading::InitLang() { lang = loading::InitLang(langDict, Main::lang_country); }
+
+float Loading::barSize() const { return scrollbar ? scrollbar->size() : 0; }
+
+void Loading::SetBar(float size) {
+  if (scrollbar) scrollbar->SetSize(size);
+}
+
+void Loading::Start() {
+  GameObject* self = gameObject();
+  std::vector<engine::Ref<GameObject>> keep;
+  if (GameObject* canvasObject = self->parent()) {
+    keep.emplace_back(canvasObject);
+    if (auto* canvas = canvasObject->GetComponent<engine::ui::Canvas>(); canvas && canvas->worldCamera())
+      keep.emplace_back(canvas->worldCamera()->gameObject());
+  }
+  for (auto& object : keep) GameObject::DontDestroyOnLoad(object.get());
+  destroyObjectList() = std::move(keep);
+
+  InitLang();
+
+  if (auto* background = TransformUtils::FindComponent<engine::ui::Image>(self, "Gg"))
+    if (auto* screen = engine::ui::RectOf(self)) {
+      engine::ui::Rect area = screen->rect();
+      TransformUtils::ScaleTo(background->gameObject(), area.width, area.height);
+    }
+
+  auto child = [self](const char* name) { return self->FindChild(name); };
+  auto text = [&](const char* name) { return child(name) ? child(name)->GetComponent<engine::ui::Text>() : nullptr; };
+  textError = text("TextError");
+  textTips = text("TextTips");
+  button = child("Button") ? child("Button")->GetComponent<engine::ui::Button>() : nullptr;
+  textPercent = text("TextPercent");
+  circle = child("Circle");
+  scrollbar = child("Scrollbar") ? child("Scrollbar")->GetComponent<engine::ui::Scrollbar>() : nullptr;
+
+  if (auto* title = text("Text")) title->text = GetStr(loading::kTitle);
+  if (textTips) textTips->text = GetStr(engine::Random::Range(loading::kFirstTip, loading::kFirstTip + loading::kTipCount));
+  if (textError) textError->text = GetStr(loading::kUpdateFailure);
+  SetRetryVisible(false);
+  if (button) button->onClick.AddListener(engine::ui::UnityEvent::Listener::bind(this, &Loading::OnRetryClick));
+
+  percent = 0;
+  tween::To([this] { return percent; },
+            [this](float v) {
+              percent = v;
+              SetBar(v);
+            },
+            0.15f, 2.0f)
+      .SetEase(tween::Ease::InOutSine)
+      .SetId(this);
+  SetBar(percent);
+  if (!errorText_.empty()) ShowError(errorText_);  // a failure reported before the screen started
+}
+
+engine::Routine Loading::Run() {
+  for (;;) {
+    tween::Kill(this);
+    percent = 0.15f;
+    tween::To([this] { return percent; }, [this](float v) { percent = v; }, 1.0f, DUR_MIN).SetEase(tween::Ease::InOutSine).SetId(this);
+    engine::WaitForSeconds wait{0.1f};
+    std::shared_ptr<ResAsyncResult> result = ResManager::LoadAbForGame();
+    while (result->isLoading) {
+      co_await wait;
+      result->UpdateProgress();
+      SetBar(std::max(0.15f, std::min(result->progress, percent)));
+    }
+    const bool* allArrived = std::any_cast<bool>(&result->obj);
+    if (allArrived && *allArrived) {
+      while (percent < 0.99f) {
+        co_await wait;
+        SetBar(percent);
+      }
+      co_return;
+    }
+    tween::Kill(this);
+    co_await ShowRetry();
+  }
+}
+
+engine::Routine Loading::ShowRetry() {
+  isClickRetry = false;
+  SetRetryVisible(true);
+  for (;;) {
+    co_await engine::NextFrame{};
+    if (isClickRetry) {
+      SetRetryVisible(false);
+      co_return;
+    }
+  }
+}
+
+void Loading::SetRetryVisible(bool value) {
+  if (textError) textError->gameObject()->SetActive(value);
+  if (button) button->gameObject()->SetActive(value);
+}
+
+void Loading::ShowError(const std::string& message) {
+  errorText_ = message;
+  if (textError) {
+    textError->text = message;
+    textError->gameObject()->SetActive(true);
+  }
+  if (textTips) textTips->gameObject()->SetActive(false);
+}
+
+void Loading::RemoveAudioListener() {
+  auto& list = destroyObjectList();
+  if (!list || list->empty() || !list->front()) return;
+  if (auto* listener = list->front()->GetComponent<engine::AudioListener>()) listener->SetEnabled(false);
+}
+
+void Loading::ClearLoading() {
+  auto& list = destroyObjectList();
+  if (!list) return;
+  for (auto& object : *list) {
+    engine::Ref<GameObject> doomed = object;
+    CoroutineManager::SetTimeout(0.1f, Action::from([doomed] {
+                                   if (doomed) GameObject::Destroy(doomed.get());
+                                 }));
+  }
+  list.reset();
+}
+
+void Loading::OnDestroy() {
+  if (circle) tween::KillTarget(circle.get());
+  tween::Kill(this);
+}
+
+void RegisterLoadingComponents() {
+  engine::components::Register<Loading>("Loading");
+  engine::components::Register<PersianArabicFix>("PersianArabicFix");
+}

@@ -1,20 +1,65 @@
 #pragma once
-// The loading screen shown from the first frame until the game's first screen.
+// The loading screen: what the player sees from the first frame until the game's first screen — a
+// background, a title, a random tip, a progress bar, a spinner and, when an update step has failed,
+// the failure message with a retry button. It lives on the object "Loading" of the start scene and
+// looks up its children by name ("Gg", "Text", "TextTips", "TextError", "Button", "TextPercent",
+// "Circle", "Scrollbar").
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/scrollbar.h"
+#include "loading/loading_texts.h"
 
 class Loading : public engine::Component {
  public:
+  Loading();
   std::string_view typeName() const override { return "Loading"; }
+
   // Runs the start-up download of every bundle the game needs; ends when all are present.
   engine::Routine Run();
-  // Puts a start-up failure on screen.
+  // Shows the retry button; ends once the player has pressed it.
+  engine::Routine ShowRetry();
+  void SetRetryVisible(bool value);
+
+  // Called by the game scripts once their own screen is up.
+  static void RemoveAudioListener();
+  static void ClearLoading();
+
+  // A start-up failure that no retry can mend (a broken package, say): shown in place of the tip.
   void ShowError(const std::string& message);
   const std::string& errorText() const { return errorText_; }
 
+  // State, in declaration order; tests read it.
+  loading::LangDict langDict;
+  std::string lang;
+  static constexpr float DUR_MIN = 1.2f;
+  engine::Ref<engine::ui::Text> textError;
+  engine::Ref<engine::ui::Text> textTips;
+  engine::Ref<engine::ui::Button> button;
+  bool isClickRetry = false;
+  engine::Ref<engine::GameObject> circle;
+  engine::Ref<engine::ui::Text> textPercent;
+  float percent = 0;
+  static std::optional<std::vector<engine::Ref<engine::GameObject>>>& destroyObjectList();
+  engine::Ref<engine::ui::Scrollbar> scrollbar;
+
+  std::string GetStr(int index) const { return loading::GetStr(langDict, lang, index); }
+  float barSize() const;
+
+ protected:
+  void Start() override;
+  void OnDestroy() override;
+
  private:
+  void InitLang();
+  void SetBar(float size);
+  void OnRetryClick() { isClickRetry = true; }
+
   std::string errorText_;
 };
 

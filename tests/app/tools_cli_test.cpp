@@ -11,38 +11,20 @@
 
 #include "app/raw_http.h"
 #include "support/engine_fixture.h"
+#include "support/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Starts the gamehost binary with stdout and stderr going to files.
-pid_t Spawn(std::vector<std::string> args, const std::string& stdoutFile, const std::string& stderrFile) {
-  args.insert(args.begin(), GAMEHOST_BINARY);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-    dup2(open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int WaitExit(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class ToolsCli : public ::testing::Test {
  protected:
   void SetUp() override { dir = test::MakeTempDir("gh-tools"); }
   void TearDown() override { fs::remove_all(dir); }
-  int Run(const std::vector<std::string>& args) { return WaitExit(Spawn(args, dir + "/out.txt", dir + "/err.txt")); }
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), GAMEHOST_BINARY);
+    return test::WaitExit(test::Spawn(args, dir + "/out.txt", dir + "/err.txt"));
+  }
   std::string dir;
 };
 
@@ -54,7 +36,7 @@ TEST_F(ToolsCli, PacksTheSampleContentThenServesItUntilSigterm) {
   EXPECT_EQ(std::count(manifest.begin(), manifest.end(), '\n'), 15);
   EXPECT_NE(test::ReadFile(dir + "/package/http.dat").find("\nhttp://127.0.0.1:9\n"), std::string::npos);
 
-  pid_t pid = Spawn({"serve", dir + "/site", "--port", "0"}, dir + "/serve.txt", dir + "/serve-err.txt");
+  pid_t pid = test::Spawn({GAMEHOST_BINARY, "serve", dir + "/site", "--port", "0"}, dir + "/serve.txt", dir + "/serve-err.txt");
   const std::string prefix = "http://127.0.0.1:";
   std::string printed;
   for (int i = 0; i < 500 && printed.find('\n') == std::string::npos; ++i) {
@@ -68,7 +50,7 @@ TEST_F(ToolsCli, PacksTheSampleContentThenServesItUntilSigterm) {
   EXPECT_EQ(test::RawGet(port, "/rs_00112233445566778899aabbccddeeff_re/1.0.0.dat").body, "1.0.1");
   EXPECT_EQ(test::RawGet(port, "/res/manifest_1.0.1.dat").body, manifest);
   kill(pid, SIGTERM);
-  EXPECT_EQ(WaitExit(pid), 0);
+  EXPECT_EQ(test::WaitExit(pid), 0);
 }
 
 TEST_F(ToolsCli, PackErrorsExitNonZeroWithTheReason) {

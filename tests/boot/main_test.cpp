@@ -102,6 +102,7 @@ TEST_F(BootTest, PlatformTurnsAndroidInTheFirstStage) {
 
 TEST_F(BootTest, WithoutServersTheDirectStartReportsTheMissingGameAndTheSchedulerLivesOn) {
   Boot();
+  Frames(3);  // "http.dat" is read through the HTTP client
   auto lines = engine::log::Captured();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](auto& l) { return l.starts_with("E No game to start") && l.find("MainManager.Init") != std::string::npos; }));
   auto* loading = engine::GameObject::FindObjectOfType<Loading>();
@@ -123,6 +124,7 @@ TEST_F(BootTest, DirectStartCallsTheCompiledInEntry) {
   int called = 0;
   entry_points::Register("MainManager", "Init", [&] { ++called; });
   Boot();
+  Frames(3);
   EXPECT_EQ(called, 1);
   EXPECT_EQ(engine::GameObject::Find("Boot")->GetComponent<Main>(), nullptr);
 }

@@ -8,32 +8,15 @@
 #include <thread>
 
 #include "support/engine_fixture.h"
+#include "support/process.h"
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int WaitExit(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(PlayerCli, RunsTheSamplePackageForAFixedNumberOfFrames) {
   std::string data = test::MakeTempDir("gh-cli");
-  pid_t pid = Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data, "--headless",
+  pid_t pid = test::Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data, "--headless",
                      "--frames", "120"});
-  EXPECT_EQ(WaitExit(pid), 0);
+  EXPECT_EQ(test::WaitExit(pid), 0);
   std::string log = test::ReadFile(data + "/gamehost.log");
   EXPECT_NE(log.find("------start------"), std::string::npos);
   EXPECT_NE(log.find("Frame limit reached"), std::string::npos);
@@ -43,17 +26,17 @@ TEST(PlayerCli, RunsTheSamplePackageForAFixedNumberOfFrames) {
 
 TEST(PlayerCli, StopsCleanlyOnSigterm) {
   std::string data = test::MakeTempDir("gh-cli");
-  pid_t pid = Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data, "--headless"});
+  pid_t pid = test::Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data, "--headless"});
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   kill(pid, SIGTERM);
-  EXPECT_EQ(WaitExit(pid), 0);
+  EXPECT_EQ(test::WaitExit(pid), 0);
   EXPECT_NE(test::ReadFile(data + "/gamehost.log").find("Stopped by signal"), std::string::npos);
   std::filesystem::remove_all(data);
 }
 
 TEST(PlayerCli, MissingPackageIsAClearError) {
-  pid_t pid = Spawn({GAMEHOST_BINARY, "run", "--package", "/nonexistent/package", "--headless", "--frames", "1"});
-  EXPECT_NE(WaitExit(pid), 0);
+  pid_t pid = test::Spawn({GAMEHOST_BINARY, "run", "--package", "/nonexistent/package", "--headless", "--frames", "1"});
+  EXPECT_NE(test::WaitExit(pid), 0);
 }
 
 }  // namespace

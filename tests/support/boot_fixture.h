@@ -15,6 +15,8 @@ class BootTest : public EngineTest {
     EngineTest::SetUp();
     std::filesystem::copy(std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", packageDir,
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    // No servers unless a test names its own: nothing leaves the machine, and the direct start runs.
+    WriteFile(packageDir + "/http.dat", "# no servers\n");
     RegisterHostComponents();
   }
   // Loads the start scene as the player does and runs the first frame (components start).

@@ -49,11 +49,12 @@ class EngineTest : public ::testing::Test {
     std::filesystem::remove_all(dataDir, ec);
     std::filesystem::remove_all(packageDir, ec);
   }
-  void ConfigureApp(engine::RuntimePlatform platform = engine::RuntimePlatform::LinuxPlayer) {
+  void ConfigureApp(engine::RuntimePlatform platform = engine::RuntimePlatform::LinuxPlayer, const std::string& identifier = "") {
     engine::Application::Facts facts;
     facts.packageFolder = packageDir;
     facts.dataFolder = dataDir;
     facts.platform = platform;
+    facts.identifier = identifier;
     ASSERT_TRUE(engine::Application::Configure(facts));
   }
   void Frames(int n) { engine::FrameLoop::StepFrames(n); }

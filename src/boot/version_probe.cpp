@@ -1,0 +1,146 @@
+// Stage 1: ask every server at once for the content version of this app version.
+#include <chrono>
+#include <random>
+
+#include "boot/main.h"
+#include "boot/package_file_data.h"
+#include "device/common_util.h"
+#include "engine/application.h"
+#include "engine/log.h"
+#include "engine/time.h"
+#include "loading/loading.h"
+
+namespace analytics = platform::analytics;
+using platform::http::Result;
+
+namespace {
+
+std::string NewRequestId() {
+  static std::random_device device;
+  static const char* hex = "0123456789abcdef";
+  std::string id;
+  for (int i = 0; i < 8; ++i) {
+    uint32_t word = device();
+    for (int nibble = 0; nibble < 4; ++nibble) id += hex[(word >> (nibble * 4)) & 15];
+  }
+  return id;
+}
+
+std::vector<std::string> SplitAnswer(std::string text) {
+  for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.replace(at, 2, "\n");
+  std::vector<std::string> lines;
+  for (size_t start = 0;;) {
+    size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return lines;
+    start = end + 1;
+  }
+}
+
+bool Failed(const platform::http::Request& r) { return r.result() == Result::ConnectionError || r.result() == Result::ProtocolError; }
+
+}  // namespace
+
+int64_t Main::GetCurrentTime() {
+  return std::chrono::duration_cast<std::chrono::seconds>(engine::WallClock::NowUtc().time_since_epoch()).count();
+}
+
+std::string Main::HostLabel(const std::string& baseUrl) {
+  size_t slashes = baseUrl.find("//");
+  size_t from = slashes == std::string::npos ? 0 : slashes + 2;
+  size_t dot = baseUrl.find('.', from);
+  if (dot != std::string::npos) return baseUrl.substr(from, dot - from);
+  std::string host = baseUrl.substr(from, baseUrl.find('/', from) - from);
+  return host.substr(0, host.find(':'));
+}
+
+bool Main::IsSafeVersion(const std::string& v) {
+  if (v.find('/') != std::string::npos || v.find('\\') != std::string::npos || v.find("..") != std::string::npos) return false;
+  for (unsigned char c : v)
+    if (c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+std::vector<std::shared_ptr<platform::http::Request>> Main::SendVersionRequest() {
+  std::vector<std::shared_ptr<platform::http::Request>> requests;
+  for (const std::string& base : httpUrlList) {
+    std::string url = base + "/rs_" + NewRequestId() + "_re/" + engine::Application::version() + ".dat";
+    // No time limit of its own: the probe's clock decides when to give up.
+    requests.push_back(platform::http::Get(url, 24 * 3600));
+  }
+  return requests;
+}
+
+bool Main::TakeVersionAnswer(const platform::http::Request& request) {
+  std::vector<std::string> lines = SplitAnswer(request.text());
+  if (!IsSafeVersion(lines[0])) {
+    engine::log::Warning("Ignoring a version answer that is not a plain version text from " + request.url());
+    return false;
+  }
+  version = lines[0];
+  versionInside = false;
+  httpUrl = request.url().substr(0, request.url().find("/rs_"));
+  hasHttpUrl = true;
+  server = lines.size() >= 2 ? lines[1] : "cs";
+  analytics::NewDesignEvent("LoadVersion:Success:" + engine::Application::version() + ":" + HostLabel(httpUrl));
+  return true;
+}
+
+engine::Routine Main::DownloadVersionFile() {
+  const std::string appVersion = engine::Application::version();
+  analytics::NewDesignEvent("LoadVersion:Start:" + appVersion);
+
+  PackageFileData packageVersion("manifest_version.dat");
+  co_await packageVersion.Get();
+  if (!packageVersion.text) {
+    Fail("The package has no readable \"manifest_version.dat\"; the content version is unknown");
+    co_return;
+  }
+  std::string inside = *packageVersion.text;
+  const char* ws = " \t\r\n\v\f";
+  size_t b = inside.find_first_not_of(ws);
+  inside = b == std::string::npos ? "" : inside.substr(b, inside.find_last_not_of(ws) - b + 1);
+  if (!IsSafeVersion(inside)) {
+    Fail("The package's \"manifest_version.dat\" does not hold a plain version text");
+    co_return;
+  }
+  version = inside;
+  versionInside = true;
+  server = "cs";
+
+  const bool isDev = !CommonUtil::IsReleaseApk();
+  const int32_t timeout = isDev ? 2147483647 : 3;
+  int64_t startTime = GetCurrentTime();
+  auto versionRequestList = SendVersionRequest();
+  co_await engine::NextFrame{};
+
+  for (;;) {
+    for (size_t i = 0; i < versionRequestList.size();) {
+      auto request = versionRequestList[i];
+      if (!request->isDone()) {
+        ++i;
+        continue;
+      }
+      versionRequestList.erase(versionRequestList.begin() + static_cast<std::ptrdiff_t>(i));
+      if (Failed(*request)) continue;
+      if (TakeVersionAnswer(*request)) break;
+    }
+    if (!versionRequestList.empty() && versionInside) {
+      if (GetCurrentTime() - startTime <= timeout) {
+        co_await engine::NextFrame{};
+        continue;
+      }
+      engine::log::Warning("加载manifest_version文件超时，放弃加载，使用包里的版本");
+      analytics::NewDesignEvent("LoadVersion:DownLoadFail:" + appVersion);
+    }
+    if (!(isDev && versionInside)) {
+      // Nothing reads the losing servers' answers; do not keep their connections open.
+      for (auto& pending : versionRequestList) pending->Abort();
+      co_return;
+    }
+    if (loading) co_await loading->ShowRetry();
+    startTime = GetCurrentTime();
+    versionRequestList = SendVersionRequest();
+    co_await engine::NextFrame{};
+  }
+}

@@ -1,0 +1,102 @@
+// The whole main job as processes: pack the sample content, serve it, run the player on a package
+// whose server list points at that server.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <thread>
+
+#include "support/engine_fixture.h"
+#include "support/process.h"
+
+namespace {
+
+class ColdStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = test::MakeTempDir("gh-cold");
+    std::filesystem::copy(std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", work + "/package", std::filesystem::copy_options::recursive);
+    ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "pack", std::string(GAMEHOST_SOURCE_DIR) + "/samples/content", "--out", work + "/site"}, work + "/pack.log")), 0);
+  }
+  void TearDown() override {
+    if (server > 0) {
+      kill(server, SIGKILL);  // a delayed answer would hold a graceful stop
+      test::WaitExit(server);
+    }
+    std::filesystem::remove_all(work);
+  }
+  std::string Serve(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {GAMEHOST_BINARY, "serve", work + "/site", "--port", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    server = test::Spawn(args, work + "/serve.log");
+    std::smatch m;
+    for (int i = 0; i < 200; ++i) {
+      std::string log = test::ReadFile(work + "/serve.log");
+      if (std::regex_search(log, m, std::regex(R"(http://127\.0\.0\.1:[0-9]+)"))) return m.str();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "";
+  }
+  void PointPackageAt(const std::string& url) {
+    ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "pack", std::string(GAMEHOST_SOURCE_DIR) + "/samples/content", "--out", work + "/site", "--package",
+                          work + "/package", "--server", url},
+                         work + "/pack2.log")),
+              0);
+  }
+  int Run(int frames) {
+    return test::WaitExit(test::Spawn({GAMEHOST_BINARY, "run", "--package", work + "/package", "--data", work + "/data", "--platform", "android", "--headless",
+                       "--frames", std::to_string(frames)},
+                      work + "/run.log"));
+  }
+  std::vector<std::string> DesignEvents() {
+    std::vector<std::string> ids;
+    std::istringstream in(test::ReadFile(work + "/data/analytics.jsonl"));
+    for (std::string line; std::getline(in, line);) {
+      auto j = nlohmann::json::parse(line);
+      if (j["kind"] == "design") ids.push_back(j["fields"]["eventId"]);
+    }
+    return ids;
+  }
+
+  std::string work;
+  pid_t server = -1;
+};
+
+TEST_F(ColdStart, ReachesTheScriptStageWithTheBundlesAndTheManifestCopy) {
+  std::string url = Serve();
+  ASSERT_FALSE(url.empty());
+  PointPackageAt(url);
+  EXPECT_EQ(Run(240), 0);
+  std::string log = test::ReadFile(work + "/data/gamehost.log");
+  EXPECT_NE(log.find("Start-up reached the script runtime stage"), std::string::npos) << log;
+  EXPECT_EQ(test::ReadFile(work + "/data/res/manifest_1.0.1.dat"), test::ReadFile(work + "/site/res/manifest_1.0.1.dat"));
+  EXPECT_EQ(test::ReadFile(work + "/data/common.ab"), test::ReadFile(work + "/site/common.ab"));
+  EXPECT_EQ(test::ReadFile(work + "/data/ui/ui.ab"), test::ReadFile(work + "/site/ui/ui.ab"));
+  EXPECT_FALSE(std::filesystem::exists(work + "/data/levels/level1.ab"));  // level 3: on demand only
+  auto events = DesignEvents();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events[0], "EnterProgress:Loading");
+  EXPECT_EQ(events[1], "LoadVersion:Start:1.0.0");
+  EXPECT_EQ(events[2], "LoadVersion:Success:1.0.0:127");
+}
+
+TEST_F(ColdStart, WithTheServerNotAnsweringAReleaseBuildTakesThePackageVersionAfterTheTimeLimit) {
+  std::string url = Serve({"--delay", "8"});
+  ASSERT_FALSE(url.empty());
+  PointPackageAt(url);
+  EXPECT_EQ(Run(330), 0);  // 5.5 s at 60 frames per second
+  std::string log = test::ReadFile(work + "/data/gamehost.log");
+  EXPECT_NE(log.find("加载manifest_version文件超时，放弃加载，使用包里的版本"), std::string::npos) << log;
+  auto events = DesignEvents();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events[1], "LoadVersion:Start:1.0.0");
+  EXPECT_EQ(events[2], "LoadVersion:DownLoadFail:1.0.0");
+  EXPECT_FALSE(std::filesystem::exists(work + "/data/res/manifest_1.0.1.dat"));  // read from the package
+}
+
+}  // namespace

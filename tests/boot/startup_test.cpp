@@ -1,0 +1,322 @@
+// The start-up from launch to the script stage: server list, version probe, manifest, bundles.
+// Servers are cpp-httplib on 127.0.0.1, started by each test.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include "boot/main.h"
+#include "engine/time.h"
+#include "engine/ui/events.h"
+#include "engine/ui/rect_transform.h"
+#include "loading/loading.h"
+#include "res/res_manager.h"
+#include "support/boot_fixture.h"
+#include "support/bundle_fixture.h"
+#include "support/test_http_server.h"
+
+namespace {
+
+// A content server: the version answer for any identifier, the manifests and the bundles of a
+// folder, with a switch per path kind to fail.
+struct ContentServer {
+  std::string root;
+  std::string versionAnswer = "2\n";
+  std::atomic<int> versionStatus{200};
+  std::atomic<int> manifestFailures{0};  // this many manifest requests get 503 first
+  std::atomic<int> manifestRequests{0};
+  std::atomic<bool> hang{false};
+  std::mutex mutex;
+  std::vector<std::string> ids;
+  std::unique_ptr<test::TestHttpServer> http;
+
+  explicit ContentServer(std::string folder) : root(std::move(folder)) {
+    http = std::make_unique<test::TestHttpServer>([this](httplib::Server& s) {
+      s.Get(R"(/rs_([0-9a-f]{32})_re/(.+)\.dat)", [this](const httplib::Request& req, httplib::Response& res) {
+        {
+          std::lock_guard lock(mutex);
+          ids.push_back(req.matches[1]);
+        }
+        for (int i = 0; i < 400 && hang; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        res.status = versionStatus;
+        if (res.status == 200) res.set_content(versionAnswer, "text/plain");
+      });
+      s.Get(R"(/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        std::string path = req.matches[1];
+        if (path.starts_with("res/manifest_")) {
+          ++manifestRequests;
+          if (manifestFailures > 0) {
+            --manifestFailures;
+            res.status = 503;
+            return;
+          }
+        }
+        std::string body = test::ReadFile(root + "/" + path);
+        if (body.empty()) {
+          res.status = 404;
+          return;
+        }
+        res.set_content(body, "application/octet-stream");
+      });
+    });
+  }
+  ~ContentServer() { hang = false; }
+  std::string Url() const { return http->Url(""); }
+};
+
+class StartupTest : public test::BootTest {
+ protected:
+  void SetUp() override {
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    BootTest::SetUp();
+    serverRoot = test::MakeTempDir("gh-server");
+    // Version "2" on the server: three bundles, the second depending on the first.
+    test::WriteBundle(serverRoot + "/core.ab", {{"Assets/Resources/dll.bytes", "script"}});
+    test::WriteBundle(serverRoot + "/ui/menu.ab", {{"Assets/Resources/ui/menu.txt", "menu"}});
+    test::WriteBundle(serverRoot + "/levels.ab", {{"Assets/Resources/levels/1.txt", "level"}});
+    manifest2 = Record("core.ab", "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", "") +
+                Record("ui/menu.ab", "Assets/Resources/ui/menu.txt", serverRoot + "/ui/menu.ab", "1", "0") +
+                Record("levels.ab", "Assets/Resources/levels/1.txt", serverRoot + "/levels.ab", "3", "");
+    test::WriteFile(serverRoot + "/res/manifest_2.dat", manifest2);
+    // The package ships version "1" with an empty manifest.
+    test::WriteFile(packageDir + "/manifest_version.dat", "1\n");
+    test::WriteFile(packageDir + "/res/manifest_1.dat", "");
+  }
+  void TearDown() override {
+    servers.clear();
+    std::filesystem::remove_all(serverRoot);
+    BootTest::TearDown();
+  }
+  static std::string Record(const std::string& name, const std::string& assets, const std::string& file, const std::string& level,
+                            const std::string& deps) {
+    return name + "\n" + assets + "\n" + std::to_string(std::filesystem::file_size(file)) + "\n" + level + "\n" + deps + "\n";
+  }
+  ContentServer& AddServer() {
+    servers.push_back(std::make_unique<ContentServer>(serverRoot));
+    return *servers.back();
+  }
+  void WriteServerList(const std::vector<std::string>& urls) {
+    std::string text = "servers\n";
+    for (auto& u : urls) text += u + "\n";
+    test::WriteFile(packageDir + "/http.dat", text);
+  }
+  Main* main() { return engine::GameObject::Find("Boot")->GetComponent<Main>(); }
+  // Steps frames (with a little real time for the servers) until `done` or the frame budget is spent.
+  bool RunUntil(const std::function<bool()>& done, int maxFrames = 2000) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (done()) return true;
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+  bool AtScriptStage() {
+    Main* m = main();
+    return m && m->stage() == 4;
+  }
+  std::vector<std::string> DesignEvents() {
+    std::vector<std::string> ids;
+    for (auto& line : AnalyticsLines())
+      if (line["kind"] == "design") ids.push_back(line["fields"]["eventId"]);
+    return ids;
+  }
+  bool RetryShown() {
+    auto* screen = engine::GameObject::FindObjectOfType<Loading>();
+    return screen && screen->button && screen->button->gameObject()->activeSelf();
+  }
+  void PressRetry() {
+    auto* screen = engine::GameObject::FindObjectOfType<Loading>();
+    engine::ui::events::Click(engine::ui::RectOf(screen->button->gameObject())->worldRect().center());
+  }
+
+  std::string serverRoot, manifest2;
+  std::vector<std::unique_ptr<ContentServer>> servers;
+};
+
+TEST_F(StartupTest, ColdStartTakesVersionManifestAndBundlesFromTheServerThatAnswered) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
+  EXPECT_EQ(main()->version, "2");
+  EXPECT_FALSE(main()->versionInside);
+  EXPECT_EQ(main()->httpUrl, server.Url());
+  EXPECT_EQ(test::ReadFile(dataDir + "/res/manifest_2.dat"), manifest2);
+  EXPECT_TRUE(std::filesystem::exists(dataDir + "/core.ab"));
+  EXPECT_TRUE(std::filesystem::exists(dataDir + "/ui/menu.ab"));
+  EXPECT_FALSE(std::filesystem::exists(dataDir + "/levels.ab"));  // level 3 waits until a load asks for it
+  auto events = DesignEvents();
+  std::vector<std::string> expected = {"EnterProgress:Loading", "LoadVersion:Start:1.0.0", "LoadVersion:Success:1.0.0:127"};
+  EXPECT_EQ(events, expected);
+}
+
+TEST_F(StartupTest, TheFirstAnswerWinsAndLaterDownloadsGoToThatServer) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  ContentServer& slow = AddServer();
+  ContentServer& fast = AddServer();
+  slow.hang = true;
+  WriteServerList({slow.Url(), fast.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
+  EXPECT_EQ(main()->httpUrl, fast.Url());
+  EXPECT_EQ(slow.manifestRequests, 0);
+  EXPECT_EQ(fast.manifestRequests, 1);
+}
+
+TEST_F(StartupTest, TwoAnswersInOneFrameGoToTheEarlierServer) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  ContentServer& first = AddServer();
+  ContentServer& second = AddServer();
+  first.versionAnswer = "2\nfirst";
+  second.versionAnswer = "2\nsecond";
+  WriteServerList({first.Url(), second.Url()});
+  Boot();
+  // Let both answers arrive between two frames.
+  for (int i = 0; i < 200 && main()->stage() < 2; ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+  EXPECT_EQ(main()->server, "first");
+  EXPECT_EQ(main()->httpUrl, first.Url());
+}
+
+struct AnswerCase {
+  const char* name;
+  std::string body;
+  std::string version, server;
+};
+class VersionAnswer : public StartupTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(VersionAnswer, LinesGiveVersionAndServerTag) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  ContentServer& server = AddServer();
+  server.versionAnswer = GetParam().body;
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return main()->stage() >= 2; }));
+  EXPECT_EQ(main()->version, GetParam().version);
+  EXPECT_EQ(main()->server, GetParam().server);
+}
+INSTANTIATE_TEST_SUITE_P(Bodies, VersionAnswer,
+                         ::testing::Values(AnswerCase{"OneLine", "2", "2", "cs"}, AnswerCase{"CrLfTwoLines", "2\r\ntag", "2", "tag"},
+                                           AnswerCase{"OneLineThenBreak", "2\n", "2", ""}, AnswerCase{"ExtraLinesIgnored", "2\na\nb", "2", "a"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, ReleaseBuildGivesUpOnPendingServersInTheFourthWholeSecond) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  auto base = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
+  std::atomic<int> offsetMs{0};
+  engine::WallClock::SetUtcSourceForTesting([&] { return base + std::chrono::milliseconds(offsetMs.load()); });
+  ContentServer& server = AddServer();
+  server.hang = true;
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return !server.ids.empty(); }));
+  offsetMs = 3900;  // three whole seconds: still waiting
+  Frames(5);
+  EXPECT_EQ(main()->stage(), 1);
+  offsetMs = 4000;
+  ASSERT_TRUE(RunUntil([&] { return main()->stage() >= 2; }, 50));
+  EXPECT_TRUE(main()->versionInside);
+  EXPECT_EQ(main()->version, "1");
+  auto lines = engine::log::Captured();
+  EXPECT_NE(IndexOf(lines, "W 加载manifest_version文件超时，放弃加载，使用包里的版本"), std::string::npos);
+  auto events = DesignEvents();
+  EXPECT_EQ(events.back(), "LoadVersion:DownLoadFail:1.0.0");
+  // The package's own manifest, read from the package: no manifest request to any server.
+  EXPECT_EQ(server.manifestRequests, 0);
+  server.hang = false;
+}
+
+TEST_F(StartupTest, ReleaseBuildWithEveryServerFailingStartsOnThePackageVersionAtOnce) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  ContentServer& server = AddServer();
+  server.versionStatus = 500;
+  WriteServerList({server.Url(), "http://127.0.0.1:1"});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
+  EXPECT_TRUE(main()->versionInside);
+  EXPECT_EQ(main()->version, "1");
+  auto lines = engine::log::Captured();
+  EXPECT_EQ(IndexOf(lines, "W 加载manifest_version文件超时，放弃加载，使用包里的版本"), std::string::npos);
+  auto events = DesignEvents();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "LoadVersion:DownLoadFail:1.0.0"), 0);
+}
+
+TEST_F(StartupTest, DevelopmentBuildShowsRetryAndAsksAgainWithFreshIdentifiers) {
+  ConfigureApp(engine::RuntimePlatform::Android, "com.gamehost.v_dev");
+  ContentServer& server = AddServer();
+  server.versionStatus = 500;
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return RetryShown(); }));
+  PressRetry();
+  ASSERT_TRUE(RunUntil([&] { return RetryShown() && server.ids.size() == 2; }));
+  server.versionStatus = 200;
+  PressRetry();
+  ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
+  ASSERT_EQ(server.ids.size(), 3u);
+  EXPECT_NE(server.ids[0], server.ids[1]);
+  EXPECT_NE(server.ids[1], server.ids[2]);
+  EXPECT_FALSE(main()->versionInside);
+}
+
+TEST_F(StartupTest, AVersionAnswerThatWouldLeaveTheDataFolderIsNoAnswer) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  ContentServer& server = AddServer();
+  server.versionAnswer = "../../outside\n";
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return main()->stage() >= 2; }));
+  EXPECT_TRUE(main()->versionInside);
+  EXPECT_EQ(main()->version, "1");
+  EXPECT_EQ(server.manifestRequests, 0);
+}
+
+TEST_F(StartupTest, AManifestThatFailsThreeTimesShowsTheRetryThreeTimes) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  ContentServer& server = AddServer();
+  server.manifestFailures = 9;  // three enqueues of three attempts each
+  WriteServerList({server.Url()});
+  Boot();
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(RunUntil([&] { return RetryShown(); })) << round;
+    EXPECT_EQ(server.manifestRequests, 3 * (round + 1));
+    PressRetry();
+    Frames(1);
+  }
+  ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
+  EXPECT_EQ(server.manifestRequests, 10);
+  EXPECT_EQ(test::ReadFile(dataDir + "/res/manifest_2.dat"), manifest2);
+}
+
+TEST_F(StartupTest, AMissingPackageVersionFileStopsWithAClearError) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  std::filesystem::remove(packageDir + "/manifest_version.dat");
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return main()->failed(); }, 200));
+  EXPECT_EQ(main()->stage(), 1);
+  auto* screen = engine::GameObject::FindObjectOfType<Loading>();
+  EXPECT_NE(screen->errorText().find("manifest_version.dat"), std::string::npos);
+  EXPECT_TRUE(screen->textError->gameObject()->activeSelf());
+  Frames(10);
+  EXPECT_NE(main(), nullptr);  // the boot controller stays, holding the start-up there
+}
+
+TEST_F(StartupTest, ARefusedManifestStopsInTheCatalogueStage) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  test::WriteFile(serverRoot + "/res/manifest_2.dat", "/etc/passwd\nAssets/Resources/x.txt\n1\n1\n\n");
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return main()->failed(); }));
+  EXPECT_EQ(main()->stage(), 3);
+  EXPECT_NE(engine::GameObject::FindObjectOfType<Loading>()->errorText().find("cannot be read"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// The loading screen on the sample start scene (without the boot controller), with bundles served
+// by a local server.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "engine/audio.h"
+#include "engine/random.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/events.h"
+#include "engine/ui/rect_transform.h"
+#include "loading/loading.h"
+#include "res/res_manager.h"
+#include "sched/coroutine_manager.h"
+#include "support/boot_fixture.h"
+#include "support/bundle_fixture.h"
+#include "support/test_http_server.h"
+
+namespace {
+
+class LoadingScreenTest : public test::BootTest {
+ protected:
+  void SetUp() override {
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    BootTest::SetUp();
+    // The start scene without its boot controller: the screen is driven by the test.
+    auto scene = nlohmann::json::parse(test::ReadFile(packageDir + "/scenes/LoadingScene.json"));
+    for (auto& object : scene["objects"])
+      if (object["name"] == "Boot") object["components"] = nlohmann::json::array({{{"type", "CoroutineManager"}}});
+    test::WriteFile(packageDir + "/scenes/Screen.json", scene.dump());
+  }
+  void Show() {
+    ASSERT_TRUE(engine::scenes::LoadScene("Screen"));
+    Frames(1);
+    screen = engine::GameObject::FindObjectOfType<Loading>();
+    ASSERT_NE(screen, nullptr);
+    ResManager::Init();
+  }
+  // Runs the screen's Run as the boot controller would and reports when it has ended.
+  void StartRun() {
+    auto* manager = CoroutineManager::instance();
+    runHandle = manager->StartCoroutine(screen->Run());
+  }
+  bool Running() const { return engine::routines::IsRunning(runHandle); }
+  bool RetryShown() const { return screen->textError->gameObject()->activeSelf() && screen->button->gameObject()->activeSelf(); }
+  void PressRetry() {
+    engine::ui::Rect r = engine::ui::RectOf(screen->button->gameObject())->worldRect();
+    engine::ui::events::Click(r.center());
+  }
+  // One bundle on the test server; `status` decides each answer.
+  void Catalogue(const std::string& baseUrl, int size) {
+    ResManager::PrepareForAb(baseUrl, {"game.ab", "Assets/Resources/a.txt", std::to_string(size), "1", "", ""}, {});
+  }
+
+  Loading* screen = nullptr;
+  engine::RoutineHandle runHandle;
+};
+
+TEST_F(LoadingScreenTest, StartShowsTitleAndATipHidesTheRetryAndAnimatesTheBar) {
+  Show();
+  EXPECT_EQ(screen->lang, "en_");
+  EXPECT_EQ(engine::GameObject::Find("Text")->GetComponent<engine::ui::Text>()->text, "Loading");
+  EXPECT_EQ(screen->textError->text, screen->GetStr(2));
+  EXPECT_FALSE(screen->textError->gameObject()->activeSelf());
+  EXPECT_FALSE(screen->button->gameObject()->activeSelf());
+  EXPECT_NEAR(screen->barSize(), 0, 1e-3);
+  Frames(60);
+  EXPECT_GT(screen->barSize(), 0.05f);
+  EXPECT_LT(screen->barSize(), 0.15f);
+  Frames(70);
+  EXPECT_NEAR(screen->barSize(), 0.15f, 1e-4);
+  // The canvas and its camera outlive scene changes.
+  EXPECT_TRUE(engine::GameObject::Find("Canvas")->keptAcrossScenes());
+  EXPECT_TRUE(engine::GameObject::Find("UICamera")->keptAcrossScenes());
+}
+
+TEST_F(LoadingScreenTest, TheTipIsAlwaysTextThreeFourOrFive) {
+  std::set<std::string> seen;
+  for (int seed = 0; seed < 40; ++seed) {
+    engine::Random::InitState(seed);
+    Show();
+    seen.insert(screen->textTips->text);
+    // The screen's canvas and camera survive scene loads; take them away for the next round.
+    engine::GameObject::DestroyImmediate(engine::GameObject::Find("Canvas"));
+    engine::GameObject::DestroyImmediate(engine::GameObject::Find("UICamera"));
+  }
+  auto dict = loading::BuildLangDict();
+  EXPECT_EQ(seen, (std::set<std::string>{loading::GetStr(dict, "en_", 3), loading::GetStr(dict, "en_", 4), loading::GetStr(dict, "en_", 5)}));
+}
+
+TEST_F(LoadingScreenTest, WithEverythingPresentTheBarStillTakesTheFullAnimation) {
+  Show();
+  StartRun();
+  int frames = 0;
+  float last = 0;
+  while (Running() && frames < 600) {
+    Frames(1);
+    ++frames;
+    EXPECT_GE(screen->barSize() + 1e-5f, last);  // never goes back without a failure
+    last = screen->barSize();
+  }
+  EXPECT_FALSE(Running());
+  // The in-out sine reaches 0.99 at about 93% of DUR_MIN; the next 0.1 s poll ends the screen.
+  EXPECT_GE(frames / 60.0, 0.93 * Loading::DUR_MIN);
+  EXPECT_LT(frames / 60.0, Loading::DUR_MIN + 0.2);
+  EXPECT_GE(screen->barSize(), 0.98f);
+}
+
+TEST_F(LoadingScreenTest, TheBarNeverRunsAheadOfASlowDownloadNorShowsLessThanTheStart) {
+  const int size = 200000;
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/game.ab", [size](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(size, "application/octet-stream", [](size_t offset, size_t length, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::string chunk(std::min<size_t>(length, 10000), 'z');
+        (void)offset;
+        return sink.write(chunk.data(), chunk.size());
+      });
+    });
+  });
+  Show();
+  Catalogue(server.Url(""), size);
+  ResItem* item = ResManager::resItemList().front().get();
+  StartRun();
+  float lastTrue = 0;
+  int frames = 0;
+  while (Running() && frames < 3000) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ++frames;
+    float progress = item->abFileExists ? 1.0f : item->downloadProgress;
+    lastTrue = std::max(lastTrue, progress);
+    if (!item->abFileExists && frames > 6) {  // from the first 0.1 s poll on
+      EXPECT_GE(screen->barSize(), 0.15f - 1e-5f);
+      EXPECT_LE(screen->barSize(), std::max(0.15f, lastTrue) + 1e-4f);
+    }
+  }
+  EXPECT_FALSE(Running());
+  EXPECT_TRUE(item->abFileExists);
+  EXPECT_EQ(std::filesystem::file_size(dataDir + "/game.ab"), static_cast<uintmax_t>(size));
+}
+
+TEST_F(LoadingScreenTest, AFailedLoadShowsRetryAndTheNextPressLoadsAgainFromTheStart) {
+  std::atomic<bool> broken{true};
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/game.ab", [&](const httplib::Request&, httplib::Response& res) {
+      if (broken) {
+        res.status = 503;
+        return;
+      }
+      res.set_content("bundle", "application/octet-stream");
+    });
+  });
+  Show();
+  Catalogue(server.Url(""), 6);
+  StartRun();
+  for (int i = 0; i < 600 && !RetryShown(); ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(RetryShown());
+  float stopped = screen->percent;
+  Frames(20);
+  EXPECT_FLOAT_EQ(screen->percent, stopped);  // the animation was stopped with the failure
+
+  broken = false;
+  PressRetry();
+  Frames(1);
+  EXPECT_FALSE(RetryShown());
+  EXPECT_LT(screen->percent, 0.2f);  // a new animation from 0.15
+  for (int i = 0; i < 600 && Running(); ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(Running());
+  EXPECT_TRUE(ResManager::resItemList().front()->abFileExists);
+}
+
+TEST_F(LoadingScreenTest, APressBeforeTheRetryIsShownDoesNotCount) {
+  Show();
+  screen->isClickRetry = true;
+  engine::RoutineHandle retry = CoroutineManager::AddCoroutine(screen->ShowRetry());
+  Frames(3);
+  EXPECT_TRUE(engine::routines::IsRunning(retry));
+  EXPECT_TRUE(RetryShown());
+  PressRetry();
+  Frames(1);
+  EXPECT_FALSE(engine::routines::IsRunning(retry));
+  EXPECT_FALSE(RetryShown());
+}
+
+TEST_F(LoadingScreenTest, ClearLoadingAndRemoveAudioListener) {
+  Loading::RemoveAudioListener();  // no screen yet: nothing happens
+  Loading::ClearLoading();
+  Show();
+  auto* canvas = engine::GameObject::Find("Canvas");
+  Loading::RemoveAudioListener();
+  EXPECT_FALSE(canvas->GetComponent<engine::AudioListener>()->enabled());
+  engine::Ref<engine::GameObject> canvasRef(canvas), cameraRef(engine::GameObject::Find("UICamera"));
+  Loading::ClearLoading();
+  Loading::ClearLoading();  // a second call does nothing
+  Frames(3);
+  EXPECT_TRUE(canvasRef);
+  Frames(6);
+  EXPECT_FALSE(canvasRef);
+  EXPECT_FALSE(cameraRef);
+}
+
+}  // namespace
