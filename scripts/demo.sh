@@ -1,10 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the player on the sample package.
+# The main job: a cold start of the sample game against a local content server.
+# Installs what is missing, builds, packs the sample content, serves it on 127.0.0.1, and runs the
+# player on a copy of the sample package whose server list points at that server, with an empty data
+# folder. A window opens when there is a display; either way a screenshot of the loading screen is
+# written. Extra arguments go to `gamehost run` (for example --frames 0 to keep it running).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMEHOST_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)" --target gamehost
-data=$(mktemp -d)
-./build/gamehost run --package samples/package --data "$data" --headless --frames 120 "$@"
-echo "Data folder: $data"
+gamehost=build/src/gamehost
+
+work=$(mktemp -d)
+"$gamehost" pack samples/content --out "$work/site"
+"$gamehost" serve "$work/site" --port 0 >"$work/serve.log" 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null || true' EXIT
+url=""
+for _ in $(seq 100); do
+  url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/serve.log" | head -n 1 || true)
+  [ -n "$url" ] && break
+  sleep 0.05
+done
+[ -n "$url" ] || { echo "the content server did not start:"; cat "$work/serve.log"; exit 1; }
+echo "Content server: $url"
+
+cp -r samples/package "$work/package"
+"$gamehost" pack samples/content --out "$work/site" --package "$work/package" --server "$url" >/dev/null
+
+view=()
+[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && view=(--headless)
+"$gamehost" run --package "$work/package" --data "$work/data" --platform android "${view[@]}" \
+  --screenshot "$work/loading.png" --screenshot-frame 60 --frames 600 "$@"
+
+echo
+echo "Data folder after the cold start ($work/data):"
+(cd "$work/data" && find . -type f | sort)
+echo "Screenshot of the loading screen: $work/loading.png"
