@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config git curl ca-certificates
   libcurl4-openssl-dev libzip-dev libsqlite3-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
-  fonts-noto-core fonts-noto-cjk fonts-droid-fallback
+  fonts-noto-core fonts-noto-cjk fonts-droid-fallback fonts-dejavu-core
   libfribidi-dev nlohmann-json3-dev libspdlog-dev libcli11-dev libsodium-dev libcpp-httplib-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
 )

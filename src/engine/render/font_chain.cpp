@@ -50,6 +50,8 @@ const std::vector<std::vector<FontFace>> kCandidates = {
     // Symbols and arrows the text fonts lack.
     {{"/usr/share/fonts/truetype/noto/NotoSansSymbols-Regular.ttf"}},
     {{"/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf"}},
+    // Last resort with wide symbol coverage (arrows such as the retry mark).
+    {{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}},
 };
 
 const std::vector<FontFace>& Faces() {
