@@ -53,9 +53,7 @@ int main() {
   pid_t server = test::Spawn({bin, "serve", work + "/site", "--port", "0"}, work + "/serve.log");
   std::string url;
   for (int i = 0; i < 300 && url.empty(); ++i) {
-    std::smatch m;
-    std::string log = Read(work + "/serve.log");
-    if (std::regex_search(log, m, std::regex(R"(http://127\.0\.0\.1:[0-9]+)"))) url = m.str();
+    url = test::FindLocalUrl(Read(work + "/serve.log"));
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::filesystem::copy(src + "/samples/package", work + "/package", std::filesystem::copy_options::recursive);

@@ -7,10 +7,6 @@
 #include "loading/loading.h"
 #include "res/res_manager.h"
 
-namespace {
-std::vector<std::string> SplitAtLf(const std::string& text) { return ResManager::SplitLines(text); }
-}  // namespace
-
 engine::Routine Main::DownloadManifestFile() {
   const std::string path = "res/manifest_" + version + ".dat";
   if (versionInside) {
@@ -20,13 +16,13 @@ engine::Routine Main::DownloadManifestFile() {
       Fail("The package has no manifest for its own version: \"" + path + "\" is missing");
       co_return;
     }
-    manifestLineAry = SplitAtLf(*manifest.text);
+    manifestLineAry = ResManager::SplitLines(*manifest.text);
     co_return;
   }
   const std::string url = httpUrl + "/" + path;
   co_await Download(url, ResManager::GetPersistentPath(path), ResLoadedHandler::from([this](const std::any& data) {
                       if (auto* request = std::any_cast<std::shared_ptr<platform::http::Request>>(&data))
-                        manifestLineAry = SplitAtLf((*request)->text());
+                        manifestLineAry = ResManager::SplitLines((*request)->text());
                     }));
 }
 

@@ -4,6 +4,7 @@
 
 #include "boot/main.h"
 #include "boot/package_file_data.h"
+#include "boot/text_lines.h"
 #include "device/common_util.h"
 #include "engine/application.h"
 #include "engine/log.h"
@@ -24,17 +25,6 @@ std::string NewRequestId() {
     for (int nibble = 0; nibble < 4; ++nibble) id += hex[(word >> (nibble * 4)) & 15];
   }
   return id;
-}
-
-std::vector<std::string> SplitAnswer(std::string text) {
-  for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;) text.replace(at, 2, "\n");
-  std::vector<std::string> lines;
-  for (size_t start = 0;;) {
-    size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) return lines;
-    start = end + 1;
-  }
 }
 
 bool Failed(const platform::http::Request& r) { return r.result() == Result::ConnectionError || r.result() == Result::ProtocolError; }
@@ -72,7 +62,7 @@ std::vector<std::shared_ptr<platform::http::Request>> Main::SendVersionRequest()
 }
 
 bool Main::TakeVersionAnswer(const platform::http::Request& request) {
-  std::vector<std::string> lines = SplitAnswer(request.text());
+  std::vector<std::string> lines = SplitTextLines(request.text());
   if (!IsSafeVersion(lines[0])) {
     engine::log::Warning("Ignoring a version answer that is not a plain version text from " + request.url());
     return false;
@@ -96,10 +86,7 @@ engine::Routine Main::DownloadVersionFile() {
     Fail("The package has no readable \"manifest_version.dat\"; the content version is unknown");
     co_return;
   }
-  std::string inside = *packageVersion.text;
-  const char* ws = " \t\r\n\v\f";
-  size_t b = inside.find_first_not_of(ws);
-  inside = b == std::string::npos ? "" : inside.substr(b, inside.find_last_not_of(ws) - b + 1);
+  const std::string inside = TrimWhiteSpace(*packageVersion.text);
   if (!IsSafeVersion(inside)) {
     Fail("The package's \"manifest_version.dat\" does not hold a plain version text");
     co_return;

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <thread>
 
 #include "support/engine_fixture.h"
@@ -34,10 +33,9 @@ class ColdStart : public ::testing::Test {
     std::vector<std::string> args = {GAMEHOST_BINARY, "serve", work + "/site", "--port", "0"};
     args.insert(args.end(), extra.begin(), extra.end());
     server = test::Spawn(args, work + "/serve.log");
-    std::smatch m;
     for (int i = 0; i < 200; ++i) {
-      std::string log = test::ReadFile(work + "/serve.log");
-      if (std::regex_search(log, m, std::regex(R"(http://127\.0\.0\.1:[0-9]+)"))) return m.str();
+      std::string url = test::FindLocalUrl(test::ReadFile(work + "/serve.log"));
+      if (!url.empty()) return url;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return "";

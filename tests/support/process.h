@@ -37,4 +37,14 @@ inline int WaitExit(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The first "http://127.0.0.1:<port>" in a text (what `gamehost serve` prints), or "".
+inline std::string FindLocalUrl(const std::string& text) {
+  const std::string prefix = "http://127.0.0.1:";
+  size_t at = text.find(prefix);
+  if (at == std::string::npos) return "";
+  size_t end = at + prefix.size();
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return end > at + prefix.size() ? text.substr(at, end - at) : "";
+}
+
 }  // namespace test
