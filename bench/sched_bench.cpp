@@ -1,7 +1,10 @@
 // Frame scheduler costs beside their floor: the same number of plain indirect calls.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "engine/frame_loop.h"
@@ -10,9 +13,27 @@
 #include "engine/routine.h"
 #include "sched/coroutine_manager.h"
 
+// Counts heap allocations, so the figures show that a resume or a tick allocates nothing.
+std::atomic<long> allocations{0};
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // the pair below is a matched replacement
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
 
 constexpr int kCount = 10000;
+
+// Reports heap allocations per iteration of the timed loop.
+struct AllocationCounter {
+  benchmark::State& state;
+  long start = allocations.load();
+  ~AllocationCounter() { state.counters["allocs_per_iter"] = static_cast<double>(allocations.load() - start) / static_cast<double>(state.iterations()); }
+};
 
 int counter = 0;
 
@@ -33,6 +54,7 @@ void BM_FrameWith10kRoutines(benchmark::State& state) {
     return c;
   }();
   benchmark::DoNotOptimize(owner);
+  AllocationCounter count{state};
   for (auto _ : state) engine::FrameLoop::Step();
   state.SetItemsProcessed(state.iterations() * kCount);
 }
@@ -51,6 +73,7 @@ void BM_TickPass10kTimers(benchmark::State& state) {
     return true;
   }();
   benchmark::DoNotOptimize(once);
+  AllocationCounter count{state};
   for (auto _ : state) CoroutineManager::TickPass();
   state.SetItemsProcessed(state.iterations() * kCount);
 }
