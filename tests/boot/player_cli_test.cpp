@@ -27,7 +27,9 @@ TEST(PlayerCli, RunsTheSamplePackageForAFixedNumberOfFrames) {
 TEST(PlayerCli, StopsCleanlyOnSigterm) {
   std::string data = test::MakeTempDir("gh-cli");
   pid_t pid = test::Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data, "--headless"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The handlers are in place once the start scene runs; a slow machine may take a while to get there.
+  for (int i = 0; i < 1000 && test::ReadFile(data + "/gamehost.log").find("------start------") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   kill(pid, SIGTERM);
   EXPECT_EQ(test::WaitExit(pid), 0);
   EXPECT_NE(test::ReadFile(data + "/gamehost.log").find("Stopped by signal"), std::string::npos);

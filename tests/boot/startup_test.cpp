@@ -28,6 +28,7 @@ struct ContentServer {
   std::atomic<int> manifestFailures{0};  // this many manifest requests get 503 first
   std::atomic<int> manifestRequests{0};
   std::atomic<bool> hang{false};
+  std::atomic<int> answerDelayMs{0};
   std::mutex mutex;
   std::vector<std::string> ids;
   std::unique_ptr<test::TestHttpServer> http;
@@ -40,6 +41,7 @@ struct ContentServer {
           ids.push_back(req.matches[1]);
         }
         for (int i = 0; i < 400 && hang; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(answerDelayMs.load()));
         res.status = versionStatus;
         if (res.status == 200) res.set_content(versionAnswer, "text/plain");
       });
@@ -172,13 +174,18 @@ TEST_F(StartupTest, TwoAnswersInOneFrameGoToTheEarlierServer) {
   ContentServer& second = AddServer();
   first.versionAnswer = "2\nfirst";
   second.versionAnswer = "2\nsecond";
+  first.answerDelayMs = 300;
+  second.answerDelayMs = 300;
   WriteServerList({first.Url(), second.Url()});
   Boot();
-  // Let both answers arrive between two frames.
-  for (int i = 0; i < 200 && main()->stage() < 2; ++i) {
-    Frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  }
+  // Stop stepping once both servers hold their request, so both answers arrive between two frames.
+  auto asked = [](ContentServer& s) {
+    std::lock_guard lock(s.mutex);
+    return !s.ids.empty();
+  };
+  ASSERT_TRUE(RunUntil([&] { return asked(first) && asked(second); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  ASSERT_TRUE(RunUntil([&] { return main()->stage() >= 2; }, 100));
   EXPECT_EQ(main()->server, "first");
   EXPECT_EQ(main()->httpUrl, first.Url());
 }

@@ -1,6 +1,8 @@
 #include "engine/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/random.h"
 #include "support/engine_fixture.h"
@@ -23,6 +25,21 @@ TEST_F(SettingsTest, ValuesByKindWithFallbacks) {
   EXPECT_TRUE(Settings::HasKey("n"));
   Settings::DeleteKey("n");
   EXPECT_FALSE(Settings::HasKey("n"));
+}
+
+TEST_F(SettingsTest, ValuesSurviveARestart) {
+  // The child process writes and exits; this process opens the store afterwards, as a restart would.
+  pid_t child = fork();
+  if (child == 0) {
+    Settings::SetInt("SETTING_BGMUSIC", 0);
+    Settings::SetString("LANG", "fr_ca");
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Settings::GetInt("SETTING_BGMUSIC", 1), 0);
+  EXPECT_EQ(Settings::GetString("LANG"), "fr_ca");
 }
 
 TEST_F(SettingsTest, DamagedDatabaseIsSetAsideAndAFreshStoreIsUsed) {
