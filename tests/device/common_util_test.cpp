@@ -12,14 +12,7 @@ namespace {
 
 class CommonUtilTest : public test::EngineTest {
  protected:
-  void Configure(engine::RuntimePlatform platform, const std::string& identifier) {
-    engine::Application::Facts facts;
-    facts.packageFolder = packageDir;
-    facts.dataFolder = dataDir;
-    facts.platform = platform;
-    facts.identifier = identifier;
-    ASSERT_TRUE(engine::Application::Configure(facts));
-  }
+  void Configure(engine::RuntimePlatform platform, const std::string& identifier) { ConfigureApp(platform, identifier); }
 };
 
 TEST(CountdownTest, BothFormatsAtTheirThresholds) {
