@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,14 +30,14 @@ std::string Read(const std::string& path) {
   return ss.str();
 }
 
-// Milliseconds of day of the first log line holding `needle`, or -1.
+// Milliseconds of day of the first log line holding `needle`, or -1. Lines start with the
+// file log's stamp "[YYYY-MM-DD HH:MM:SS.mmm]".
 double StampOf(const std::string& log, const std::string& needle) {
   std::istringstream in(log);
-  std::regex stamp(R"(\[\d{4}-\d{2}-\d{2} (\d{2}):(\d{2}):(\d{2})\.(\d{3})\])");
   for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (line.find(needle) != std::string::npos && std::regex_search(line, m, stamp))
-      return ((std::stoi(m[1]) * 60 + std::stoi(m[2])) * 60 + std::stoi(m[3])) * 1000.0 + std::stoi(m[4]);
+    int h, m, s, ms;
+    if (line.find(needle) != std::string::npos && line.size() > 24 && std::sscanf(line.c_str() + 12, "%d:%d:%d.%d", &h, &m, &s, &ms) == 4)
+      return ((h * 60 + m) * 60 + s) * 1000.0 + ms;
   }
   return -1;
 }

@@ -11,8 +11,11 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
 }
 
 std::vector<uint8_t> Record(uint16_t count, const std::string& text) {
-  std::vector<uint8_t> out{static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>(count >> 8)};
-  out.insert(out.end(), text.begin(), text.end());
+  std::vector<uint8_t> out;
+  out.reserve(2 + text.size());
+  out.push_back(static_cast<uint8_t>(count & 0xFF));
+  out.push_back(static_cast<uint8_t>(count >> 8));
+  for (char c : text) out.push_back(static_cast<uint8_t>(c));
   return out;
 }
 
