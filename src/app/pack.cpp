@@ -1,6 +1,5 @@
 #include "app/pack.h"
 
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -14,6 +13,8 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -291,30 +292,10 @@ bool IsSafeRelativePath(const std::string& path) {
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {
-  fs::path target(path);
-  std::error_code ec;
-  if (target.has_parent_path()) {
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) throw PackError("cannot create folder " + target.parent_path().string() + ": " + ec.message());
-  }
-  fs::path temp = target;
-  temp += ".tmp-" + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temp, ec);
-      throw PackError("cannot write " + temp.string());
-    }
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw PackError("cannot rename " + temp.string() + " to " + target.string() + ": " + ec.message());
-  }
+  std::string error;
+  std::string folder = fs::path(path).parent_path().string();
+  if (!folder.empty() && !platform::files::CreateDirectories(folder, &error)) throw PackError("cannot create folder " + folder + ": " + error);
+  if (!platform::files::WriteAll(path, bytes.data(), bytes.size(), &error)) throw PackError("cannot write " + path + ": " + error);
 }
 
 std::string ManifestText(const std::vector<ManifestRecord>& records) {
