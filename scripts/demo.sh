@@ -2,8 +2,8 @@
 # The main job: a cold start of the sample game against a local content server.
 # Installs what is missing, builds, packs the sample content, serves it on 127.0.0.1, and runs the
 # player on a copy of the sample package whose server list points at that server, with an empty data
-# folder. A window opens when there is a display; either way a screenshot of the loading screen is
-# written. Extra arguments go to `gamehost run` (for example --frames 0 to keep it running).
+# folder. A window opens when there is a display; without one a screenshot of the loading screen is
+# written instead. Extra arguments go to `gamehost run` (for example --frames 0 to keep it running).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -28,12 +28,14 @@ echo "Content server: $url"
 cp -r samples/package "$work/package"
 "$gamehost" pack samples/content --out "$work/site" --package "$work/package" --server "$url" >/dev/null
 
+# With a display the loading screen shows in a window; without one it is drawn offscreen into a PNG.
 view=()
-[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && view=(--headless)
-"$gamehost" run --package "$work/package" --data "$work/data" --platform android "${view[@]}" \
-  --screenshot "$work/loading.png" --screenshot-frame 60 --frames 600 "$@"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  view=(--headless --screenshot "$work/loading.png" --screenshot-frame 60)
+fi
+"$gamehost" run --package "$work/package" --data "$work/data" --platform android "${view[@]}" --frames 600 "$@"
 
 echo
 echo "Data folder after the cold start ($work/data):"
 (cd "$work/data" && find . -type f | sort)
-echo "Screenshot of the loading screen: $work/loading.png"
+[ -f "$work/loading.png" ] && echo "Screenshot of the loading screen: $work/loading.png"
