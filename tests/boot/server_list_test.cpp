@@ -8,6 +8,7 @@ struct ServerListCase {
   const char* name;
   std::string text;
   std::vector<std::string> urls, files;
+  friend void PrintTo(const ServerListCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ServerList : public ::testing::TestWithParam<ServerListCase> {};

@@ -194,6 +194,7 @@ struct AnswerCase {
   const char* name;
   std::string body;
   std::string version, server;
+  friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 };
 class VersionAnswer : public StartupTest, public ::testing::WithParamInterface<AnswerCase> {};
 
