@@ -6,8 +6,11 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/registration.h"
+#include "engine/time.h"
 #include "engine/ui/scrollbar.h"
 #include "support/engine_fixture.h"
+
+#include <cmath>
 
 using namespace engine;
 
@@ -91,6 +94,24 @@ TEST_F(UiSceneTest, MalformedSettingsAreSceneErrors) {
     std::string scene = std::string(R"({"objects":[{"name":"X","components":[)") + settings + "]}]}";
     EXPECT_THROW(scenes::Instantiate(scene), std::runtime_error);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiSceneTest, ASpinnerTurnsItsImageByUnscaledTime) {
+  test::WriteFile(packageDir + "/scenes/Spin.json", R"({ "objects": [ { "name": "Circle", "components": [
+      { "type": "RectTransform" }, { "type": "Image", "rotation": 10 }, { "type": "Spinner", "degreesPerSecond": -90 } ] } ] })");
+  ASSERT_TRUE(scenes::LoadScene("Spin"));
+  auto* image = GameObject::Find("Circle")->GetComponent<ui::Image>();
+  EXPECT_FLOAT_EQ(image->rotation, 10);
+  Time::SetTimeScale(0);  // a paused game does not stop the busy mark
+  clock->SetFrameTime(0.5);
+  Frames(1);  // starts, then turns for the first frame
+  EXPECT_NEAR(image->rotation, 10 - 45, 1e-3);
+  Frames(2);
+  EXPECT_NEAR(image->rotation, std::fmod(10.0f - 135.0f, 360.0f), 1e-3);
 }
 
 }  // namespace

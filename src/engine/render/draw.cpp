@@ -115,12 +115,15 @@ SDL_Texture* AssetTexture(const Asset* asset) {
   return ImageTexture(asset->name() + "#" + std::to_string(id.index) + "." + std::to_string(id.generation), asset->bytes());
 }
 
-void DrawImage(SDL_Texture* texture, const SDL_Rect& rect, SDL_Color color) {
+void DrawImage(SDL_Texture* texture, const SDL_Rect& rect, SDL_Color color, double degreesCounterClockwise) {
   SDL_Renderer* r = sdlRenderer();
   if (!r || !texture) return;
   SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
   SDL_SetTextureAlphaMod(texture, color.a);
-  SDL_RenderCopy(r, texture, nullptr, &rect);
+  if (degreesCounterClockwise == 0)
+    SDL_RenderCopy(r, texture, nullptr, &rect);
+  else  // SDL turns clockwise on its y-down target
+    SDL_RenderCopyEx(r, texture, nullptr, &rect, -degreesCounterClockwise, nullptr, SDL_FLIP_NONE);
 }
 
 int DrawText(std::string_view utf8, const TextStyle& style, SDL_Color color, const SDL_Rect& box) {

@@ -24,8 +24,9 @@ void FillRect(const SDL_Rect& rect, SDL_Color color);
 SDL_Texture* ImageTexture(const std::string& key, const std::vector<uint8_t>& bytes);
 // The texture of an image asset (bundle or built-in resource).
 SDL_Texture* AssetTexture(const Asset* asset);
-// Draws a texture stretched into `rect`, tinted by `color` (white: as it is).
-void DrawImage(SDL_Texture* texture, const SDL_Rect& rect, SDL_Color color = {255, 255, 255, 255});
+// Draws a texture stretched into `rect`, tinted by `color` (white: as it is), turned by
+// `degreesCounterClockwise` about the rectangle's centre.
+void DrawImage(SDL_Texture* texture, const SDL_Rect& rect, SDL_Color color = {255, 255, 255, 255}, double degreesCounterClockwise = 0);
 
 // Draws `utf8` laid out in `box`; returns the number of glyph runs drawn (0: nothing visible).
 int DrawText(std::string_view utf8, const TextStyle& style, SDL_Color color, const SDL_Rect& box);

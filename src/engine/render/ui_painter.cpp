@@ -81,7 +81,7 @@ void DrawImageNode(ui::Image& image, const SDL_Rect& box) {
   }
   SDL_Texture* texture = AssetTexture(SpriteAsset(image.sprite));
   if (!texture) return;
-  DrawImage(texture, image.preserveAspect ? Fit(texture, box) : box, color);
+  DrawImage(texture, image.preserveAspect ? Fit(texture, box) : box, color, image.rotation);
 }
 
 TextStyle StyleOf(const ui::Text& text) {

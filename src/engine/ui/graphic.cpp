@@ -59,6 +59,7 @@ void Image::Configure(const nlohmann::json& s) {
   ConfigureGraphic(s);
   json::ReadString(s, "Image", "sprite", sprite);
   json::ReadBool(s, "Image", "preserveAspect", preserveAspect);
+  json::ReadFloat(s, "Image", "rotation", rotation);
 }
 
 }  // namespace engine::ui

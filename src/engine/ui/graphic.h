@@ -54,13 +54,16 @@ class Text : public CloneableComponent<Text, Graphic> {
 class Image : public CloneableComponent<Image, Graphic> {
  public:
   std::string_view typeName() const override { return "Image"; }
-  // {"sprite":"loading/bg","color":[r,g,b,a],"preserveAspect":false}
+  // {"sprite":"loading/bg","color":[r,g,b,a],"preserveAspect":false,"rotation":0}
   void Configure(const nlohmann::json& settings) override;
 
   // An asset path with its extension, or a built-in resource path (no extension); empty draws a
   // plain rectangle of the colour.
   std::string sprite;
   bool preserveAspect = false;
+  // Degrees counter-clockwise about the rectangle's centre. It turns only what this image draws
+  // (a spinner, say); layout and children are not rotated.
+  float rotation = 0;
 };
 
 }  // namespace engine::ui

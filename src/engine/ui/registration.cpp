@@ -6,6 +6,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scrollbar.h"
+#include "engine/ui/spinner.h"
 
 namespace engine::ui {
 
@@ -17,6 +18,7 @@ void RegisterUiComponents() {
   components::Register<Image>("Image");
   components::Register<Button>("Button");
   components::Register<Scrollbar>("Scrollbar");
+  components::Register<Spinner>("Spinner");
 }
 
 }  // namespace engine::ui
