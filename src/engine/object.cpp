@@ -402,18 +402,5 @@ void DestroyPending() { World::DestroyPending(); }
 void SendApplicationPause(bool paused) { World::SendApplicationPause(paused); }
 void DestroySceneObjects() { World::DestroySceneObjects(); }
 
-size_t ObjectCount() {
-  size_t n = 0;
-  struct Count {
-    static size_t In(GameObject* g) {
-      size_t k = 1;
-      for (auto* c : g->children()) k += In(c);
-      return k;
-    }
-  };
-  for (auto* r : World::Get().roots) n += Count::In(r);
-  return n;
-}
-
 }  // namespace world
 }  // namespace engine

@@ -185,7 +185,6 @@ void DestroyPending();
 void SendApplicationPause(bool paused);
 // Destroys every root object not kept across scenes (scene loads).
 void DestroySceneObjects();
-size_t ObjectCount();
 }  // namespace world
 
 template <class T>

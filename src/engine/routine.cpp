@@ -156,8 +156,6 @@ size_t RunningCount() { return S().running; }
 
 RoutineHandle CurrentHandle(uint32_t slot) { return {slot, S().slots[slot].generation}; }
 
-void WaitNextFrame(uint32_t slot) { detail::NextFrameList().push_back(CurrentHandle(slot)); }
-
 void WaitUntilTime(uint32_t slot, double gameTime) {
   auto& s = S();
   s.timed.push({gameTime, s.order++, CurrentHandle(slot)});
@@ -221,12 +219,12 @@ void AsyncOperationState::Complete() {
   waiters_.clear();
 }
 
-void AsyncOperationState::AddWaiter(uint32_t slot, uint32_t) { waiters_.push_back(routines::CurrentHandle(slot)); }
+void AsyncOperationState::AddWaiter(uint32_t slot) { waiters_.push_back(routines::CurrentHandle(slot)); }
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
   routines::WaitUntilTime(h.promise().slot, Time::timeAsDouble() + seconds);
 }
 
-void AsyncOperationAwaiter::await_suspend(Routine::Handle h) const { op->AddWaiter(h.promise().slot, 0); }
+void AsyncOperationAwaiter::await_suspend(Routine::Handle h) const { op->AddWaiter(h.promise().slot); }
 
 }  // namespace engine

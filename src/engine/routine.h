@@ -78,7 +78,7 @@ class AsyncOperationState {
   void SetProgress(float p) { progress_ = p; }
   // Marks the operation finished and wakes the routines waiting for it (in this frame's resume pass).
   void Complete();
-  void AddWaiter(uint32_t slot, uint32_t generation);
+  void AddWaiter(uint32_t slot);
 
  private:
   bool done_ = false;
@@ -100,7 +100,6 @@ void ResumeDue();
 size_t RunningCount();
 
 // Used by the awaiters below; not meant for callers.
-void WaitNextFrame(uint32_t slot);
 void WaitUntilTime(uint32_t slot, double gameTime);
 void WaitPredicate(uint32_t slot, std::function<bool()> predicate);
 bool WaitForRoutine(uint32_t slot, RoutineHandle other);  // false when `other` is not running

@@ -30,6 +30,7 @@ namespace {
 
 struct PendingLoad {
   std::string name;
+  std::string text;   // read when the load was asked for
   AsyncOperation op;  // null for a plain LoadScene
   int framesToWait = 0;
 };
@@ -39,7 +40,6 @@ struct State {
   std::string active;
   bool insideFrame = false;
   std::vector<PendingLoad> pending;
-  std::vector<std::function<void()>> afterFirst;
 };
 State& S() {
   static auto* s = new State;
@@ -80,13 +80,20 @@ GameObject* Build(const nlohmann::json& node, GameObject* parent, std::vector<st
   return g;
 }
 
-bool LoadNow(const std::string& name) {
-  auto text = FindText(name);
-  if (!text) {
-    log::Error("Scene \"" + name + "\" not found");
-    return false;
+// Builds a parsed scene's objects; components wake once the whole tree is there.
+void InstantiateDocument(const nlohmann::json& doc) {
+  std::vector<std::pair<GameObject*, std::unique_ptr<Component>>> toAdd;
+  try {
+    for (auto& node : doc.value("objects", nlohmann::json::array())) Build(node, nullptr, toAdd);
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(e.what());
   }
-  nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+  for (auto& [g, c] : toAdd) g->AddComponent(std::move(c));
+}
+
+// Replaces the active scene with the scene text found for `name`.
+bool LoadText(const std::string& name, const std::string& text) {
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     log::Error("Scene \"" + name + "\" is not valid JSON");
     return false;
@@ -94,12 +101,19 @@ bool LoadNow(const std::string& name) {
   world::DestroySceneObjects();
   S().active = name;
   try {
-    Instantiate(*text);
+    InstantiateDocument(doc);
   } catch (const std::exception& e) {
     log::Error("Scene \"" + name + "\" could not be built: " + e.what());
     return false;
   }
   return true;
+}
+
+// The scene's text, or nothing with the error logged.
+std::optional<std::string> FindOrLog(const std::string& name) {
+  auto text = FindText(name);
+  if (!text) log::Error("Scene \"" + name + "\" not found");
+  return text;
 }
 
 }  // namespace
@@ -111,35 +125,27 @@ bool Exists(const std::string& name) { return FindText(name).has_value(); }
 void Instantiate(const std::string& sceneText) {
   nlohmann::json doc = nlohmann::json::parse(sceneText, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("scene text is not a JSON object");
-  std::vector<std::pair<GameObject*, std::unique_ptr<Component>>> toAdd;
-  try {
-    for (auto& node : doc.value("objects", nlohmann::json::array())) Build(node, nullptr, toAdd);
-  } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(e.what());
-  }
-  for (auto& [g, c] : toAdd) g->AddComponent(std::move(c));
+  InstantiateDocument(doc);
 }
 
 bool LoadScene(const std::string& name) {
-  if (!S().insideFrame) return LoadNow(name);
-  if (!Exists(name)) {
-    log::Error("Scene \"" + name + "\" not found");
-    return false;
-  }
-  S().pending.push_back({name, nullptr, 0});
+  auto text = FindOrLog(name);
+  if (!text) return false;
+  if (!S().insideFrame) return LoadText(name, *text);
+  S().pending.push_back({name, std::move(*text), nullptr, 0});
   return true;
 }
 
 AsyncOperation LoadSceneAsync(const std::string& name) {
   auto op = std::make_shared<AsyncOperationState>();
-  if (!Exists(name)) {
-    log::Error("Scene \"" + name + "\" not found");
+  auto text = FindOrLog(name);
+  if (!text) {
     op->Complete();
     op->SetProgress(0);
     return op;
   }
   op->SetProgress(0.1f);
-  S().pending.push_back({name, op, S().insideFrame ? 1 : 0});
+  S().pending.push_back({name, std::move(*text), op, S().insideFrame ? 1 : 0});
   return op;
 }
 
@@ -150,16 +156,12 @@ void ProcessPendingLoads() {
   for (auto& p : s.pending) (p.framesToWait-- > 0 ? later : due).push_back(std::move(p));
   s.pending = std::move(later);
   for (auto& p : due) {
-    LoadNow(p.name);
+    LoadText(p.name, p.text);
     if (p.op) p.op->Complete();
   }
 }
 
 void SetInsideFrame(bool inside) { S().insideFrame = inside; }
-void AddAfterFirstSceneLoad(std::function<void()> hook) { S().afterFirst.push_back(std::move(hook)); }
-void RunAfterFirstSceneLoad() {
-  for (auto& hook : S().afterFirst) hook();
-}
 
 }  // namespace scenes
 }  // namespace engine

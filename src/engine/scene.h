@@ -56,9 +56,6 @@ void Instantiate(const std::string& sceneText);
 // Frame loop hooks.
 void ProcessPendingLoads();
 void SetInsideFrame(bool inside);
-// Called once after the first scene is loaded (the engine's after-scene-load hooks).
-void AddAfterFirstSceneLoad(std::function<void()> hook);
-void RunAfterFirstSceneLoad();
 
 }  // namespace scenes
 }  // namespace engine
