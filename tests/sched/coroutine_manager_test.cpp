@@ -155,16 +155,16 @@ TEST_F(CoroutineManagerTest, APauseHandlerMayRemoveItselfOrOthersDuringTheWalk) 
   // Closures big enough to live on the heap, so freeing one while it runs is caught.
   std::string padding(64, 'x');
   ResLoadedHandler self, later, last;
-  self = ResLoadedHandler::from([&, padding](const std::any&) {
+  self = ResLoadedHandler::from([&, padding](const auto&) {
     calls.push_back("self" + padding.substr(0, 0));
     CoroutineManager::RemoveApplicationPauseHandler(self);
     calls.push_back("self still running" + padding.substr(0, 0));
   });
-  later = ResLoadedHandler::from([&, padding](const std::any&) {
+  later = ResLoadedHandler::from([&, padding](const auto&) {
     calls.push_back("later");
     CoroutineManager::RemoveApplicationPauseHandler(last);
   });
-  last = ResLoadedHandler::from([&, padding](const std::any&) { calls.push_back("last"); });
+  last = ResLoadedHandler::from([&, padding](const auto&) { calls.push_back("last"); });
   CoroutineManager::AddApplicationPauseHandler(self);
   CoroutineManager::AddApplicationPauseHandler(later);
   CoroutineManager::AddApplicationPauseHandler(last);
@@ -178,9 +178,9 @@ TEST_F(CoroutineManagerTest, APauseHandlerMayRemoveItselfOrOthersDuringTheWalk) 
 
 TEST_F(CoroutineManagerTest, APauseHandlerAddedDuringTheWalkIsCalledInThatWalk) {
   int added = 0;
-  ResLoadedHandler late = ResLoadedHandler::from([&](const std::any&) { ++added; });
+  ResLoadedHandler late = ResLoadedHandler::from([&](const auto&) { ++added; });
   bool once = false;
-  CoroutineManager::AddApplicationPauseHandler(ResLoadedHandler::from([&](const std::any&) {
+  CoroutineManager::AddApplicationPauseHandler(ResLoadedHandler::from([&](const auto&) {
     if (once) return;
     once = true;
     CoroutineManager::AddApplicationPauseHandler(late);
@@ -237,7 +237,7 @@ const CallSite kCallSites[] = {
      }},
     {"a pause handler",
      [](engine::GameObject*, std::function<void()> call) {
-       CoroutineManager::AddApplicationPauseHandler(ResLoadedHandler::from([call](const std::any&) { call(); }));
+       CoroutineManager::AddApplicationPauseHandler(ResLoadedHandler::from([call](const auto&) { call(); }));
        engine::FrameLoop::SendApplicationPause(true);
      }},
 };
