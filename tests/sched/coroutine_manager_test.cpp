@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include "engine/contain.h"
 #include "engine/main_thread.h"
 #include "engine/time.h"
 #include "support/engine_fixture.h"
@@ -303,6 +305,36 @@ TEST_F(CoroutineManagerTest, RemoveSecondTimerTakesEffectOnTheNextFrameFromEvery
     }
     ASSERT_NE(*calledAt, -1) << site.name;
     EXPECT_EQ(removedAt, *calledAt + 1) << "called from " << site.name;
+  }
+}
+
+TEST_F(CoroutineManagerTest, EveryCallOutLogsAFailureWithItsStackAndGoesOn) {
+  auto fail = [] { throw engine::ScriptError("GameError", "no level", "  at Game.Tick ()"); };
+  int after = 0;
+  struct Case {
+    const char* label;
+    std::function<void(std::function<void()>)> schedule;
+  };
+  const Case cases[] = {
+      {"Second timer", [](std::function<void()> f) { CoroutineManager::AddSecondTimer(Action::from(f)); }},
+      {"Delayed call", [](std::function<void()> f) { CoroutineManager::CallLater(Action::from(f)); }},
+      {"Timeout", [](std::function<void()> f) { CoroutineManager::SetTimeout(0.25f, Action::from(f)); }},
+      {"Pause handler",
+       [](std::function<void()> f) {
+         CoroutineManager::AddApplicationPauseHandler(ResLoadedHandler::from([f](const auto&) { f(); }));
+       }},
+  };
+  for (const Case& c : cases) {
+    c.schedule(fail);
+    c.schedule([&after] { ++after; });
+  }
+  engine::FrameLoop::SendApplicationPause(true);
+  OneSecond();
+  EXPECT_EQ(after, 4);  // each later callback of the same kind still ran
+  auto lines = engine::log::Captured();
+  for (const Case& c : cases) {
+    std::string expected = std::string("E ") + c.label + " failed: GameError: no level\n  at Game.Tick ()";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << c.label;
   }
 }
 
