@@ -13,7 +13,11 @@ namespace {
 struct State {
   bool attached = false;
   FrameHookOptions options;
-  long framesDrawn = 0;
+  long framesDrawn = 0;  // frames of the Render phase, drawn or not (the screenshot counts these)
+  // Drawing is skipped while the UI's fingerprint stays the same and the window shows what was
+  // drawn last; an expose or resize makes the next frame draw.
+  bool redrawDue = true;
+  uint64_t drawnFingerprint = 0;
 };
 
 State& S() {
@@ -24,9 +28,15 @@ State& S() {
 void RenderHook() {
   auto& s = S();
   if (!started()) return;
-  DrawFrame();
   ++s.framesDrawn;
-  if (s.options.screenshotPath.empty() || s.framesDrawn != s.options.screenshotFrame) return;
+  bool screenshotDue = !s.options.screenshotPath.empty() && s.framesDrawn == s.options.screenshotFrame;
+  uint64_t fingerprint = UiFingerprint();
+  if (s.redrawDue || screenshotDue || fingerprint != s.drawnFingerprint) {
+    DrawFrame();
+    s.drawnFingerprint = fingerprint;
+    s.redrawDue = false;
+  }
+  if (!screenshotDue) return;
   bool saved = SavePng(s.options.screenshotPath);
   if (saved) log::Info("Screenshot of frame " + std::to_string(s.framesDrawn) + " written to " + s.options.screenshotPath);
   if (s.options.onScreenshot) s.options.onScreenshot(saved);
@@ -49,6 +59,24 @@ void PumpEvents() {
     switch (event.type) {
       case SDL_QUIT:
         if (S().options.onQuit) S().options.onQuit();
+        break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESIZED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_RESTORED:
+            S().redrawDue = true;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        S().redrawDue = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:

@@ -1,6 +1,7 @@
-// The HTTP client on libcurl's multi interface. Every transfer is advanced by Poll, once per frame,
-// with curl_multi_perform: it does what the sockets allow right now and returns, so the frame
-// thread never waits for the network.
+// The HTTP client on libcurl's multi interface. Between frames the frame loop's wait runs
+// WaitUntil, which waits on the transfers' sockets (curl_multi_poll) and moves them on as data
+// comes, so a transfer runs at the link's speed rather than one step per frame. What callers see
+// (finished, outcome, progress) is published by Poll only, once per frame in the Network phase.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -57,6 +58,7 @@ class CurlRequest final : public Request {
   bool isDone() const override { return result_ != Result::InProgress; }
   Result result() const override { return result_; }
   float downloadProgress() const override { return progress_; }
+  void PublishProgress() { progress_ = liveProgress_; }
   long responseCode() const override { return responseCode_; }
   const std::vector<uint8_t>& bytes() const override { return body_; }
   std::string text() const override { return std::string(body_.begin(), body_.end()); }
@@ -117,7 +119,8 @@ class CurlRequest final : public Request {
     } else if (result == Result::ProtocolError) {
       reason = "HTTP status " + std::to_string(status);
     }
-    if (result == Result::Success) progress_ = 1;
+    if (result == Result::Success) liveProgress_ = 1;
+    progress_ = liveProgress_;
     Finish(result, std::move(reason));
   }
 
@@ -135,7 +138,7 @@ class CurlRequest final : public Request {
 
   static int OnProgress(void* self, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
     auto* request = static_cast<CurlRequest*>(self);
-    if (total > 0) request->progress_ = std::clamp(static_cast<float>(now) / static_cast<float>(total), 0.0f, 1.0f);
+    if (total > 0) request->liveProgress_ = std::clamp(static_cast<float>(now) / static_cast<float>(total), 0.0f, 1.0f);
     return 0;
   }
 
@@ -163,7 +166,8 @@ class CurlRequest final : public Request {
   std::string url_;
   CURL* easy_ = nullptr;
   Result result_ = Result::InProgress;
-  float progress_ = 0;
+  float progress_ = 0;      // what callers see, published once per frame
+  float liveProgress_ = 0;  // what curl reported last, between frames too
   long responseCode_ = 0;
   std::vector<uint8_t> body_;
   std::string error_;
@@ -191,8 +195,27 @@ const char* ResultName(Result result) {
 std::shared_ptr<Request> Get(const std::string& url, int timeoutSeconds) {
   Start();
   auto request = std::make_shared<CurlRequest>(url);
-  if (request->Begin(timeoutSeconds)) S().running.emplace(request->easy(), request);
+  if (request->Begin(timeoutSeconds)) {
+    S().running.emplace(request->easy(), request);
+    // A wait in progress (on another thread's behalf or not) picks the new transfer up at once.
+    curl_multi_wakeup(S().multi);
+  }
   return request;
+}
+
+void WaitUntil(std::chrono::steady_clock::time_point deadline) {
+  State& s = S();
+  using namespace std::chrono;
+  for (;;) {
+    auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
+    if (left.count() <= 0) break;
+    // Idle: one wait that only a new request (curl_multi_wakeup) cuts short.
+    curl_multi_poll(s.multi, nullptr, 0, static_cast<int>(left.count()), nullptr);
+    if (s.running.empty()) continue;
+    int stillRunning = 0;
+    // Finished transfers stay in curl's message queue until Poll reads them in the next frame.
+    curl_multi_perform(s.multi, &stillRunning);
+  }
 }
 
 void Poll() {
@@ -200,6 +223,7 @@ void Poll() {
   if (s.running.empty()) return;
   int stillRunning = 0;
   curl_multi_perform(s.multi, &stillRunning);
+  for (auto& [easy, request] : s.running) request->PublishProgress();
   int queued = 0;
   while (CURLMsg* msg = curl_multi_info_read(s.multi, &queued)) {
     if (msg->msg != CURLMSG_DONE) continue;
@@ -216,6 +240,7 @@ void Start() {
   if (s.hooked) return;
   s.hooked = true;
   engine::FrameLoop::AddHook(engine::FrameLoop::Phase::Network, &Poll);
+  engine::FrameLoop::SetIdleWait(&WaitUntil);
 }
 
 size_t RunningCount() { return S().running.size(); }
