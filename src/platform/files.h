@@ -1,5 +1,6 @@
 #pragma once
 // File system helpers. Paths inside the host always use "/" as separator.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,19 @@ bool IsTemporaryFileName(std::string_view fileName);
 // Deletes such leftovers below `folder` (recursively); returns how many were removed.
 size_t RemoveTemporaryFiles(const std::string& folder);
 bool ReadAll(const std::string& path, std::string& out);
+
+// WriteAll on a worker thread, after creating the file's folder: writing and flushing a big file
+// would stall the frame thread. Writes run one after another in the order they were asked for.
+// The caller polls done() (once per frame, say); `owner` keeps `data` alive until the write ended.
+class BackgroundWrite {
+ public:
+  virtual ~BackgroundWrite() = default;
+  virtual bool done() const = 0;
+  // Valid once done(): whether the file is in place, durably, and why not.
+  virtual bool ok() const = 0;
+  virtual const std::string& error() const = 0;
+};
+std::shared_ptr<BackgroundWrite> WriteAllInBackground(std::string path, const void* data, size_t size, std::shared_ptr<const void> owner);
 // Every file below `folder`: a folder's own files first (sorted by name), then each sub-folder the
 // same way, recursively; full paths with "/" separators. Empty when the folder does not exist.
 std::vector<std::string> ListFilesRecursive(const std::string& folder);

@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "platform/files.h"
 #include "platform/http.h"
+#include "res/download_index.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
 
@@ -22,6 +23,7 @@ struct QueueState {
   // not join it: the item is already delivering its result and is about to leave the queue.
   const DownloadItem* finishing = nullptr;
   engine::RoutineHandle routine;
+  DownloadIndex index;
 };
 
 QueueState& Q() {
@@ -68,12 +70,7 @@ bool WriteDownloadedFile(const std::string& url, const std::string& path, const 
 
 void MarkBundlePresent(const std::string& file) {
   if (!file.ends_with(".ab")) return;
-  for (auto& entry : ResManager::resItemList()) {
-    if (entry->abFile == file) {
-      entry->abFileExists = true;
-      return;
-    }
-  }
+  if (ResItem* entry = ResManager::FindEntryByFile(file)) entry->abFileExists = true;
 }
 
 void SendRequest(DownloadItem& item) {
@@ -90,6 +87,7 @@ void FinishItem(size_t index, bool success) {
   Q().finishing = nullptr;
   std::unique_ptr<DownloadItem> owned = std::move(list[index]);
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+  Q().index.Removed(owned.get(), list);
   if (owned->resItem) owned->resItem->isDownloadError = !delivered;
   owned->Release();
 }
@@ -153,13 +151,8 @@ engine::Routine QueueRoutine() {
 // ---- DownloadItem ----
 
 DownloadItem::DownloadItem(std::string url) : url(std::move(url)) {
-  for (auto& entry : ResManager::resItemList()) {
-    if (entry->abUrl == this->url) {
-      resItem = entry.get();
-      resItem->isDownloadError = false;
-      break;
-    }
-  }
+  resItem = ResManager::FindEntryByUrl(this->url);
+  if (resItem) resItem->isDownloadError = false;
 }
 
 bool DownloadItem::ExecuteHandler(bool success) {
@@ -216,17 +209,12 @@ void ResManager::Init() {
 void ResManager::Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler,
                           int timeout) {
   auto& list = downloadItemList();
-  DownloadItem* item = nullptr;
-  for (auto& queued : list) {
-    if (queued->url == url) {
-      item = queued.get();
-      break;
-    }
-  }
+  DownloadItem* item = Q().index.First(url, list);
   if (!item || item->isAbort || item == Q().finishing) {
     list.push_back(std::make_unique<DownloadItem>(url));
     item = list.back().get();
     item->timeout = timeout;
+    Q().index.Added(item, list);
   }
   const std::string key = file.value_or("");
   auto& dict = item->fileHandlerDict;

@@ -138,6 +138,19 @@ void ResManager::UpdateResAsyncResultProgress(ResAsyncResult& record) {
     record.bytesLoaded = record.bytesTotal = record.progress = 1;
     return;
   }
+  // The queue is walked once, not once per entry: only the few items that have a request count,
+  // each for the entries of its URL. Contributions keep queue order and the sums keep list order,
+  // so the figures are the same to the last bit as adding item by item.
+  struct Running {
+    const ResItem* entry;
+    float progress;
+  };
+  std::vector<Running> running;
+  for (auto& download : downloadItemList()) {
+    if (!download->request) continue;
+    float progress = download->request->downloadProgress();
+    for (const ResItem* entry : FindEntriesByUrl(download->url)) running.push_back({entry, progress});
+  }
   float loaded = 0, total = 0;
   for (ResItem* item : record.resItemList) {
     total += static_cast<float>(item->size);
@@ -145,9 +158,8 @@ void ResManager::UpdateResAsyncResultProgress(ResAsyncResult& record) {
       loaded += static_cast<float>(item->size);
       continue;
     }
-    for (auto& download : downloadItemList())
-      if (download->request && download->url == item->abUrl)
-        loaded += download->request->downloadProgress() * static_cast<float>(item->size);
+    for (const Running& r : running)
+      if (r.entry == item) loaded += r.progress * static_cast<float>(item->size);
   }
   record.bytesLoaded = loaded;
   record.bytesTotal = total;

@@ -75,6 +75,11 @@ class ResManager {
   static std::deque<std::unique_ptr<ResItem>>& resItemList();
   static std::unordered_map<std::string, ResItem*>& resDict();
   static std::vector<std::unique_ptr<DownloadItem>>& downloadItemList();
+  // The first catalogue entry whose abUrl (abFile) is the given one, or null; found by index.
+  // FindEntriesByUrl gives every entry of the URL, in catalogue order.
+  static const std::vector<ResItem*>& FindEntriesByUrl(const std::string& url);
+  static ResItem* FindEntryByUrl(const std::string& url);
+  static ResItem* FindEntryByFile(const std::string& file);
 
  private:
   static ResItem* GetResItemByLoadAB(const std::string& path);

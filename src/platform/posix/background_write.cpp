@@ -1,0 +1,83 @@
+// Background file writes: one worker thread takes the writes in order. It touches nothing but the
+// file system and the write's own record, whose result it publishes with one atomic flag.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/files.h"
+
+namespace platform::files {
+namespace {
+
+class Write final : public BackgroundWrite {
+ public:
+  Write(std::string path, const void* data, size_t size, std::shared_ptr<const void> owner)
+      : path_(std::move(path)), data_(data), size_(size), owner_(std::move(owner)) {}
+
+  bool done() const override { return done_.load(std::memory_order_acquire); }
+  bool ok() const override { return done() && ok_; }
+  const std::string& error() const override { return error_; }
+
+  void Run() {
+    std::string folder = path_.substr(0, path_.rfind('/'));
+    ok_ = (folder.empty() || CreateDirectories(folder, &error_)) && WriteAll(path_, data_, size_, &error_);
+    owner_.reset();
+    done_.store(true, std::memory_order_release);
+  }
+
+ private:
+  std::string path_;
+  const void* data_;
+  size_t size_;
+  std::shared_ptr<const void> owner_;
+  bool ok_ = false;
+  std::string error_;
+  std::atomic<bool> done_{false};
+};
+
+struct Worker {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::shared_ptr<Write>> jobs;
+  bool started = false;
+};
+
+// Never destroyed: the thread may still be waiting for work when the process ends.
+Worker& W() {
+  static auto* w = new Worker;
+  return *w;
+}
+
+void Serve(Worker& w) {
+  for (;;) {
+    std::shared_ptr<Write> job;
+    {
+      std::unique_lock lock(w.mutex);
+      w.wake.wait(lock, [&] { return !w.jobs.empty(); });
+      job = std::move(w.jobs.front());
+      w.jobs.pop_front();
+    }
+    job->Run();
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<BackgroundWrite> WriteAllInBackground(std::string path, const void* data, size_t size, std::shared_ptr<const void> owner) {
+  auto job = std::make_shared<Write>(std::move(path), data, size, std::move(owner));
+  Worker& w = W();
+  {
+    std::lock_guard lock(w.mutex);
+    w.jobs.push_back(job);
+    if (!w.started) {
+      w.started = true;
+      std::thread([&w] { Serve(w); }).detach();
+    }
+  }
+  w.wake.notify_one();
+  return job;
+}
+
+}  // namespace platform::files
