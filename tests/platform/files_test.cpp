@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <memory>
 #include <filesystem>
 #include <thread>
 
@@ -162,6 +164,35 @@ TEST_F(FilesTest, OnlyWriteAllLeftoversCountAsTemporary) {
   test::WriteFile(root + "/sub/tmp-a.ab", "x");
   EXPECT_EQ(files::RemoveTemporaryFiles(root), 1u);
   EXPECT_EQ(files::ListFilesRecursive(root), (std::vector<std::string>{root + "/keep.ab", root + "/sub/tmp-a.ab"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A background write puts the whole file in place (folders made) and reports done only then; a
+// write that cannot happen reports why, and leaves nothing behind.
+TEST(BackgroundWrite, WritesWholeFilesInOrderOrReportsWhy) {
+  std::string dir = test::MakeTempDir("gh-bgwrite");
+  auto bytes = std::make_shared<std::vector<uint8_t>>(3 << 20, uint8_t{7});
+  std::vector<std::shared_ptr<platform::files::BackgroundWrite>> writes;
+  for (int i = 0; i < 4; ++i)
+    writes.push_back(platform::files::WriteAllInBackground(dir + "/sub/f" + std::to_string(i) + ".ab", bytes->data(), bytes->size(), bytes));
+  std::ofstream(dir + "/blocker") << "a file, not a folder";
+  auto blocked = platform::files::WriteAllInBackground(dir + "/blocker/x.ab", bytes->data(), bytes->size(), bytes);
+  bytes.reset();  // the writes keep the bytes alive
+  for (int i = 0; i < 10000 && !blocked->done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(blocked->done());
+  // Writes run in order: the last one done means every earlier one is.
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(writes[i]->done());
+    EXPECT_TRUE(writes[i]->ok()) << writes[i]->error();
+    EXPECT_EQ(std::filesystem::file_size(dir + "/sub/f" + std::to_string(i) + ".ab"), 3u << 20);
+  }
+  EXPECT_FALSE(blocked->ok());
+  EXPECT_FALSE(blocked->error().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir + "/blocker/x.ab"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

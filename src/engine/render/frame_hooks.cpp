@@ -18,6 +18,7 @@ struct State {
   // drawn last; an expose or resize makes the next frame draw.
   bool redrawDue = true;
   uint64_t drawnFingerprint = 0;
+  long drawnFrames = 0;
 };
 
 State& S() {
@@ -33,6 +34,7 @@ void RenderHook() {
   uint64_t fingerprint = UiFingerprint();
   if (s.redrawDue || screenshotDue || fingerprint != s.drawnFingerprint) {
     DrawFrame();
+    ++s.drawnFrames;
     s.drawnFingerprint = fingerprint;
     s.redrawDue = false;
   }
@@ -88,6 +90,8 @@ void PumpEvents() {
     }
   }
 }
+
+long DrawnFrameCount() { return S().drawnFrames; }
 
 void DrawFrame() {
   if (!started()) return;
