@@ -29,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 struct Figures {
   double catalogueSeconds = 0;
   double enqueueSeconds = 0;  // LoadAbForGame plus the first UpdateProgress
+  double progressSeconds = 0;  // of which the progress update
 };
 
 // Every bundle missing and fetched at start-up, two assets and two dependencies each, as a real manifest has them.
@@ -61,8 +62,10 @@ Figures MeasureInThisProcess(int records, const std::string& root) {
   ResManager::PrepareForAb(std::string("http://127.0.0.1:9"), lines, {});
   auto t1 = Clock::now();
   auto result = ResManager::LoadAbForGame();
+  auto tq = Clock::now();
   result->UpdateProgress();
   auto t2 = Clock::now();
+  f.progressSeconds = std::chrono::duration<double>(t2 - tq).count();
   f.catalogueSeconds = std::chrono::duration<double>(t1 - t0).count();
   f.enqueueSeconds = std::chrono::duration<double>(t2 - t1).count();
   if (!result->isLoading || result->progress != 0) f.enqueueSeconds = -1;
@@ -101,19 +104,20 @@ int main(int argc, char** argv) {
     if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
   const std::string base = (std::filesystem::temp_directory_path() / ("gh-enqueue-bench-" + std::to_string(getpid()))).string();
   std::printf("LoadAbForGame + first progress update, every bundle missing (median of %d runs)\n", runs);
-  std::printf("%9s %14s %14s %16s %18s\n", "bundles", "enqueue ms", "us / bundle", "catalogue ms", "enqueue/catalogue");
+  std::printf("%9s %14s %14s %14s %16s %18s\n", "bundles", "enqueue ms", "us / bundle", "of it progress", "catalogue ms", "enqueue/catalogue");
   double firstPerBundle = 0;
   for (int records : {1000, 10000, 100000}) {
-    std::vector<double> enqueue, catalogue;
+    std::vector<double> enqueue, catalogue, progress;
     for (int r = 0; r < runs; ++r) {
       Figures f = MeasureInChild(records, base + "-" + std::to_string(records) + "-" + std::to_string(r));
       enqueue.push_back(f.enqueueSeconds);
       catalogue.push_back(f.catalogueSeconds);
+      progress.push_back(f.progressSeconds);
     }
-    double e = Median(enqueue), c = Median(catalogue);
+    double e = Median(enqueue), c = Median(catalogue), p = Median(progress);
     double perBundle = e / records * 1e6;
     if (firstPerBundle == 0) firstPerBundle = perBundle;
-    std::printf("%9d %14.2f %14.3f %16.2f %18.2f\n", records, e * 1e3, perBundle, c * 1e3, e / c);
+    std::printf("%9d %14.2f %14.3f %11.2f ms %16.2f %18.2f\n", records, e * 1e3, perBundle, p * 1e3, c * 1e3, e / c);
     if (records == 100000) std::printf("cost per bundle, 100,000 / 1,000: %.2fx\n", perBundle / firstPerBundle);
   }
   return 0;

@@ -5,6 +5,7 @@
 // index is then rebuilt from the list.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +17,8 @@ class DownloadIndex {
 
   // The first queued item of `url`, or null.
   DownloadItem* First(const std::string& url, const Queue& queue);
+  // Room for `count` more items, so a burst of new downloads does not regrow the index.
+  void Reserve(size_t count) { byUrl_.reserve(byUrl_.size() + count); }
   // After `item` was appended to `queue`.
   void Added(DownloadItem* item, const Queue& queue);
   // After `item` was taken out of `queue`.
@@ -25,7 +28,13 @@ class DownloadIndex {
   void Follow(const Queue& queue);
   void Rebuild(const Queue& queue);
 
-  std::unordered_map<std::string, std::vector<DownloadItem*>> byUrl_;
+  // Items of one URL: nearly always one, kept without a vector of its own. Keys view the items'
+  // own URLs, which never change while the item is queued.
+  struct Items {
+    DownloadItem* first = nullptr;
+    std::vector<DownloadItem*> later;
+  };
+  std::unordered_map<std::string_view, Items> byUrl_;
   size_t length_ = 0;
   const DownloadItem* last_ = nullptr;
 };

@@ -216,14 +216,19 @@ void ResManager::Download(const std::string& url, const std::optional<std::strin
     item->timeout = timeout;
     Q().index.Added(item, list);
   }
-  const std::string key = file.value_or("");
+  const std::string_view key = file ? std::string_view(*file) : std::string_view();
   auto& dict = item->fileHandlerDict;
   auto it = std::find_if(dict.begin(), dict.end(), [&](const auto& entry) { return entry.first == key; });
   if (it == dict.end()) {
-    dict.emplace_back(key, std::vector<ResLoadedHandler>{});
+    dict.emplace_back(std::string(key), std::vector<ResLoadedHandler>{});
     it = dict.end() - 1;
   }
   if (handler) it->second.push_back(handler);
+}
+
+void ResManager::ReserveDownloads(size_t count) {
+  downloadItemList().reserve(downloadItemList().size() + count);
+  Q().index.Reserve(count);
 }
 
 void ResManager::DownloadResItem(ResItem* item, const ResLoadedHandler& handler) {

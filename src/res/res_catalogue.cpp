@@ -252,4 +252,10 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
 
   for (ResItem* item : records)
     for (const std::string& path : item->resFileNameList) c.resDict[path] = item;
+
+  // The queue looks entries up by URL and by file from the first download on; the index is
+  // built with the catalogue, not inside the first frame that queues every bundle.
+  c.entriesByUrl.reserve(c.resItemList.size());
+  c.entryByFile.reserve(c.resItemList.size());
+  IndexNewEntries(c);
 }

@@ -57,11 +57,11 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
       state->result->obj = !state->isAnyError;
     }
   });
-  for (auto& item : resItemList()) {
-    if (item->level == 3 || item->abFileExists) continue;
-    state->result->resItemList.push_back(item.get());
-    Download(item->abUrl, item->abFile, callback, -1);
-  }
+  auto& list = state->result->resItemList;
+  for (auto& item : resItemList())
+    if (item->level != 3 && !item->abFileExists) list.push_back(item.get());
+  ReserveDownloads(list.size());
+  for (ResItem* item : list) Download(item->abUrl, item->abFile, callback, -1);
   state->totalNum = static_cast<int>(state->result->resItemList.size());
   state->result->isLoading = state->totalNum > 0;
   if (state->totalNum == 0) state->result->obj = true;

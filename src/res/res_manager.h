@@ -52,6 +52,8 @@ class ResManager {
   static void Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler, int timeout);
   static void DownloadResItem(ResItem* item, const ResLoadedHandler& handler);
   static void AbortDownloadByResItem(ResItem* item);
+  // Makes room for `count` more queued downloads ahead of a burst (the start-up download).
+  static void ReserveDownloads(size_t count);
 
   // ---- loading ----
   static std::shared_ptr<ResAsyncResult> LoadAbForGame();
