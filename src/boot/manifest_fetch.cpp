@@ -20,8 +20,8 @@ engine::Routine Main::DownloadManifestFile() {
     co_return;
   }
   const std::string url = httpUrl + "/" + path;
-  co_await Download(url, ResManager::GetPersistentPath(path), ResLoadedHandler::from([this](const std::any& data) {
-                      if (auto* request = std::any_cast<std::shared_ptr<platform::http::Request>>(&data))
+  co_await Download(url, ResManager::GetPersistentPath(path), ResLoadedHandler::from([this](const ResLoaded& data) {
+                      if (auto* request = std::get_if<std::shared_ptr<platform::http::Request>>(&data); request && *request)
                         manifestLineAry = ResManager::SplitLines((*request)->text());
                     }));
 }
@@ -29,17 +29,17 @@ engine::Routine Main::DownloadManifestFile() {
 engine::Routine Main::Download(std::string url, std::string file, ResLoadedHandler handler) {
   struct Completion {
     bool isDone = false;
-    std::any data;
+    ResLoaded data;
   };
   auto record = std::make_shared<Completion>();
-  ResLoadedHandler tempHandler = ResLoadedHandler::from([record](const std::any& data) {
+  ResLoadedHandler tempHandler = ResLoadedHandler::from([record](const ResLoaded& data) {
     record->data = data;
     record->isDone = true;
   });
   ResManager::Download(url, file, tempHandler, -1);
   for (;;) {
     while (!record->isDone) co_await engine::NextFrame{};
-    if (record->data.has_value()) {
+    if (!IsNull(record->data)) {
       if (handler) handler(record->data);
       co_return;
     }

@@ -91,7 +91,7 @@ engine::Routine Loading::Run() {
       result->UpdateProgress();
       SetBar(std::max(0.15f, std::min(result->progress, percent)));
     }
-    const bool* allArrived = std::any_cast<bool>(&result->obj);
+    const bool* allArrived = std::get_if<bool>(&result->obj);
     if (allArrived && *allArrived) {
       while (percent < 0.99f) {
         co_await wait;

@@ -2,7 +2,6 @@
 // retries a failed attempt at once up to three attempts in all, writes the finished body to the
 // files callers named and then calls them back. Callers of one URL share one request.
 #include <algorithm>
-#include <any>
 #include <exception>
 
 #include "engine/application.h"
@@ -36,7 +35,7 @@ bool IsFailedAttempt(platform::http::Result result) {
 }
 
 // One broken handler must not end the queue routine, which every later download depends on.
-void CallHandler(const ResLoadedHandler& handler, const std::any& result) {
+void CallHandler(const ResLoadedHandler& handler, const ResLoaded& result) {
   if (!handler) return;
   try {
     handler(result);
@@ -169,7 +168,7 @@ DownloadItem::DownloadItem(std::string url) : url(std::move(url)) {
 }
 
 bool DownloadItem::ExecuteHandler(bool success) {
-  std::any result;
+  ResLoaded result;
   success = success && request;
   if (success) {
     // Every file is in place before anyone is called, so a write that fails can still turn the

@@ -4,7 +4,6 @@
 //
 // The catalogue lives in res_catalogue.cpp, the queue in download_queue.cpp, loading in
 // res_loading.cpp.
-#include <any>
 #include <deque>
 #include <map>
 #include <memory>

@@ -111,7 +111,7 @@ void CoroutineManager::RemoveApplicationPauseHandler(const ResLoadedHandler& han
 
 void CoroutineManager::OnApplicationPause(bool paused) {
   auto& list = S().pauseHandlerList;
-  const std::any flag = paused;
+  const ResLoaded flag = paused;
   for (size_t i = 0; i < list.size(); ++i) Guarded("Pause handler", [&] { list[i](flag); });
 }
 

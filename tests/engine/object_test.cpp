@@ -98,6 +98,52 @@ TEST_F(ObjectTest, DestroyedObjectsReadAsNullThroughHandles) {
   EXPECT_EQ(Ref<GameObject>(g2).get(), g2);
 }
 
+struct Named : Component {
+  std::string_view typeName() const override { return "Named"; }
+};
+
+// Handles that come back from a script carry only the slot's index and generation: the slot's kind
+// decides what they may be read as.
+TEST_F(ObjectTest, AHandleOfTheWrongKindReadsAsNull) {
+  auto* g = GameObject::Create("Holder");
+  auto* probe = Add(g, "p");
+  auto* named = g->AddComponent<Named>();
+  const ObjectId objectId = g->id(), probeId = probe->id(), namedId = named->id();
+
+  struct Case {
+    const char* what;
+    bool asGameObject, asComponent, asProbe, asNamed;
+    ObjectId id;
+  };
+  const Case cases[] = {
+      {"game object", true, false, false, false, objectId},
+      {"probe component", false, true, true, false, probeId},
+      {"registered component", false, true, false, true, namedId},
+  };
+  auto as = [](ObjectId id, auto* tag) {
+    using T = std::remove_pointer_t<decltype(tag)>;
+    return Ref<T>::FromId(id).get() != nullptr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(as(c.id, static_cast<GameObject*>(nullptr)), c.asGameObject);
+    EXPECT_EQ(as(c.id, static_cast<Component*>(nullptr)), c.asComponent);
+    EXPECT_EQ(as(c.id, static_cast<Probe*>(nullptr)), c.asProbe);
+    EXPECT_EQ(as(c.id, static_cast<Named*>(nullptr)), c.asNamed);
+  }
+  EXPECT_EQ(KindOf(objectId), ObjectKind::GameObject);
+  EXPECT_EQ(KindOf(namedId), ObjectKind::Component);
+  EXPECT_EQ(ResolveComponent(namedId, "Named"), named);
+  EXPECT_EQ(ResolveComponent(namedId, "Other"), nullptr);
+  EXPECT_EQ(ResolveComponent(objectId, "Named"), nullptr);
+  EXPECT_EQ(Resolve(objectId, ObjectKind::Component), nullptr);
+
+  // A slot reused by another kind of object does not revive an old handle of the first kind.
+  GameObject::DestroyImmediate(g);
+  EXPECT_EQ(KindOf(objectId), ObjectKind::Other);
+  EXPECT_EQ(Resolve(namedId, ObjectKind::Component), nullptr);
+}
+
 TEST_F(ObjectTest, TreeFindSiblingsAndTransforms) {
   auto* root = GameObject::Create("root");
   auto* a = GameObject::Create("a", root);
