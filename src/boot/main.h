@@ -66,6 +66,10 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   static bool IsSafeVersion(const std::string& version);
   // Whole seconds since 1970 in UTC; the probe's time limit is measured with it.
   static int64_t GetCurrentTime();
+  // A random UUID (version 4, RFC 4122 variant) as 32 lower-case hex digits.
+  static std::string NewRequestId();
+  // How long a retry waits when there is no retry button to press.
+  static constexpr float kRetryWithoutButtonSeconds = 1.0f;
 
  protected:
   void Start() override;
@@ -89,6 +93,8 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   // Takes a version answer; false when it is no usable answer.
   bool TakeVersionAnswer(const platform::http::Request& request);
   engine::Routine DownloadManifestFile();
+  // Before asking the servers again: the player's retry press, or a pause where there is no button.
+  engine::Routine WaitBeforeRetry();
   // One download through the queue, repeated after a retry press until it succeeds.
   engine::Routine Download(std::string url, std::string file, ResLoadedHandler handler);
   // Stage 4: the script runtime; false when the launch failed (the reason is already shown).

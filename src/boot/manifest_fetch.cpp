@@ -43,10 +43,20 @@ engine::Routine Main::Download(std::string url, std::string file, ResLoadedHandl
       if (handler) handler(record->data);
       co_return;
     }
-    if (loading) co_await loading->ShowRetry();
+    co_await WaitBeforeRetry();
     record->isDone = false;
     ResManager::Download(url, file, tempHandler, -1);
   }
+}
+
+engine::Routine Main::WaitBeforeRetry() {
+  if (loading && loading->HasRetryButton()) {
+    co_await loading->ShowRetry();
+    co_return;
+  }
+  // No button to press (a scene without the loading screen): wait as long as a player would take
+  // to press it, instead of asking every server again in the very next frame.
+  co_await engine::WaitForSeconds{kRetryWithoutButtonSeconds};
 }
 
 bool Main::PrepareCatalogue() {

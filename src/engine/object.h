@@ -114,7 +114,8 @@ class GameObject : public Object {
   static GameObject* Create(std::string name, GameObject* parent = nullptr);
   // Finds an active object by name anywhere in the loaded objects.
   static GameObject* Find(std::string_view name);
-  // Destroys at the end of the frame (as engines do); components or whole objects.
+  // Destroys at the end of the frame, so that code still running this frame (the rest of an update,
+  // a listener walk) never meets a freed object; components or whole objects.
   static void Destroy(Object* object);
   // Destroys now, with OnDestroy; used by scene loads and tests.
   static void DestroyImmediate(Object* object);

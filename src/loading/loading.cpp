@@ -64,7 +64,7 @@ void Loading::Start() {
   if (textTips) textTips->text = GetStr(engine::Random::Range(loading::kFirstTip, loading::kFirstTip + loading::kTipCount));
   if (textError) textError->text = GetStr(loading::kUpdateFailure);
   SetRetryVisible(false);
-  if (button) button->onClick.AddListener(engine::ui::UnityEvent::Listener::bind(this, &Loading::OnRetryClick));
+  if (button) button->onClick.AddListener(engine::ui::ClickAction::Listener::bind(this, &Loading::OnRetryClick));
 
   percent = 0;
   tween::To([this] { return percent; },

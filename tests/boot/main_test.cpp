@@ -76,7 +76,7 @@ TEST_F(BootTest, StartSequenceRunsInOrder) {
   EXPECT_EQ(events[1]["fields"]["eventId"], "EnterProgress:Loading");
 
   EXPECT_EQ(engine::Application::targetFrameRate(), 60);
-  EXPECT_TRUE(engine::GameObject::Find("GameAnalytics")->keptAcrossScenes());
+  EXPECT_TRUE(engine::GameObject::Find("AnalyticsSettings")->keptAcrossScenes());
 }
 
 TEST_F(BootTest, OnIosAnalyticsStartsOnlyWithTheTrackingAnswer) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "boot/main.h"
@@ -133,9 +134,75 @@ class StartupTest : public test::BootTest {
     engine::ui::events::Click(engine::ui::RectOf(screen->button->gameObject())->worldRect().center());
   }
 
+  // The start scene without one of its objects (and that object's children).
+  void RemoveFromStartScene(const std::string& name) {
+    const std::string path = packageDir + "/scenes/LoadingScene.json";
+    nlohmann::json scene = nlohmann::json::parse(test::ReadFile(path));
+    std::function<void(nlohmann::json&)> prune = [&](nlohmann::json& list) {
+      for (auto it = list.begin(); it != list.end();) {
+        if (it->value("name", "") == name) {
+          it = list.erase(it);
+          continue;
+        }
+        if (it->contains("children")) prune((*it)["children"]);
+        ++it;
+      }
+    };
+    prune(scene["objects"]);
+    test::WriteFile(path, scene.dump());
+  }
+
   std::string serverRoot, manifest2;
   std::vector<std::unique_ptr<ContentServer>> servers;
 };
+
+// Without the loading screen there is no retry button to wait for; the host must still not ask
+// every server again in each frame.
+TEST_F(StartupTest, WithoutALoadingScreenADevelopmentBuildWaitsBeforeAskingForTheVersionAgain) {
+  ConfigureApp(engine::RuntimePlatform::Android, "com.gamehost.v_dev");
+  RemoveFromStartScene("Loading");
+  ContentServer& server = AddServer();
+  server.versionStatus = 500;
+  WriteServerList({server.Url()});
+  Boot();
+  auto asked = [&] {
+    std::lock_guard lock(server.mutex);
+    return server.ids.size();
+  };
+  ASSERT_TRUE(RunUntil([&] { return asked() >= 1; }));
+  RunUntil([] { return false; }, 40);  // two thirds of a second on the frame clock
+  EXPECT_EQ(asked(), 1u);
+  ASSERT_TRUE(RunUntil([&] { return asked() >= 2; }, 400));
+  server.versionStatus = 200;
+  ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
+}
+
+TEST_F(StartupTest, WithoutALoadingScreenAFailedManifestIsAskedForAgainAfterAPause) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  RemoveFromStartScene("Loading");
+  ContentServer& server = AddServer();
+  server.manifestFailures = 6;  // two enqueues of three attempts each
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return server.manifestRequests >= 3; }));
+  RunUntil([] { return false; }, 40);
+  EXPECT_EQ(server.manifestRequests, 3);
+  ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
+  EXPECT_EQ(server.manifestRequests, 7);
+}
+
+TEST(RequestId, IsARandomUuidAsThirtyTwoHexDigits) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 64; ++i) {
+    const std::string id = Main::NewRequestId();
+    ASSERT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    EXPECT_EQ(id[12], '4') << id;  // version: random
+    EXPECT_NE(std::string("89ab").find(id[16]), std::string::npos) << id;  // the RFC 4122 variant
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 64u);
+}
 
 TEST_F(StartupTest, ColdStartTakesVersionManifestAndBundlesFromTheServerThatAnswered) {
   ConfigureApp(engine::RuntimePlatform::Android);

@@ -192,6 +192,27 @@ TEST_F(ObjectTest, MalformedScenesFailWithAClearError) {
             lines.end());
 }
 
+// A script asking for a broken scene from Update must hear "no" at once, as it does outside a frame,
+// and the active scene must stay.
+TEST_F(ObjectTest, ABrokenSceneIsRefusedAtOnceInsideAFrameToo) {
+  test::WriteFile(packageDir + "/scenes/Broken.json", "{ not json");
+  test::WriteFile(packageDir + "/scenes/Good.json", R"({"objects":[{"name":"good"}]})");
+  ASSERT_TRUE(scenes::LoadScene("Good"));
+  for (bool inside : {false, true}) {
+    SCOPED_TRACE(inside ? "inside a frame" : "outside a frame");
+    scenes::SetInsideFrame(inside);
+    EXPECT_FALSE(scenes::LoadScene("Broken"));
+    EXPECT_FALSE(scenes::LoadScene("Missing"));
+    auto op = scenes::LoadSceneAsync("Broken");
+    EXPECT_TRUE(op->isDone());
+    scenes::SetInsideFrame(false);
+    scenes::ProcessPendingLoads();
+    scenes::ProcessPendingLoads();
+    EXPECT_EQ(scenes::ActiveSceneName(), "Good");
+    EXPECT_NE(GameObject::Find("good"), nullptr);
+  }
+}
+
 TEST_F(ObjectTest, AsyncSceneLoadCompletesOnALaterFrame) {
   test::WriteFile(packageDir + "/scenes/A.json", R"({"objects":[{"name":"a"}]})");
   test::WriteFile(packageDir + "/scenes/B.json", R"({"objects":[{"name":"b"}]})");

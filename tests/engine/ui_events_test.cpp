@@ -32,7 +32,7 @@ class UiEventsTest : public test::EngineTest {
     buttonObject->AddComponent<ui::Image>();
     button = buttonObject->AddComponent<ui::Button>();
     Element("Label", buttonObject, {40, 20})->AddComponent<ui::Text>()->text = "Retry";
-    button->onClick.AddListener(ui::UnityEvent::Listener::from([this] { ++clicks; }));
+    button->onClick.AddListener(ui::ClickAction::Listener::from([this] { ++clicks; }));
   }
   GameObject* Element(const char* name, GameObject* parent, Vector2 size) {
     auto* g = GameObject::Create(name, parent);
@@ -104,8 +104,8 @@ TEST_F(UiEventsTest, ExecuteDeliversOneKindToTheElementItselfOnly) {
 
 TEST_F(UiEventsTest, ListenersAddedDuringAClickWaitForTheNextAndRemovalFindsEqualOnes) {
   int later = 0;
-  auto late = ui::UnityEvent::Listener::from([&] { ++later; });
-  button->onClick.AddListener(ui::UnityEvent::Listener::from([&] { button->onClick.AddListener(late); }));
+  auto late = ui::ClickAction::Listener::from([&] { ++later; });
+  button->onClick.AddListener(ui::ClickAction::Listener::from([&] { button->onClick.AddListener(late); }));
   ui::events::Click({100, 50});
   EXPECT_EQ(later, 0);
   ui::events::Click({100, 50});
@@ -124,7 +124,7 @@ TEST_F(UiEventsTest, ACopiedButtonTakesClicksWithoutTheOriginalsListeners) {
   EXPECT_FALSE(copied->interactable());
   copied->SetInteractable(true);
   int copyClicks = 0;
-  copied->onClick.AddListener(ui::UnityEvent::Listener::from([&] { ++copyClicks; }));
+  copied->onClick.AddListener(ui::ClickAction::Listener::from([&] { ++copyClicks; }));
   ui::events::Click({100, 50});  // the copy is drawn after the original, so it is in front
   EXPECT_EQ(copyClicks, 1);
   EXPECT_EQ(clicks, 0);
