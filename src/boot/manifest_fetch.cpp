@@ -60,8 +60,9 @@ engine::Routine Main::WaitBeforeRetry() {
 }
 
 bool Main::PrepareCatalogue() {
-  // Writes cut short by a killed process leave temporary files; they never count as bundles.
-  platform::files::RemoveTemporaryFiles(engine::Application::dataFolder());
+  // Writes cut short by a killed process leave temporary files in the host's own folder; only
+  // there, so a game's own file that happens to look like one is never touched.
+  platform::files::RemoveTemporaryFiles(ResManager::GetPartialWritesFolder());
   try {
     ResManager::PrepareForAb(hasHttpUrl ? std::optional<std::string>(httpUrl) : std::nullopt, manifestLineAry, packageFileList);
     return true;

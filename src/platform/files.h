@@ -17,6 +17,11 @@ bool CreateDirectories(const std::string& path, std::string* error = nullptr);
 // place. An interrupted write never leaves a partial file at `path`. False with `error` on failure.
 // The temporary file is "<folder>/.tmp-<name>-<random>"; see IsTemporaryFileName.
 bool WriteAll(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
+// The same with the temporary file in `temporaryFolder` (created when missing; it must be on the
+// same file system as `path`), so that leftovers of killed writes collect in one place of the
+// caller's choosing and can be cleaned there without touching anyone else's files.
+bool WriteAllVia(const std::string& temporaryFolder, const std::string& path, const void* data, size_t size,
+                 std::string* error = nullptr);
 // True for the name of a temporary file that WriteAll leaves behind when the process dies mid-write.
 bool IsTemporaryFileName(std::string_view fileName);
 // Deletes such leftovers below `folder` (recursively); returns how many were removed.

@@ -52,8 +52,9 @@ bool IsBelowDataFolder(const std::string& path) {
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   if (root.empty()) return false;
   root += '/';
-  return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-         platform::files::IsSafeRelativePath(std::string_view(path).substr(root.size()));
+  if (path.size() <= root.size() || path.compare(0, root.size(), root) != 0) return false;
+  const std::string_view relative = std::string_view(path).substr(root.size());
+  return platform::files::IsSafeRelativePath(relative) && !ResManager::IsInPartialWritesFolder(relative);
 }
 
 bool WriteDownloadedFile(const std::string& url, const std::string& path, const std::vector<uint8_t>& body) {
@@ -64,7 +65,7 @@ bool WriteDownloadedFile(const std::string& url, const std::string& path, const 
   std::string error;
   std::string folder = path.substr(0, path.rfind('/'));
   if (!platform::files::CreateDirectories(folder, &error) ||
-      !platform::files::WriteAll(path, body.data(), body.size(), &error)) {
+      !platform::files::WriteAllVia(ResManager::GetPartialWritesFolder(), path, body.data(), body.size(), &error)) {
     engine::log::Error("Download of " + url + " not written: " + error);
     return false;
   }

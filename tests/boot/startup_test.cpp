@@ -13,6 +13,7 @@
 #include "engine/ui/events.h"
 #include "engine/ui/rect_transform.h"
 #include "loading/loading.h"
+#include "platform/files.h"
 #include "res/res_manager.h"
 #include "support/boot_fixture.h"
 #include "support/bundle_fixture.h"
@@ -189,6 +190,24 @@ TEST_F(StartupTest, WithoutALoadingScreenAFailedManifestIsAskedForAgainAfterAPau
   EXPECT_EQ(server.manifestRequests, 3);
   ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
   EXPECT_EQ(server.manifestRequests, 7);
+}
+
+// Leftovers of killed writes are cleaned in the host's own folder only: a game's file that happens to
+// be named like one stays.
+TEST_F(StartupTest, StartUpCleansPartialWritesOnlyInTheHostsOwnFolder) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  test::WriteFile(dataDir + "/.tmp-save.json", "the game's own");
+  test::WriteFile(dataDir + "/saves/.tmp-slot1", "the game's own too");
+  test::WriteFile(dataDir + "/.gamehost-partial/.tmp-core.ab-0123456789ab", "killed mid-write");
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
+  EXPECT_EQ(test::ReadFile(dataDir + "/.tmp-save.json"), "the game's own");
+  EXPECT_EQ(test::ReadFile(dataDir + "/saves/.tmp-slot1"), "the game's own too");
+  EXPECT_FALSE(std::filesystem::exists(dataDir + "/.gamehost-partial/.tmp-core.ab-0123456789ab"));
+  EXPECT_TRUE(std::filesystem::exists(dataDir + "/core.ab"));
+  EXPECT_TRUE(platform::files::ListFilesRecursive(dataDir + "/.gamehost-partial").empty());
 }
 
 TEST(RequestId, IsARandomUuidAsThirtyTwoHexDigits) {

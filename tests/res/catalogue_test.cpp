@@ -81,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         ManifestCase{"ClimbingName", Lines({kTwo[0], {"sub/../../b.ab", "y"}}), 1, "not a safe relative path"},
         ManifestCase{"BackslashName", Lines({kTwo[0], {"sub\\b.ab", "y"}}), 1, "not a safe relative path"},
         ManifestCase{"NulInName", Lines({kTwo[0], {std::string("b\0.ab", 5), "y"}}), 1, "\"b\\x00.ab\""},
-        ManifestCase{"EmptyName", Lines({kTwo[0], {"", "y"}}), 1, "not a safe relative path"}),
+        ManifestCase{"EmptyName", Lines({kTwo[0], {"", "y"}}), 1, "not a safe relative path"},
+        ManifestCase{"NameInTheHostsOwnFolder", Lines({kTwo[0], {".gamehost-partial/b.ab", "y"}}), 1, "inside the host's own folder"},
+        ManifestCase{"DottedNameInTheHostsOwnFolder", Lines({kTwo[0], {".//./.gamehost-partial/b.ab", "y"}}), 1, "host's own folder"},
+        ManifestCase{"NameLikeTheHostsOwnFolder", Lines({kTwo[0], {".gamehost-partial.ab", "y"}, {"x/.gamehost-partial/c.ab", "z"}}), 3,
+                     nullptr}),
     [](const ::testing::TestParamInfo<ManifestCase>& info) { return std::string(info.param.name); });
 
 // ---- entries ----

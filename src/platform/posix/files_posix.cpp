@@ -65,6 +65,8 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+bool WriteThrough(const std::string& temporaryFolder, const std::string& path, const void* data, size_t size, std::string* error);
+
 }  // namespace
 
 std::string Join(std::string_view a, std::string_view b) {
@@ -102,6 +104,17 @@ bool CreateDirectories(const std::string& path, std::string* error) {
 bool WriteAll(const std::string& path, const void* data, size_t size, std::string* error) {
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  return WriteThrough(folder, path, data, size, error);
+}
+
+bool WriteAllVia(const std::string& temporaryFolder, const std::string& path, const void* data, size_t size, std::string* error) {
+  return CreateDirectories(temporaryFolder, error) && WriteThrough(temporaryFolder, path, data, size, error);
+}
+
+namespace {
+bool WriteThrough(const std::string& temporaryFolder, const std::string& path, const void* data, size_t size, std::string* error) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) {
     SetError(error, "Cannot write " + path + ": no file name");
@@ -111,7 +124,7 @@ bool WriteAll(const std::string& path, const void* data, size_t size, std::strin
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    temporary = Join(folder, stem + RandomSuffix());
+    temporary = Join(temporaryFolder, stem + RandomSuffix());
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -143,6 +156,7 @@ bool WriteAll(const std::string& path, const void* data, size_t size, std::strin
   SyncFolder(folder);
   return true;
 }
+}  // namespace
 
 bool IsTemporaryFileName(std::string_view fileName) { return fileName.starts_with(kTemporaryPrefix); }
 
