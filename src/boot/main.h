@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/host_state.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "platform/analytics.h"
@@ -15,7 +16,7 @@
 
 class Loading;
 
-enum class EnumPLATFORM : int32_t { editor = 0, android = 1, ios = 2 };
+using EnumPLATFORM = engine::EnumPLATFORM;
 
 class Main : public engine::Component, public platform::analytics::TrackingListener {
  public:
@@ -24,11 +25,11 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   // Start-scene guard, called once by the engine after the first scene has loaded.
   static void Initialize();
 
-  // Read and written by the game scripts (the loading screen publishes lang_country). Inline, so
-  // the loading screen can write lang_country without linking the boot controller.
-  static inline std::optional<std::string> zone;
-  static inline std::optional<std::string> lang_country;
-  static inline EnumPLATFORM platform = EnumPLATFORM::editor;
+  // Read and written by the game scripts under these names; the values live in the engine's
+  // HostState, where the loading screen reaches lang_country without the boot controller.
+  static inline std::optional<std::string>& zone = engine::HostState::zone;
+  static inline std::optional<std::string>& lang_country = engine::HostState::lang_country;
+  static inline EnumPLATFORM& platform = engine::HostState::platform;
 
   // The random seed of the start sequence, from the local wall-clock time.
   static int32_t SeedFromTime(int hour, int minute, int second, int millisecond);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "boot/main.h"
 #include "engine/audio.h"
+#include "engine/host_state.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/ui/canvas.h"
@@ -24,7 +24,7 @@ std::optional<std::vector<engine::Ref<GameObject>>>& Loading::destroyObjectList(
   return *list;
 }
 
-void Loading::InitLang() { lang = loading::InitLang(langDict, Main::lang_country); }
+void Loading::InitLang() { lang = loading::InitLang(langDict, engine::HostState::lang_country); }
 
 float Loading::barSize() const { return scrollbar ? scrollbar->size() : 0; }
 
