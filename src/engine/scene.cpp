@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/application.h"
+#include "engine/file_read.h"
 #include "engine/log.h"
+#include "engine/paths.h"
 
 namespace engine {
 namespace components {
@@ -49,11 +51,10 @@ State& S() {
 std::optional<std::string> FindText(const std::string& name) {
   for (auto& source : S().sources)
     if (auto text = source(name)) return text;
-  std::ifstream in(Application::packageFolder() + "/scenes/" + name + ".json", std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  // The name may come from a script: it must stay inside the scenes folder.
+  auto file = paths::JoinBelow(Application::packageFolder() + "/scenes", name + ".json");
+  if (!file) return std::nullopt;
+  return ReadWholeFile(*file);
 }
 
 Vector3 ReadVector(const nlohmann::json& j, Vector3 fallback) {

@@ -26,12 +26,10 @@ bool WriteAllVia(const std::string& temporaryFolder, const std::string& path, co
 bool IsTemporaryFileName(std::string_view fileName);
 // Deletes such leftovers below `folder` (recursively); returns how many were removed.
 size_t RemoveTemporaryFiles(const std::string& folder);
+// The whole file into `out`; false (out unchanged) when it cannot be read. See engine::ReadWholeFile.
 bool ReadAll(const std::string& path, std::string& out);
 // Every file below `folder`: a folder's own files first (sorted by name), then each sub-folder the
 // same way, recursively; full paths with "/" separators. Empty when the folder does not exist.
 std::vector<std::string> ListFilesRecursive(const std::string& folder);
-// True for a relative name that stays inside the folder it is joined to: not empty, not absolute,
-// no ".." segment, no backslash, no NUL. Names that come from servers must pass this.
-bool IsSafeRelativePath(std::string_view name);
 
 }  // namespace platform::files

@@ -6,6 +6,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/paths.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "res/res_manager.h"
@@ -48,13 +49,8 @@ void CallHandler(const ResLoadedHandler& handler, const ResLoaded& result) {
 
 // Files are written only inside the data folder: bundle names come from servers.
 bool IsBelowDataFolder(const std::string& path) {
-  std::string root = engine::Application::dataFolder();
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  if (root.empty()) return false;
-  root += '/';
-  if (path.size() <= root.size() || path.compare(0, root.size(), root) != 0) return false;
-  const std::string_view relative = std::string_view(path).substr(root.size());
-  return platform::files::IsSafeRelativePath(relative) && !ResManager::IsInPartialWritesFolder(relative);
+  auto relative = engine::paths::RelativeBelow(engine::Application::dataFolder(), path);
+  return relative && !ResManager::IsInPartialWritesFolder(*relative);
 }
 
 bool WriteDownloadedFile(const std::string& url, const std::string& path, const std::vector<uint8_t>& body) {

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "engine/application.h"
+#include "engine/paths.h"
 #include "platform/files.h"
 #include "res/res_manager.h"
 
@@ -87,7 +88,7 @@ int32_t RecordNumber(const std::string& text, size_t record, const char* field) 
 // Server-given names become local paths and URLs, so one that could leave the folders is refused
 // before anything is built from it.
 void CheckBundleFileName(const std::string& name, size_t record) {
-  if (!platform::files::IsSafeRelativePath(name))
+  if (!engine::paths::IsSafeRelativePath(name))
     throw ManifestError(RecordPlace(record) + ": bundle file name " + Quoted(name) +
                         " is not a safe relative path (empty, absolute, \"..\", backslash or NUL)");
   if (ResManager::IsInPartialWritesFolder(name))

@@ -213,6 +213,18 @@ TEST_F(ObjectTest, ABrokenSceneIsRefusedAtOnceInsideAFrameToo) {
   }
 }
 
+// Scene names come from scripts: they name files inside the scenes folder and nowhere else.
+TEST_F(ObjectTest, ASceneNameCannotLeaveTheScenesFolder) {
+  test::WriteFile(packageDir + "/outside.json", R"({"objects":[{"name":"outside"}]})");
+  test::WriteFile(packageDir + "/scenes/menu/Main.json", R"({"objects":[{"name":"menu"}]})");
+  for (const char* name : {"../outside", "menu/../../outside", "/etc/outside", "menu\\Main"}) {
+    EXPECT_FALSE(scenes::Exists(name)) << name;
+    EXPECT_FALSE(scenes::LoadScene(name)) << name;
+  }
+  EXPECT_EQ(GameObject::Find("outside"), nullptr);
+  EXPECT_TRUE(scenes::LoadScene("menu/Main"));
+}
+
 TEST_F(ObjectTest, AsyncSceneLoadCompletesOnALaterFrame) {
   test::WriteFile(packageDir + "/scenes/A.json", R"({"objects":[{"name":"a"}]})");
   test::WriteFile(packageDir + "/scenes/B.json", R"({"objects":[{"name":"b"}]})");

@@ -1,3 +1,4 @@
+#include "engine/paths.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST(FilesSafeName, RefusesNamesThatLeaveTheirFolder) {
       {"a\\b.ab", false},
       {std::string("a\0b.ab", 6), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(files::IsSafeRelativePath(c.name), c.safe) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(engine::paths::IsSafeRelativePath(c.name), c.safe) << c.name;
 }
 
 TEST_F(FilesTest, WriteAllReplacesTheFileAndLeavesNothingElse) {

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "engine/file_read.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -172,12 +173,9 @@ size_t RemoveTemporaryFiles(const std::string& folder) {
 }
 
 bool ReadAll(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return false;
-  out = std::move(text).str();
+  auto bytes = engine::ReadWholeFile(path);
+  if (!bytes) return false;
+  out = std::move(*bytes);
   return true;
 }
 
@@ -204,16 +202,5 @@ std::vector<std::string> ListFilesRecursive(const std::string& folder) {
   return out;
 }
 
-bool IsSafeRelativePath(std::string_view name) {
-  if (name.empty() || name.front() == '/') return false;
-  if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
-  for (size_t start = 0; start <= name.size();) {
-    size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
-    if (name.substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
 
 }  // namespace platform::files
