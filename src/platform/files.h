@@ -30,6 +30,8 @@ size_t RemoveTemporaryFiles(const std::string& folder);
 bool ReadAll(const std::string& path, std::string& out);
 // Every file below `folder`: a folder's own files first (sorted by name), then each sub-folder the
 // same way, recursively; full paths with "/" separators. Empty when the folder does not exist.
+// Symbolic links are followed while they lead inside `folder` (listed under the link's name);
+// links that lead outside it are left out.
 std::vector<std::string> ListFilesRecursive(const std::string& folder);
 
 }  // namespace platform::files

@@ -179,16 +179,30 @@ bool ReadAll(const std::string& path, std::string& out) {
   return true;
 }
 
-std::vector<std::string> ListFilesRecursive(const std::string& folder) {
-  std::vector<std::string> out;
+namespace {
+bool IsInsideOrSame(const fs::path& root, const fs::path& path) {
+  auto [r, p] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+  return r == root.end();
+}
+
+// `folder` is listed under its own name; `root` is the listing's top folder, resolved. Linked
+// folders (and files) are followed while they lead to a place inside the root: a data folder may
+// hold links of its own. Links that lead out are not followed, and a folder already open on the
+// way down (`entered`) is not entered again, so a link back up cannot make the walk endless.
+void ListBelow(const std::string& folder, const fs::path& root, std::vector<fs::path>& entered, std::vector<std::string>& out) {
   std::error_code ec;
   std::vector<std::string> files, folders;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
-    // A linked folder is not entered: it could lead back up and never end.
-    if (it->is_directory(ec) && !it->is_symlink(ec)) {
+    std::error_code entryError;
+    const bool linked = it->is_symlink(entryError);
+    if (linked) {
+      fs::path target = fs::canonical(it->path(), entryError);
+      if (entryError || !IsInsideOrSame(root, target)) continue;
+    }
+    if (it->is_directory(entryError)) {
       folders.push_back(std::move(name));
-    } else if (it->is_regular_file(ec)) {
+    } else if (it->is_regular_file(entryError)) {
       files.push_back(std::move(name));
     }
   }
@@ -196,9 +210,23 @@ std::vector<std::string> ListFilesRecursive(const std::string& folder) {
   std::sort(folders.begin(), folders.end());
   for (const std::string& name : files) out.push_back(Join(folder, name));
   for (const std::string& name : folders) {
-    std::vector<std::string> below = ListFilesRecursive(Join(folder, name));
-    out.insert(out.end(), std::make_move_iterator(below.begin()), std::make_move_iterator(below.end()));
+    const std::string below = Join(folder, name);
+    fs::path resolved = fs::canonical(below, ec);
+    if (ec || std::find(entered.begin(), entered.end(), resolved) != entered.end()) continue;
+    entered.push_back(resolved);
+    ListBelow(below, root, entered, out);
+    entered.pop_back();
   }
+}
+}  // namespace
+
+std::vector<std::string> ListFilesRecursive(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  fs::path root = fs::canonical(folder, ec);
+  if (ec) return out;
+  std::vector<fs::path> entered{root};
+  ListBelow(folder, root, entered, out);
   return out;
 }
 
