@@ -30,7 +30,6 @@ struct ContentServer {
   std::atomic<int> manifestFailures{0};  // this many manifest requests get 503 first
   std::atomic<int> manifestRequests{0};
   std::atomic<bool> hang{false};
-  std::atomic<int> answerDelayMs{0};
   std::mutex mutex;
   std::vector<std::string> ids;
   std::unique_ptr<test::TestHttpServer> http;
@@ -43,7 +42,6 @@ struct ContentServer {
           ids.push_back(req.matches[1]);
         }
         for (int i = 0; i < 400 && hang; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(answerDelayMs.load()));
         res.status = versionStatus;
         if (res.status == 200) res.set_content(versionAnswer, "text/plain");
       });
@@ -260,17 +258,24 @@ TEST_F(StartupTest, TwoAnswersInOneFrameGoToTheEarlierServer) {
   ContentServer& second = AddServer();
   first.versionAnswer = "2\nfirst";
   second.versionAnswer = "2\nsecond";
-  first.answerDelayMs = 300;
-  second.answerDelayMs = 300;
+  first.hang = true;
+  second.hang = true;
   WriteServerList({first.Url(), second.Url()});
   Boot();
-  // Stop stepping once both servers hold their request, so both answers arrive between two frames.
+  // Both servers hold their request; then both answer and the transfers finish between two frames.
   auto asked = [](ContentServer& s) {
     std::lock_guard lock(s.mutex);
     return !s.ids.empty();
   };
   ASSERT_TRUE(RunUntil([&] { return asked(first) && asked(second); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  second.hang = false;
+  first.hang = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (platform::http::RunningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+    platform::http::Poll();  // the transfers only, no frame: the probe sees both answers in one frame
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(platform::http::RunningCount(), 0u);
   ASSERT_TRUE(RunUntil([&] { return main()->stage() >= 2; }, 100));
   EXPECT_EQ(main()->server, "first");
   EXPECT_EQ(main()->httpUrl, first.Url());
