@@ -166,3 +166,32 @@ TEST_F(FilesTest, OnlyWriteAllLeftoversCountAsTemporary) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FilesTest, WriteAllViaKeepsItsTemporaryFileInTheGivenFolder) {
+  std::string error;
+  ASSERT_TRUE(files::CreateDirectories(root + "/out"));
+  ASSERT_TRUE(files::WriteAllVia(root + "/partial", root + "/out/a.ab", "bytes", 5, &error)) << error;
+  EXPECT_EQ(test::ReadFile(root + "/out/a.ab"), "bytes");
+  EXPECT_TRUE(files::IsDirectory(root + "/partial"));  // made when missing
+  EXPECT_EQ(files::ListFilesRecursive(root), std::vector<std::string>{root + "/out/a.ab"});
+  // The target's folder is not made: a missing one is the caller's error, as with WriteAll.
+  EXPECT_FALSE(files::WriteAllVia(root + "/partial", root + "/missing/b.ab", "x", 1, &error));
+  EXPECT_TRUE(files::ListFilesRecursive(root + "/partial").empty());
+}
+
+TEST_F(FilesTest, ListingFollowsLinksThatStayInsideAndLeavesOutTheOthers) {
+  const std::string outside = test::MakeTempDir("gh-outside");
+  test::WriteFile(outside + "/far.txt", "x");
+  test::WriteFile(root + "/real/near.txt", "x");
+  std::filesystem::create_directory_symlink(root + "/real", root + "/alias");
+  std::filesystem::create_directory_symlink(outside, root + "/far");
+  std::filesystem::create_symlink(outside + "/far.txt", root + "/far.txt");
+  std::filesystem::create_symlink(root + "/real/near.txt", root + "/near-link.txt");
+  EXPECT_EQ(files::ListFilesRecursive(root),
+            (std::vector<std::string>{root + "/near-link.txt", root + "/alias/near.txt", root + "/real/near.txt"}));
+  std::filesystem::remove_all(outside);
+}
+
+}  // namespace
