@@ -8,6 +8,7 @@
 #include "device/common_util.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/paths.h"
 #include "engine/time.h"
 #include "loading/loading.h"
 
@@ -52,7 +53,10 @@ std::string Main::HostLabel(const std::string& baseUrl) {
 }
 
 bool Main::IsSafeVersion(const std::string& v) {
-  if (v.find('/') != std::string::npos || v.find('\\') != std::string::npos || v.find("..") != std::string::npos) return false;
+  // It becomes part of one file name ("res/manifest_<version>.dat"): the path rule for that name,
+  // and no separator or ".." of its own even where the name around it would make them harmless.
+  if (v.find('/') != std::string::npos || v.find("..") != std::string::npos) return false;
+  if (!engine::paths::IsSafeRelativePath("res/manifest_" + v + ".dat")) return false;
   for (unsigned char c : v)
     if (c < 0x20 || c == 0x7F) return false;
   return true;
