@@ -1,3 +1,4 @@
+#include "engine/paths.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -65,7 +67,7 @@ TEST(FilesSafeName, RefusesNamesThatLeaveTheirFolder) {
       {"a\\b.ab", false},
       {std::string("a\0b.ab", 6), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(files::IsSafeRelativePath(c.name), c.safe) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(engine::paths::IsSafeRelativePath(c.name), c.safe) << c.name;
 }
 
 TEST_F(FilesTest, WriteAllReplacesTheFileAndLeavesNothingElse) {
@@ -170,29 +172,57 @@ TEST_F(FilesTest, OnlyWriteAllLeftoversCountAsTemporary) {
 
 namespace {
 
-// A background write puts the whole file in place (folders made) and reports done only then; a
-// write that cannot happen reports why, and leaves nothing behind.
-TEST(BackgroundWrite, WritesWholeFilesInOrderOrReportsWhy) {
+// A background write puts the whole file in place (folders made, through the given temporary
+// folder or beside the file) and reports done only then; a write that cannot happen reports why,
+// and leaves nothing behind.
+TEST(BackgroundWrite, WritesWholeFilesOrReportsWhy) {
   std::string dir = test::MakeTempDir("gh-bgwrite");
   auto bytes = std::make_shared<std::vector<uint8_t>>(3 << 20, uint8_t{7});
   std::vector<std::shared_ptr<platform::files::BackgroundWrite>> writes;
-  for (int i = 0; i < 4; ++i)
-    writes.push_back(platform::files::WriteAllInBackground(dir + "/sub/f" + std::to_string(i) + ".ab", bytes->data(), bytes->size(), bytes));
+  for (int i = 0; i < 6; ++i)
+    writes.push_back(platform::files::WriteAllInBackground(dir + "/sub/f" + std::to_string(i) + ".ab", i % 2 ? dir + "/partial" : "",
+                                                           bytes->data(), bytes->size(), bytes));
   std::ofstream(dir + "/blocker") << "a file, not a folder";
-  auto blocked = platform::files::WriteAllInBackground(dir + "/blocker/x.ab", bytes->data(), bytes->size(), bytes);
+  auto blocked = platform::files::WriteAllInBackground(dir + "/blocker/x.ab", "", bytes->data(), bytes->size(), bytes);
   bytes.reset();  // the writes keep the bytes alive
-  for (int i = 0; i < 10000 && !blocked->done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(blocked->done());
-  // Writes run in order: the last one done means every earlier one is.
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(writes[i]->done());
+  writes.push_back(blocked);
+  auto allDone = [&] { return std::all_of(writes.begin(), writes.end(), [](const auto& w) { return w->done(); }); };
+  for (int i = 0; i < 10000 && !allDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(allDone());
+  for (int i = 0; i < 6; ++i) {
     EXPECT_TRUE(writes[i]->ok()) << writes[i]->error();
     EXPECT_EQ(std::filesystem::file_size(dir + "/sub/f" + std::to_string(i) + ".ab"), 3u << 20);
   }
+  EXPECT_TRUE(files::ListFilesRecursive(dir + "/partial").empty());
   EXPECT_FALSE(blocked->ok());
   EXPECT_FALSE(blocked->error().empty());
   EXPECT_FALSE(std::filesystem::exists(dir + "/blocker/x.ab"));
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(FilesTest, WriteAllViaKeepsItsTemporaryFileInTheGivenFolder) {
+  std::string error;
+  ASSERT_TRUE(files::CreateDirectories(root + "/out"));
+  ASSERT_TRUE(files::WriteAllVia(root + "/partial", root + "/out/a.ab", "bytes", 5, &error)) << error;
+  EXPECT_EQ(test::ReadFile(root + "/out/a.ab"), "bytes");
+  EXPECT_TRUE(files::IsDirectory(root + "/partial"));  // made when missing
+  EXPECT_EQ(files::ListFilesRecursive(root), std::vector<std::string>{root + "/out/a.ab"});
+  // The target's folder is not made: a missing one is the caller's error, as with WriteAll.
+  EXPECT_FALSE(files::WriteAllVia(root + "/partial", root + "/missing/b.ab", "x", 1, &error));
+  EXPECT_TRUE(files::ListFilesRecursive(root + "/partial").empty());
+}
+
+TEST_F(FilesTest, ListingFollowsLinksThatStayInsideAndLeavesOutTheOthers) {
+  const std::string outside = test::MakeTempDir("gh-outside");
+  test::WriteFile(outside + "/far.txt", "x");
+  test::WriteFile(root + "/real/near.txt", "x");
+  std::filesystem::create_directory_symlink(root + "/real", root + "/alias");
+  std::filesystem::create_directory_symlink(outside, root + "/far");
+  std::filesystem::create_symlink(outside + "/far.txt", root + "/far.txt");
+  std::filesystem::create_symlink(root + "/real/near.txt", root + "/near-link.txt");
+  EXPECT_EQ(files::ListFilesRecursive(root),
+            (std::vector<std::string>{root + "/near-link.txt", root + "/alias/near.txt", root + "/real/near.txt"}));
+  std::filesystem::remove_all(outside);
 }
 
 }  // namespace

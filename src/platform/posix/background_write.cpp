@@ -1,5 +1,5 @@
-// Background file writes: one worker thread takes the writes in order. It touches nothing but the
-// file system and the write's own record, whose result it publishes with one atomic flag.
+// Background file writes: a few worker threads take the writes in the order they came. They touch
+// nothing but the file system and each write's own record, whose result one atomic flag publishes.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -13,8 +13,8 @@ namespace {
 
 class Write final : public BackgroundWrite {
  public:
-  Write(std::string path, const void* data, size_t size, std::shared_ptr<const void> owner)
-      : path_(std::move(path)), data_(data), size_(size), owner_(std::move(owner)) {}
+  Write(std::string path, std::string temporaryFolder, const void* data, size_t size, std::shared_ptr<const void> owner)
+      : path_(std::move(path)), temporaryFolder_(std::move(temporaryFolder)), data_(data), size_(size), owner_(std::move(owner)) {}
 
   bool done() const override { return done_.load(std::memory_order_acquire); }
   bool ok() const override { return done() && ok_; }
@@ -22,13 +22,15 @@ class Write final : public BackgroundWrite {
 
   void Run() {
     std::string folder = path_.substr(0, path_.rfind('/'));
-    ok_ = (folder.empty() || CreateDirectories(folder, &error_)) && WriteAll(path_, data_, size_, &error_);
+    ok_ = (folder.empty() || CreateDirectories(folder, &error_)) &&
+          (temporaryFolder_.empty() ? WriteAll(path_, data_, size_, &error_) : WriteAllVia(temporaryFolder_, path_, data_, size_, &error_));
     owner_.reset();
     done_.store(true, std::memory_order_release);
   }
 
  private:
   std::string path_;
+  std::string temporaryFolder_;
   const void* data_;
   size_t size_;
   std::shared_ptr<const void> owner_;
@@ -37,11 +39,16 @@ class Write final : public BackgroundWrite {
   std::atomic<bool> done_{false};
 };
 
+// Flushes of different files overlap well on journalled file systems; more threads than this
+// only compete for the disk.
+constexpr int kWriterThreads = 4;
+
 struct Worker {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<std::shared_ptr<Write>> jobs;
-  bool started = false;
+  int threads = 0;
+  int idle = 0;
 };
 
 // Never destroyed: the thread may still be waiting for work when the process ends.
@@ -55,7 +62,9 @@ void Serve(Worker& w) {
     std::shared_ptr<Write> job;
     {
       std::unique_lock lock(w.mutex);
+      ++w.idle;
       w.wake.wait(lock, [&] { return !w.jobs.empty(); });
+      --w.idle;
       job = std::move(w.jobs.front());
       w.jobs.pop_front();
     }
@@ -65,14 +74,16 @@ void Serve(Worker& w) {
 
 }  // namespace
 
-std::shared_ptr<BackgroundWrite> WriteAllInBackground(std::string path, const void* data, size_t size, std::shared_ptr<const void> owner) {
-  auto job = std::make_shared<Write>(std::move(path), data, size, std::move(owner));
+std::shared_ptr<BackgroundWrite> WriteAllInBackground(std::string path, std::string temporaryFolder, const void* data, size_t size,
+                                                      std::shared_ptr<const void> owner) {
+  auto job = std::make_shared<Write>(std::move(path), std::move(temporaryFolder), data, size, std::move(owner));
   Worker& w = W();
   {
     std::lock_guard lock(w.mutex);
     w.jobs.push_back(job);
-    if (!w.started) {
-      w.started = true;
+    // Threads start as writes queue up, and then stay.
+    if (w.idle < static_cast<int>(w.jobs.size()) && w.threads < kWriterThreads) {
+      ++w.threads;
       std::thread([&w] { Serve(w); }).detach();
     }
   }
