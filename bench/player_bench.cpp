@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/serve.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -103,7 +104,8 @@ class HoldingServer {
         response.status = 503;
         return;
       }
-      std::string file = root_ + request.path;
+      std::string version = serve::VersionFileForPath(request.path);
+      std::string file = root_ + (version.empty() ? request.path : "/" + version);
       if (request.path.find("..") != std::string::npos || !fs::is_regular_file(file)) {
         response.status = 404;
         return;
@@ -167,7 +169,9 @@ int Queued(int runs) {
       Usage u = RunPlayer({kBinary, "run", "--package", dir + "/package", "--data", dir + "/data", "--platform", "android", "--headless", "--frames", "480"},
                           dir + "/player.log");
       std::string log = Read(dir + "/data/gamehost.log");
-      if (u.exitCode != 0 || log.find("Frame limit reached") == std::string::npos) {
+      // The manifest copy shows the start-up got to the bundle stage, which queues every bundle.
+      bool reachedBundles = fs::exists(dir + "/data/res/manifest_1.0." + std::to_string(bundles) + ".dat");
+      if (u.exitCode != 0 || log.find("Frame limit reached") == std::string::npos || !reachedBundles) {
         std::printf("  %d bundles: the player failed (exit %d), see %s\n", bundles, u.exitCode, (dir + "/player.log").c_str());
         return 1;
       }
