@@ -59,11 +59,31 @@ double Median(std::vector<double> v) {
 struct Usage {
   double wallSeconds = 0;
   double cpuSeconds = 0;
+  // CPU share between two moments of the run (when asked for), read from /proc.
+  double windowShare = 0;
   int exitCode = -1;
 };
 
-// Runs the player to its end and measures it alone (its own user and system time).
-Usage RunPlayer(const std::vector<std::string>& args, const std::string& logFile, const std::string& display = "") {
+// User plus system time of a running process, in seconds, from /proc/<pid>/stat.
+double CpuSecondsOf(pid_t pid) {
+  std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  double utime = 0, stime = 0;
+  // Fields after the command: state is field 3; utime and stime are fields 14 and 15.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stod(field);
+    if (i == 15) stime = std::stod(field);
+  }
+  return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Runs the player to its end and measures it alone (its own user and system time); with a window
+// [from, to) in seconds after the start, also its CPU share over that stretch only.
+Usage RunPlayer(const std::vector<std::string>& args, const std::string& logFile, const std::string& display = "", double from = 0,
+                double to = 0) {
   auto started = Clock::now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -82,10 +102,19 @@ Usage RunPlayer(const std::vector<std::string>& args, const std::string& logFile
     execv(argv[0], argv.data());
     _exit(127);
   }
+  Usage u;
+  if (to > from) {
+    auto at = [&](double seconds) { std::this_thread::sleep_until(started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))); };
+    at(from);
+    double cpu0 = CpuSecondsOf(pid);
+    auto t0 = Clock::now();
+    at(to);
+    double cpu1 = CpuSecondsOf(pid);
+    u.windowShare = (cpu1 - cpu0) / std::chrono::duration<double>(Clock::now() - t0).count();
+  }
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  Usage u;
   u.wallSeconds = std::chrono::duration<double>(Clock::now() - started).count();
   u.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   u.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -212,6 +241,7 @@ int Cpu(int runs) {
   std::string work = (fs::temp_directory_path() / ("gh-player-cpu-" + std::to_string(getpid()))).string();
   // The loading screen with its spinner held still and no server to go to: after the bar's first
   // animation nothing on screen changes.
+  fs::create_directories(work);
   fs::copy(kSource + "/samples/package", work + "/package", fs::copy_options::recursive);
   Write(work + "/package/http.dat", "# no server\n");
   std::string scene = Read(work + "/package/scenes/LoadingScene.json");
@@ -220,21 +250,25 @@ int Cpu(int runs) {
   Write(work + "/package/scenes/LoadingScene.json", scene);
   std::string display;
   pid_t xvfb = StartXvfb(display);
-  std::printf("CPU share over 600 frames at 60 fps, whole player process (median of %d runs)\n", runs);
+  std::printf("CPU share of the whole player process at 60 fps (median of %d runs): over a whole 10 s run, and from 4 s to 14 s\n"
+              "of a 15 s run (after the bar's first animation, so a still screen is really still)\n", runs);
   auto measure = [&](const char* what, const std::string& packageFolder, bool window) {
-    std::vector<double> shares;
+    std::vector<double> whole, settled;
     for (int r = 0; r < runs; ++r) {
-      fs::remove_all(work + "/data");
-      std::vector<std::string> args = {kBinary, "run", "--package", packageFolder, "--data", work + "/data", "--platform", "android", "--frames", "600"};
-      if (!window) args.push_back("--headless");
-      Usage u = RunPlayer(args, work + "/player.log", window ? display : "");
-      if (u.exitCode != 0) {
-        std::printf("  %s: the player failed (exit %d)\n", what, u.exitCode);
-        return;
+      for (bool late : {false, true}) {
+        fs::remove_all(work + "/data");
+        std::vector<std::string> args = {kBinary, "run", "--package", packageFolder, "--data", work + "/data", "--platform", "android",
+                                         "--frames", late ? "900" : "600"};
+        if (!window) args.push_back("--headless");
+        Usage u = RunPlayer(args, work + "/player.log", window ? display : "", late ? 4 : 0, late ? 14 : 0);
+        if (u.exitCode != 0) {
+          std::printf("  %s: the player failed (exit %d)\n", what, u.exitCode);
+          return;
+        }
+        (late ? settled : whole).push_back(late ? u.windowShare : u.cpuSeconds / u.wallSeconds);
       }
-      shares.push_back(u.cpuSeconds / u.wallSeconds);
     }
-    std::printf("  %-44s %6.2f %% of a core\n", what, 100 * Median(shares));
+    std::printf("  %-46s whole run %6.2f %%, settled %6.2f %% of a core\n", what, 100 * Median(whole), 100 * Median(settled));
   };
   if (xvfb > 0) {
     measure("window, still screen (Xvfb)", work + "/package", true);
