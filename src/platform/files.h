@@ -44,6 +44,8 @@ class BackgroundWrite {
 };
 std::shared_ptr<BackgroundWrite> WriteAllInBackground(std::string path, std::string temporaryFolder, const void* data, size_t size,
                                                       std::shared_ptr<const void> owner);
+// Background writes asked for and not yet done (tests and benchmarks).
+size_t PendingBackgroundWrites();
 // Every file below `folder`: a folder's own files first (sorted by name), then each sub-folder the
 // same way, recursively; full paths with "/" separators. Empty when the folder does not exist.
 // Symbolic links are followed while they lead inside `folder` (listed under the link's name);

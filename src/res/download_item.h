@@ -22,8 +22,8 @@ struct DownloadItem {
   int32_t timeout = -1;
   bool isAbort = false;
 
-  // Writes the files and calls the handlers; false when a file could not be written, in which case
-  // every handler got null and the download counts as failed.
+  // Marks the written bundles present and calls the handlers (null for a failure). The queue has
+  // written every file durably before it calls this on success; returns whether it delivered one.
   bool ExecuteHandler(bool success);
   void Release();
 };

@@ -1,7 +1,12 @@
 // The download queue: one frame routine sends at most five requests at a time, oldest first,
 // retries a failed attempt at once up to three attempts in all, writes the finished body to the
 // files callers named and then calls them back. Callers of one URL share one request.
+//
+// Files are written by a writer thread; the item waits in the queue, no longer holding a slot,
+// and is delivered (entries marked present, handlers called) in the first pass after every one of
+// its files is durably in place.
 #include <algorithm>
+#include <unordered_map>
 #include <exception>
 
 #include "engine/application.h"
@@ -23,6 +28,10 @@ struct QueueState {
   // not join it: the item is already delivering its result and is about to leave the queue.
   const DownloadItem* finishing = nullptr;
   engine::RoutineHandle routine;
+  // Succeeded items whose files are still being written, with one write per file key. Such an
+  // item stays in the queue (callers may still join it) and is delivered in the first pass that
+  // finds every write done: nothing counts as present before it is on disk.
+  std::unordered_map<const DownloadItem*, std::vector<std::pair<std::string, std::shared_ptr<platform::files::BackgroundWrite>>>> writing;
   DownloadIndex index;
 };
 
@@ -49,19 +58,16 @@ bool IsBelowDataFolder(const std::string& path) {
   return relative && !ResManager::IsInPartialWritesFolder(*relative);
 }
 
-bool WriteDownloadedFile(const std::string& url, const std::string& path, const std::vector<uint8_t>& body) {
+// The body goes to disk on a writer thread (write, flush, rename: milliseconds per megabyte that
+// the frame thread would otherwise stall for); null when the path is refused.
+std::shared_ptr<platform::files::BackgroundWrite> StartWrite(const DownloadItem& item, const std::string& path) {
   if (!IsBelowDataFolder(path)) {
-    engine::log::Error("Download of " + url + " not written: " + path + " is not below the data folder");
-    return false;
+    engine::log::Error("Download of " + item.url + " not written: " + path + " is not below the data folder");
+    return nullptr;
   }
-  std::string error;
-  std::string folder = path.substr(0, path.rfind('/'));
-  if (!platform::files::CreateDirectories(folder, &error) ||
-      !platform::files::WriteAllVia(ResManager::GetPartialWritesFolder(), path, body.data(), body.size(), &error)) {
-    engine::log::Error("Download of " + url + " not written: " + error);
-    return false;
-  }
-  return true;
+  const std::vector<uint8_t>& body = item.request->bytes();
+  // The request owns the body; the write holds it until it has finished.
+  return platform::files::WriteAllInBackground(path, ResManager::GetPartialWritesFolder(), body.data(), body.size(), item.request);
 }
 
 void MarkBundlePresent(const std::string& file) {
@@ -88,9 +94,36 @@ void FinishItem(size_t index, bool success) {
   owned->Release();
 }
 
+// Starts the writes of the succeeded item at `index` (also of files named by callers who joined
+// since) and delivers it once all are done; true when the item left the queue.
+bool DeliverWhenWritten(size_t index) {
+  DownloadItem& item = *ResManager::downloadItemList()[index];
+  auto& writes = Q().writing[&item];
+  for (const auto& [file, handlers] : item.fileHandlerDict) {
+    if (file.empty()) continue;
+    bool started = std::any_of(writes.begin(), writes.end(), [&](const auto& w) { return w.first == file; });
+    if (!started) writes.emplace_back(file, StartWrite(item, file));
+  }
+  for (const auto& [file, write] : writes)
+    if (write && !write->done()) return false;
+  bool written = true;
+  for (const auto& [file, write] : writes) {
+    if (!write) {
+      written = false;
+    } else if (!write->ok()) {
+      engine::log::Error("Download of " + item.url + " not written: " + write->error());
+      written = false;
+    }
+  }
+  Q().writing.erase(&item);
+  FinishItem(index, written);
+  return true;
+}
+
 // Sorts out the request of the item at `index`; true when the item left the queue.
 bool CheckItem(size_t index, int& inFlight) {
   DownloadItem& item = *ResManager::downloadItemList()[index];
+  if (Q().writing.count(&item)) return DeliverWhenWritten(index);
   if (item.isAbort && (!item.request || item.request->isDone())) {
     // A cancelled download is over for its callers; sending it again would undo the abort.
     FinishItem(index, false);
@@ -111,8 +144,7 @@ bool CheckItem(size_t index, int& inFlight) {
     FinishItem(index, false);
     return true;
   }
-  FinishItem(index, true);
-  return true;
+  return DeliverWhenWritten(index);
 }
 
 void QueuePass() {
@@ -154,17 +186,6 @@ DownloadItem::DownloadItem(std::string url) : url(std::move(url)) {
 bool DownloadItem::ExecuteHandler(bool success) {
   ResLoaded result;
   success = success && request;
-  if (success) {
-    // Every file is in place before anyone is called, so a write that fails can still turn the
-    // whole download into a failure instead of a half-delivered one.
-    for (const auto& [file, handlers] : fileHandlerDict) {
-      if (file.empty()) continue;
-      if (!WriteDownloadedFile(url, file, request->bytes())) {
-        success = false;
-        break;
-      }
-    }
-  }
   if (success) {
     for (const auto& entry : fileHandlerDict) {
       if (!entry.first.empty()) MarkBundlePresent(entry.first);

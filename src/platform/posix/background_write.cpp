@@ -49,6 +49,7 @@ struct Worker {
   std::deque<std::shared_ptr<Write>> jobs;
   int threads = 0;
   int idle = 0;
+  std::atomic<size_t> pending{0};
 };
 
 // Never destroyed: the thread may still be waiting for work when the process ends.
@@ -69,6 +70,7 @@ void Serve(Worker& w) {
       w.jobs.pop_front();
     }
     job->Run();
+    --w.pending;
   }
 }
 
@@ -80,6 +82,7 @@ std::shared_ptr<BackgroundWrite> WriteAllInBackground(std::string path, std::str
   Worker& w = W();
   {
     std::lock_guard lock(w.mutex);
+    ++w.pending;
     w.jobs.push_back(job);
     // Threads start as writes queue up, and then stay.
     if (w.idle < static_cast<int>(w.jobs.size()) && w.threads < kWriterThreads) {
@@ -90,5 +93,7 @@ std::shared_ptr<BackgroundWrite> WriteAllInBackground(std::string path, std::str
   w.wake.notify_one();
   return job;
 }
+
+size_t PendingBackgroundWrites() { return W().pending.load(); }
 
 }  // namespace platform::files
