@@ -11,6 +11,7 @@
 #include "platform/http.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
+#include "support/bundle_fixture.h"
 #include "support/engine_fixture.h"
 #include "support/test_http_server.h"
 
@@ -18,6 +19,8 @@ using RequestPtr = std::shared_ptr<platform::http::Request>;
 using namespace std::chrono_literals;
 
 namespace {
+
+const std::string kBundle = test::BundleBytes({{"Assets/Resources/a.txt", "asset a"}});
 
 // Waits (up to 5 s) for a flag set by the test, so a server handler can hold its answer back.
 void WaitFor(const std::atomic<bool>& flag) {
@@ -172,7 +175,7 @@ TEST_F(DownloadQueueTest, TwoFailedAttemptsAreRetriedAndTheThirdSucceeds) {
         res.status = 503;
         return;
       }
-      res.set_content("bundle", "application/octet-stream");
+      res.set_content(kBundle, "application/octet-stream");
     });
   });
   ResItem* entry = AddEntry("sub/flaky.ab", server.Url("/flaky.ab"));
@@ -185,7 +188,7 @@ TEST_F(DownloadQueueTest, TwoFailedAttemptsAreRetriedAndTheThirdSucceeds) {
   ASSERT_EQ(done.results.size(), 1u);
   ASSERT_NE(done.request(), nullptr);
   EXPECT_EQ(done.request()->responseCode(), 200);
-  EXPECT_EQ(test::ReadFile(entry->abFile), "bundle");
+  EXPECT_EQ(test::ReadFile(entry->abFile), kBundle);
   EXPECT_TRUE(entry->abFileExists);
   EXPECT_FALSE(entry->isDownloadError);
   EXPECT_EQ(entry->downloadProgress, 0.0f);  // progress is copied only while a request runs
@@ -251,7 +254,7 @@ TEST_F(DownloadQueueTest, AnAbortedDownloadEndsAtOnceWithNullAndIsNotJoined) {
     s.Get(R"(/(\w+)\.ab)", [&](const httplib::Request& req, httplib::Response& res) {
       hits.Add(req.path);
       WaitFor(release);
-      res.set_content("bundle", "application/octet-stream");
+      res.set_content(kBundle, "application/octet-stream");
     });
   });
   ResItem* running = AddEntry("running.ab", server.Url("/running.ab"));
@@ -287,7 +290,7 @@ TEST_F(DownloadQueueTest, AnAbortedDownloadEndsAtOnceWithNullAndIsNotJoined) {
 TEST_F(DownloadQueueTest, AFileThatCannotBeWrittenFailsItsDownloadAndTheQueueGoesOn) {
   test::TestHttpServer server([&](httplib::Server& s) {
     s.Get(R"(/(\w+)\.ab)", [&](const httplib::Request&, httplib::Response& res) {
-      res.set_content("bundle", "application/octet-stream");
+      res.set_content(kBundle, "application/octet-stream");
     });
   });
   test::WriteFile(dataDir + "/blocker", "a file where a folder should be");

@@ -80,6 +80,40 @@ AssetBundle* AssetBundle::LoadFromFile(const std::string& path) {
   return bundle;
 }
 
+bool AssetBundle::CheckArchive(const uint8_t* data, size_t size, std::string* reason) {
+  auto fail = [reason](std::string why) {
+    if (reason) *reason = std::move(why);
+    return false;
+  };
+  // The smallest archive is its 22-byte end record; libzip would take an empty buffer as an
+  // empty archive.
+  if (size < 22) return fail(size == 0 ? "empty" : "too short for an archive (" + std::to_string(size) + " bytes)");
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+  if (!archive) {
+    std::string why = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    if (source) zip_source_free(source);
+    return fail(why);
+  }
+  zip_error_fini(&error);
+  zip_int64_t count = zip_get_num_entries(archive, 0);
+  bool whole = count >= 0;
+  std::vector<uint8_t> bytes;
+  std::string why = whole ? "" : "no entry list";
+  for (zip_int64_t i = 0; whole && i < count; ++i) {
+    if (!ReadEntry(archive, static_cast<zip_uint64_t>(i), bytes)) {
+      const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+      why = std::string("entry ") + (name ? name : std::to_string(i)) + " is damaged";
+      whole = false;
+    }
+  }
+  zip_discard(archive);  // also frees the source
+  return whole ? true : fail(why);
+}
+
 AssetBundle::~AssetBundle() {
   auto& open = OpenBundles();
   open.erase(std::remove(open.begin(), open.end(), this), open.end());
