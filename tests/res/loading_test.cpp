@@ -303,6 +303,36 @@ TEST_F(LoadingTest, ProgressSumsPresentBytesAndRunningDownloads) {
   ResManager::downloadItemList().clear();
 }
 
+// A downloaded bundle that does not open is dropped, so the next load fetches it anew; a broken
+// bundle of the package is the app's own and stays.
+TEST_F(LoadingTest, APresentBundleThatDoesNotOpenIsRemovedAndDownloadedAgainOnTheNextLoad) {
+  OnServer("a.ab", "a.txt");
+  test::WriteFile(dataDir + "/a.ab", "PK\x03\x04 not really an archive");
+  test::WriteFile(packageDir + "/p.ab", "also broken");
+  Prepare({{"a.ab", "Assets/Resources/a.txt", Size(serverDir + "/a.ab")}, {"p.ab", "Assets/Resources/p.txt"}}, {"p.ab"});
+  ASSERT_TRUE(Entry(0).abFileExists);
+
+  EXPECT_EQ(ResManager::Load<engine::TextAsset>("a.txt"), nullptr);
+  EXPECT_FALSE(Entry(0).abFileExists);
+  EXPECT_FALSE(std::filesystem::exists(dataDir + "/a.ab"));
+  auto log = engine::log::Captured();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "W Bundle " + dataDir + "/a.ab does not open; it was removed and it counts as absent, so the next load downloads it again"),
+            log.end());
+
+  Recorder r;
+  auto record = ResManager::LoadAsync<engine::TextAsset>("a.txt", r.handler(), -1);
+  EXPECT_TRUE(record->isLoading);
+  ASSERT_TRUE(RunUntil([&] { return !r.results.empty(); }));
+  ASSERT_NE(r.asset(), nullptr);
+  EXPECT_EQ(r.asset()->text(), "a.txt");
+  EXPECT_TRUE(Entry(0).abFileExists);
+
+  EXPECT_EQ(ResManager::Load<engine::TextAsset>("p.txt"), nullptr);
+  EXPECT_TRUE(Entry(1).abFileExists);
+  EXPECT_TRUE(std::filesystem::exists(packageDir + "/p.ab"));
+}
+
 // ---- scenes and unloading ----
 
 TEST_F(LoadingTest, LoadSceneWithHandlerCallsBackOnlyAfterTheSceneLoaded) {
