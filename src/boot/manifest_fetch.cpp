@@ -20,10 +20,23 @@ engine::Routine Main::DownloadManifestFile() {
     co_return;
   }
   const std::string url = httpUrl + "/" + path;
-  co_await Download(url, ResManager::GetPersistentPath(path), ResLoadedHandler::from([this](const std::any& data) {
-                      if (auto* request = std::any_cast<std::shared_ptr<platform::http::Request>>(&data))
-                        manifestLineAry = ResManager::SplitLines((*request)->text());
-                    }));
+  const std::string copy = ResManager::GetPersistentPath(path);
+  // The copy is written here rather than by the queue: a copy that cannot be written (a read-only
+  // or full data folder) must not turn a good download into an endless retry, since the start-up
+  // reads the manifest from memory only.
+  // Named, not temporaries of the co_await expression: GCC 12 destroys those twice.
+  ResLoadedHandler handler = ResLoadedHandler::from([this, copy](const std::any& data) {
+    auto* request = std::any_cast<std::shared_ptr<platform::http::Request>>(&data);
+    if (!request) return;
+    manifestLineAry = ResManager::SplitLines((*request)->text());
+    const std::vector<uint8_t>& body = (*request)->bytes();
+    std::string error;
+    if (!platform::files::CreateDirectories(copy.substr(0, copy.rfind('/')), &error) ||
+        !platform::files::WriteAll(copy, body.data(), body.size(), &error))
+      engine::log::Warning("The manifest copy " + copy + " could not be written (" + error + "); going on with the manifest in memory");
+  });
+  std::string noFile;
+  co_await Download(url, noFile, handler);
 }
 
 engine::Routine Main::Download(std::string url, std::string file, ResLoadedHandler handler) {
@@ -37,13 +50,15 @@ engine::Routine Main::Download(std::string url, std::string file, ResLoadedHandl
     record->isDone = true;
   });
   ResManager::Download(url, file, tempHandler, -1);
-  for (;;) {
+  for (int round = 1;; ++round) {
     while (!record->isDone) co_await engine::NextFrame{};
     if (record->data.has_value()) {
       if (handler) handler(record->data);
       co_return;
     }
+    engine::log::Warning("Download of " + url + " failed (round " + std::to_string(round) + "); showing the retry button");
     if (loading) co_await loading->ShowRetry();
+    engine::log::Warning("Retry pressed: downloading " + url + " again");
     record->isDone = false;
     ResManager::Download(url, file, tempHandler, -1);
   }
