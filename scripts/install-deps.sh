@@ -8,6 +8,7 @@ packages=(
   fonts-noto-core fonts-noto-cjk fonts-droid-fallback fonts-dejavu-core
   libfribidi-dev nlohmann-json3-dev libspdlog-dev libcli11-dev libsodium-dev libcpp-httplib-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
