@@ -175,7 +175,7 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     bool hasStatus = scheme && (std::string_view(scheme) == "HTTP" || std::string_view(scheme) == "HTTPS" ||
                                 std::string_view(scheme) == "http" || std::string_view(scheme) == "https");
     responseCode_ = status;
-    if (rangeRefused_ || (code == CURLE_OK && hasStatus && status == 206 && !TakeRangeAnswer())) code = CURLE_RANGE_ERROR;
+    if (rangeRefused_ || (code == CURLE_OK && hasStatus && IsRangeAnswer() && !TakeRangeAnswer())) code = CURLE_RANGE_ERROR;
     Result result = Classify(code, status, hasStatus);
     std::string reason;
     if (code == CURLE_RANGE_ERROR && rangeRefused_) {
@@ -221,6 +221,10 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     curl_easy_setopt(easy_, CURLOPT_RANGE, rangeText_.c_str());
     return true;
   }
+
+  // A piece of the file: a 206, or, to a range request, a 200 that still names a range (some
+  // servers send that; it is not the whole file).
+  bool IsRangeAnswer() const { return answer_.status == 206 || (answer_.status == 200 && earlier_ && !answer_.contentRange.empty()); }
 
   // A 206 answer continues the earlier body only when it starts exactly where that body ended and
   // belongs to a file of the same length; then the two become one body.
@@ -275,7 +279,7 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     if (!request->bodyStarted_) {
       request->bodyStarted_ = true;
       const AnswerHeaders& answer = request->answer_;
-      if (answer.status == 206) {
+      if (request->IsRangeAnswer()) {
         if (!request->TakeRangeAnswer()) return 0;  // curl ends the transfer; Complete says why
       } else if (answer.status == 200) {
         request->earlier_.reset();  // the server sent the whole file again: start over
