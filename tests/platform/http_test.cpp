@@ -324,6 +324,42 @@ TEST(HttpClient, AContinuedRequestTakesOnlyARangeThatFitsAndElseStartsOver) {
   EXPECT_FALSE(whole->resumed());
 }
 
+// A transfer the watchdog ended is continued like one the connection cut.
+TEST(HttpClient, AStalledTransferIsContinuedWhereItStopped) {
+  const std::string file(3000, 'f');
+  std::atomic<bool> release{false};
+  std::atomic<int> requests{0};
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/file", [&](const httplib::Request&, httplib::Response& res) {
+      if (++requests == 1) {
+        res.set_content_provider(file.size(), "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
+          if (offset > 0) {
+            WaitFor(release);
+            return false;
+          }
+          return sink.write(file.data(), 1000);
+        });
+        return;
+      }
+      res.set_content(file, "application/octet-stream");
+    });
+  });
+  http::GetOptions options;
+  options.stallSeconds = 0.3;
+  auto stalled = http::Get(server.Url("/file"), options);
+  ASSERT_TRUE(PollUntilDone(stalled));
+  release = true;
+  EXPECT_EQ(stalled->result(), http::Result::ConnectionError);
+  EXPECT_EQ(stalled->error(), "No data received for 0.3 seconds");
+  ASSERT_EQ(stalled->bytes().size(), 1000u);
+  options.continueFrom = stalled;
+  auto rest = http::Get(server.Url("/file"), options);
+  ASSERT_TRUE(PollUntilDone(rest));
+  EXPECT_EQ(rest->result(), http::Result::Success);
+  EXPECT_TRUE(rest->resumed());
+  EXPECT_EQ(rest->text(), file);
+}
+
 // The limit is time without data: a transfer that keeps trickling outlives it many times over.
 TEST(HttpClient, TheTimeLimitCountsOnlyTimeWithoutData) {
   test::TestHttpServer server([&](httplib::Server& s) {

@@ -164,16 +164,14 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     if (isDone() || now - lastData_ < stallLimit_) return;
     char reason[96];
     std::snprintf(reason, sizeof reason, "No data received for %.3g seconds", stallLimit_.count());
+    web_ = IsWebAnswer();
     Finish(Result::ConnectionError, reason);
   }
 
   void Complete(CURLcode code) {
     long status = 0;
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
-    char* scheme = nullptr;
-    curl_easy_getinfo(easy_, CURLINFO_SCHEME, &scheme);
-    bool hasStatus = scheme && (std::string_view(scheme) == "HTTP" || std::string_view(scheme) == "HTTPS" ||
-                                std::string_view(scheme) == "http" || std::string_view(scheme) == "https");
+    const bool hasStatus = IsWebAnswer();
     responseCode_ = status;
     if (rangeRefused_ || (code == CURLE_OK && hasStatus && IsRangeAnswer() && !TakeRangeAnswer())) code = CURLE_RANGE_ERROR;
     Result result = Classify(code, status, hasStatus);
@@ -188,6 +186,15 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     if (result == Result::Success) progress_ = 1;
     web_ = hasStatus;
     Finish(result, std::move(reason));
+  }
+
+  // An http(s) transfer, as opposed to a file:// read, which has no status and no ranges.
+  bool IsWebAnswer() const {
+    char* scheme = nullptr;
+    curl_easy_getinfo(easy_, CURLINFO_SCHEME, &scheme);
+    if (!scheme) return false;
+    std::string_view name(scheme);
+    return name == "HTTP" || name == "HTTPS" || name == "http" || name == "https";
   }
 
  private:
