@@ -60,7 +60,7 @@ TEST_F(SlowLink, TheStartupDownloadFinishesAtACappedRate) {
   }
   auto took = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(record->isLoading);
-  EXPECT_TRUE(std::any_cast<bool>(record->obj));
+  EXPECT_TRUE(std::get<bool>(record->obj));
   EXPECT_GT(took, 2s);
   for (auto& entry : ResManager::resItemList()) {
     EXPECT_TRUE(entry->abFileExists) << entry->abFileName;

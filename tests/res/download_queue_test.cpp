@@ -30,13 +30,13 @@ void WaitFor(const std::atomic<bool>& flag) {
 
 // What one handler was given, call by call.
 struct Recorder {
-  std::vector<std::any> results;
+  std::vector<ResLoaded> results;
   ResLoadedHandler handler() {
-    return ResLoadedHandler::from([this](const std::any& result) { results.push_back(result); });
+    return ResLoadedHandler::from([this](const ResLoaded& result) { results.push_back(result); });
   }
   bool called() const { return !results.empty(); }
   RequestPtr request(size_t i = 0) const {
-    return results.size() > i && results[i].has_value() ? std::any_cast<RequestPtr>(results[i]) : nullptr;
+    return results.size() > i && !IsNull(results[i]) ? std::get<RequestPtr>(results[i]) : nullptr;
   }
 };
 
@@ -220,7 +220,7 @@ TEST_F(DownloadQueueTest, ThreeFailedAttemptsGiveNullAndMarkTheEntry) {
     ASSERT_TRUE(FramesUntil([&] { return done.called(); }));
     EXPECT_EQ(hits[path], 3);
     ASSERT_EQ(done.results.size(), 1u);
-    EXPECT_FALSE(done.results[0].has_value());
+    EXPECT_TRUE(IsNull(done.results[0]));
     EXPECT_TRUE(entry->isDownloadError);
     EXPECT_FALSE(entry->abFileExists);
     EXPECT_FALSE(platform::files::Exists(entry->abFile));
@@ -268,7 +268,7 @@ TEST_F(DownloadQueueTest, AnAbortedDownloadEndsAtOnceWithNullAndIsNotJoined) {
   ResManager::AbortDownloadByResItem(unsent);  // before it was ever sent
   ASSERT_TRUE(FramesUntil([&] { return hits["/running.ab"] == 1; }));
   ASSERT_EQ(never.results.size(), 1u);
-  EXPECT_FALSE(never.results[0].has_value());
+  EXPECT_TRUE(IsNull(never.results[0]));
   EXPECT_TRUE(unsent->isDownloadError);
 
   ResManager::AbortDownloadByResItem(running);
@@ -277,7 +277,7 @@ TEST_F(DownloadQueueTest, AnAbortedDownloadEndsAtOnceWithNullAndIsNotJoined) {
   EXPECT_EQ(ResManager::downloadItemList().size(), 2u);
   Frames(1);
   ASSERT_EQ(first.results.size(), 1u);
-  EXPECT_FALSE(first.results[0].has_value());  // not retried
+  EXPECT_TRUE(IsNull(first.results[0]));  // not retried
   EXPECT_FALSE(second.called());
 
   release = true;
@@ -316,9 +316,9 @@ TEST_F(DownloadQueueTest, AFileThatCannotBeWrittenFailsItsDownloadAndTheQueueGoe
     ResManager::DownloadResItem(entry, withFile.handler());
     ResManager::Download(entry->abUrl, std::nullopt, withoutFile.handler(), -1);
     ASSERT_TRUE(FramesUntil([&] { return withFile.called(); }));
-    EXPECT_FALSE(withFile.results[0].has_value());
+    EXPECT_TRUE(IsNull(withFile.results[0]));
     ASSERT_EQ(withoutFile.results.size(), 1u);
-    EXPECT_FALSE(withoutFile.results[0].has_value());
+    EXPECT_TRUE(IsNull(withoutFile.results[0]));
     EXPECT_TRUE(entry->isDownloadError);
     EXPECT_FALSE(entry->abFileExists);
     EXPECT_FALSE(platform::files::Exists(c.file));
@@ -345,12 +345,12 @@ TEST_F(DownloadQueueTest, HandlersMayQueueTheirOwnUrlAgainOrThrow) {
   const std::string url = server.Url("/again.dat");
   Recorder later, after;
   RequestPtr firstRequest;
-  ResManager::Download(url, std::nullopt, ResLoadedHandler::from([&](const std::any& result) {
-                         firstRequest = std::any_cast<RequestPtr>(result);
+  ResManager::Download(url, std::nullopt, ResLoadedHandler::from([&](const ResLoaded& result) {
+                         firstRequest = std::get<RequestPtr>(result);
                          ResManager::Download(url, std::nullopt, later.handler(), -1);
                        }),
                        -1);
-  ResManager::Download(url, std::nullopt, ResLoadedHandler::from([](const std::any&) { throw std::runtime_error("boom"); }), -1);
+  ResManager::Download(url, std::nullopt, ResLoadedHandler::from([](const ResLoaded&) { throw std::runtime_error("boom"); }), -1);
   ResManager::Download(url, std::nullopt, after.handler(), -1);
   ASSERT_TRUE(FramesUntil([&] { return later.called(); }));
   ASSERT_NE(firstRequest, nullptr);
@@ -393,7 +393,7 @@ TEST_F(DownloadQueueTest, ABundleBodyThatIsCutShortEmptyOrGarbageIsAFailedAttemp
     ASSERT_TRUE(FramesUntil([&] { return done.called(); }));
     EXPECT_EQ(server.requests(), 3);
     ASSERT_EQ(done.results.size(), 1u);
-    EXPECT_FALSE(done.results[0].has_value());
+    EXPECT_TRUE(IsNull(done.results[0]));
     EXPECT_TRUE(entry->isDownloadError);
     EXPECT_FALSE(entry->abFileExists);
     EXPECT_EQ(platform::files::ListFilesRecursive(dataDir), std::vector<std::string>{});
@@ -406,7 +406,7 @@ TEST_F(DownloadQueueTest, ABundleBodyThatIsCutShortEmptyOrGarbageIsAFailedAttemp
   Recorder done;
   ResManager::Download(garbled.Url("/loose.ab"), dataDir + "/loose.ab", done.handler(), -1);
   ASSERT_TRUE(FramesUntil([&] { return done.called(); }));
-  EXPECT_FALSE(done.results[0].has_value());
+  EXPECT_TRUE(IsNull(done.results[0]));
   EXPECT_FALSE(platform::files::Exists(dataDir + "/loose.ab"));
 }
 
@@ -500,19 +500,27 @@ TEST_F(DownloadQueueTest, SlowButSteadyTransfersFinishTheStartupDownload) {
   }
   EXPECT_GT(std::chrono::steady_clock::now() - start, 1s);  // longer than two whole time limits
   ASSERT_FALSE(record->isLoading);
-  EXPECT_TRUE(std::any_cast<bool>(record->obj));
+  EXPECT_TRUE(std::get<bool>(record->obj));
   for (ResItem* entry : entries) EXPECT_EQ(test::ReadFile(entry->abFile), big) << entry->abFileName;
   EXPECT_FALSE(HasWarning("failed (attempt"));
 }
 
 // A transfer that stops sending fails one time limit after its last byte, as an attempt that never
-// got an answer fails one time limit after it started.
+// gets any data fails one time limit after it started. Here the retries ask for the rest (the server
+// allows ranges) and get nothing either.
 TEST_F(DownloadQueueTest, AStalledTransferStillFailsOnTime) {
+  using Clock = std::chrono::steady_clock;
   std::atomic<bool> release{false};
   std::mutex mutex;
-  std::vector<std::chrono::steady_clock::time_point> lastBytes;
+  std::vector<Clock::time_point> lastByte;  // per attempt: its last byte, or its start when it sent none
+  std::vector<std::string> ranges;
   test::TestHttpServer server([&](httplib::Server& s) {
-    s.Get("/stall.dat", [&](const httplib::Request&, httplib::Response& res) {
+    s.Get("/stall.dat", [&](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(mutex);
+        lastByte.push_back(Clock::now());
+        ranges.push_back(req.get_header_value("Range"));
+      }
       res.set_content_provider(1000, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
         if (offset > 0) {
           WaitFor(release);
@@ -520,7 +528,7 @@ TEST_F(DownloadQueueTest, AStalledTransferStillFailsOnTime) {
         }
         bool ok = sink.write(std::string(500, 's').data(), 500);
         std::lock_guard lock(mutex);
-        lastBytes.push_back(std::chrono::steady_clock::now());
+        lastByte.back() = Clock::now();
         return ok;
       });
     });
@@ -531,32 +539,33 @@ TEST_F(DownloadQueueTest, AStalledTransferStillFailsOnTime) {
   });
   ResManager::SetDefaultTimeout(0.5);
   Recorder stalled, silent;
-  auto start = std::chrono::steady_clock::now();
+  auto start = Clock::now();
   ResManager::Download(server.Url("/stall.dat"), std::nullopt, stalled.handler(), -1);
   ResManager::Download(server.Url("/silent.dat"), std::nullopt, silent.handler(), -1);
-  std::vector<std::chrono::steady_clock::time_point> failedAt;
+  std::vector<Clock::time_point> failedAt;
   size_t warnings = 0;
   ASSERT_TRUE(FramesUntil([&] {
     size_t now = 0;
     for (const std::string& line : engine::log::Captured())
       if (line.find("/stall.dat failed (attempt") != std::string::npos) ++now;
-    for (; warnings < now; ++warnings) failedAt.push_back(std::chrono::steady_clock::now());
+    for (; warnings < now; ++warnings) failedAt.push_back(Clock::now());
     return stalled.called() && silent.called();
   }));
+  auto silentTook = Clock::now() - start;
   release = true;
-  EXPECT_FALSE(stalled.results[0].has_value());
-  EXPECT_FALSE(silent.results[0].has_value());
+  EXPECT_TRUE(IsNull(stalled.results[0]));
+  EXPECT_TRUE(IsNull(silent.results[0]));
   EXPECT_TRUE(HasWarning("No data received for 0.5 seconds"));
   // Three silent attempts of 0.5 s each, one after the other.
-  auto silentTook = std::chrono::steady_clock::now() - start;
   EXPECT_GE(silentTook, 1500ms);
   EXPECT_LT(silentTook, 4s);
   std::lock_guard lock(mutex);
-  ASSERT_EQ(lastBytes.size(), 3u);
+  ASSERT_EQ(lastByte.size(), 3u);
   ASSERT_EQ(failedAt.size(), 3u);
+  EXPECT_EQ(ranges, (std::vector<std::string>{"", "bytes=500-", "bytes=500-"}));
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_GE(failedAt[i] - lastBytes[i], 450ms) << i;
-    EXPECT_LT(failedAt[i] - lastBytes[i], 1500ms) << i;
+    EXPECT_GE(failedAt[i] - lastByte[i], 450ms) << i;
+    EXPECT_LT(failedAt[i] - lastByte[i], 1500ms) << i;
   }
 }
 
