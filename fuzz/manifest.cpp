@@ -1,4 +1,5 @@
 // The content manifest from a server and the bundle catalogue built from it.
+#include "engine/paths.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
 #include "res/res_manager.h"
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ResItem* dep : item->depResItemList)
       if (!dep) __builtin_trap();
     // A name from a server must never lead a local path out of its folder.
-    if (!platform::files::IsSafeRelativePath(item->abFileName)) __builtin_trap();
+    if (!engine::paths::IsSafeRelativePath(item->abFileName)) __builtin_trap();
   }
   return 0;
 }
