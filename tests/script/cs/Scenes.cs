@@ -151,6 +151,23 @@ public static class Cases {
     TransformUtils.SetLocalPositionY(go, 7);
   }
 
+  public static void Collect() {
+    // Churn the nursery so surviving objects move, then collect everything.
+    for (int i = 0; i < 20000; i++) new object[4].GetHashCode();
+    GC.Collect();
+    GC.WaitForPendingFinalizers();
+    GC.Collect();
+  }
+
+  public static void ManagedNullReference() {
+    try {
+      string s = null;
+      Log.Info("length " + s.Length);
+    } catch (NullReferenceException) {
+      Log.Info("managed null reference caught");
+    }
+  }
+
   public static void NullArgument() {
     try {
       TransformUtils.SetLocalPositionX(null, 1);
