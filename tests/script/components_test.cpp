@@ -96,6 +96,18 @@ TEST_F(Components, AnExceptionInAScriptUpdateIsLoggedWithItsStackAndTheFramesGoO
   EXPECT_EQ(errors, 3) << AllLogged();
 }
 
+TEST_F(Components, AnExceptionInAScriptPointerHandlerIsLoggedWithItsStack) {
+  Call("Cases", "AddClickBreaker");
+  engine::ui::PointerEventData data;
+  EXPECT_NO_THROW(engine::ui::events::Execute(engine::GameObject::Find("click-breaker"), engine::ui::EventKind::PointerClick, data));
+  bool logged = false;
+  for (const auto& line : engine::log::Captured())
+    logged |= line.rfind("E ", 0) == 0 && line.find("the click handler broke") != std::string::npos &&
+              line.find("ClickBreaker.OnPointerClick") != std::string::npos;
+  EXPECT_TRUE(logged) << AllLogged();
+  Frames(2);
+}
+
 TEST_F(Components, VectorsCrossByValue) {
   Call("Cases", "VectorsByValue");
   engine::GameObject* moved = engine::GameObject::Find("moved");

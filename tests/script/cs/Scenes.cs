@@ -21,6 +21,10 @@ public class Clicky : ScriptComponent, IPointerClickHandler {
   public void OnPointerClick(PointerEventData data) { Log.Info("Clicky clicked at " + data.position.x + " " + data.position.y); }
 }
 
+public class ClickBreaker : ScriptComponent, IPointerClickHandler {
+  public void OnPointerClick(PointerEventData data) { throw new InvalidOperationException("the click handler broke"); }
+}
+
 public class Runner : ScriptComponent {
   int steps;
   // Uses its component, so the routine belongs to it even when the scheduler runs it.
@@ -105,6 +109,7 @@ public static class Cases {
   public static void AddRunner() { kept = GameObject.Create("runner"); kept.AddComponent<Runner>(); }
   public static void DestroyKept() { HostObject.Destroy(kept); }
   public static void AddClicky() { kept = GameObject.Create("clicky"); kept.AddComponent<Clicky>(); }
+  public static void AddClickBreaker() { kept = GameObject.Create("click-breaker"); kept.AddComponent<ClickBreaker>(); }
   public static void AddBreaker() { GameObject.Create("breaker").AddComponent<Breaker>(); }
 
   static IEnumerator Inner() {
