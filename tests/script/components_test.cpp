@@ -2,6 +2,7 @@
 // lifecycle calls and pointer events, value types by value, and failures inside script code.
 #include "engine/ui/events.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "script/component_adaptor.h"
 #include "support/script_fixture.h"
 
@@ -113,6 +114,12 @@ TEST_F(Components, VectorsCrossByValue) {
   engine::GameObject* moved = engine::GameObject::Find("moved");
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(moved->transform().localPosition, (engine::Vector3{1.5f, 7, 3}));
+}
+
+TEST_F(Components, AVectorResultComesBackByValue) {
+  engine::GameObject::Create("layout")->AddComponent<engine::ui::RectTransform>();
+  Call("Cases", "VectorResult");
+  EXPECT_TRUE(Logged("anchored 12.5 -3")) << AllLogged();
 }
 
 TEST_F(Components, AHostFailureReachesTheScriptAsAnException) {

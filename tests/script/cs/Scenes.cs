@@ -173,6 +173,13 @@ public static class Cases {
     }
   }
 
+  public static void VectorResult() {
+    GameObject layout = GameObject.Find("layout");
+    TransformUtils.SetAnchoredPosition(layout, new Vector2(12.5f, -3));
+    Vector2 p = TransformUtils.GetAnchoredPosition(layout);
+    Log.Info("anchored " + p.x.ToString(System.Globalization.CultureInfo.InvariantCulture) + " " + p.y.ToString(System.Globalization.CultureInfo.InvariantCulture));
+  }
+
   public static void NullArgument() {
     try {
       TransformUtils.SetLocalPositionX(null, 1);
