@@ -104,6 +104,11 @@ TEST_F(Routines, AManagedNullReferenceIsAnExceptionInTheScript) {
   EXPECT_TRUE(Logged("managed null reference caught")) << AllLogged();
 }
 
+TEST_F(Routines, ANullCallbackIsRefusedAtTheCall) {
+  Call("Cases", "NullCallback");
+  EXPECT_TRUE(Logged("null callback refused: the callback is null")) << AllLogged();
+}
+
 TEST_F(Routines, TheBootStaticsAreReadAndWrittenByScripts) {
   Call("Cases", "MainStatics");
   EXPECT_TRUE(Logged("zone null platform editor")) << AllLogged();

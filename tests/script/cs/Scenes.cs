@@ -180,6 +180,15 @@ public static class Cases {
     Log.Info("anchored " + p.x.ToString(System.Globalization.CultureInfo.InvariantCulture) + " " + p.y.ToString(System.Globalization.CultureInfo.InvariantCulture));
   }
 
+  public static void NullCallback() {
+    try {
+      CoroutineManager.CallLater(null);
+      Log.Info("null callback taken");
+    } catch (ArgumentException e) {
+      Log.Info("null callback refused: " + e.Message);
+    }
+  }
+
   public static void NullArgument() {
     try {
       TransformUtils.SetLocalPositionX(null, 1);
