@@ -180,6 +180,11 @@ public static class Cases {
     Log.Info("anchored " + p.x.ToString(System.Globalization.CultureInfo.InvariantCulture) + " " + p.y.ToString(System.Globalization.CultureInfo.InvariantCulture));
   }
 
+  public static void LoadText() {
+    Asset a = ResManager.Load("cfg/hello.txt");
+    Log.Info("loaded text " + (a == null ? "null" : a.text) + " missing " + (ResManager.Load("cfg/none.txt") == null));
+  }
+
   public static void NullCallback() {
     try {
       CoroutineManager.CallLater(null);
