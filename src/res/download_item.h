@@ -21,6 +21,8 @@ struct DownloadItem {
   ResItem* resItem = nullptr;
   int32_t timeout = -1;
   bool isAbort = false;
+  // The last failed attempt, whose body the next attempt continues where the server allows it.
+  std::shared_ptr<platform::http::Request> interruptedRequest;
 
   // Marks the written bundles present and calls the handlers (null for a failure). The queue has
   // written every file durably before it calls this on success; returns whether it delivered one.

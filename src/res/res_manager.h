@@ -59,6 +59,9 @@ class ResManager {
   static void AbortDownloadByResItem(ResItem* item);
   // Makes room for `count` more queued downloads ahead of a burst (the start-up download).
   static void ReserveDownloads(size_t count);
+  // Seconds without data after which an attempt of a download that names no time limit of its own
+  // fails (15 unless changed; tests shorten it).
+  static void SetDefaultTimeout(double seconds);
 
   // ---- loading ----
   static std::shared_ptr<ResAsyncResult> LoadAbForGame();

@@ -2,6 +2,8 @@
 // Servers are cpp-httplib on 127.0.0.1, started by each test.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <mutex>
 #include <regex>
@@ -9,13 +11,16 @@
 #include <thread>
 
 #include "boot/main.h"
+#include "engine/log.h"
 #include "engine/time.h"
 #include "engine/ui/events.h"
 #include "engine/ui/rect_transform.h"
 #include "loading/loading.h"
 #include "platform/files.h"
 #include "res/res_manager.h"
+#include "sched/coroutine_manager.h"
 #include "support/boot_fixture.h"
+#include "support/file_permissions.h"
 #include "support/bundle_fixture.h"
 #include "support/test_http_server.h"
 
@@ -390,6 +395,36 @@ TEST_F(StartupTest, AManifestThatFailsThreeTimesShowsTheRetryThreeTimes) {
   ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
   EXPECT_EQ(server.manifestRequests, 10);
   EXPECT_EQ(test::ReadFile(dataDir + "/res/manifest_2.dat"), manifest2);
+  const std::string url = server.Url() + "/res/manifest_2.dat";
+  auto log = engine::log::Captured();
+  for (int round = 1; round <= 3; ++round) {
+    EXPECT_NE(IndexOf(log, "W Download of " + url + " failed (round " + std::to_string(round) + "); showing the retry button"), std::string::npos);
+  }
+  EXPECT_NE(IndexOf(log, "W Retrying the download of " + url), std::string::npos);
+  EXPECT_NE(IndexOf(log, "W Download of " + url + " failed (attempt 3 of 3): HTTP status 503"), std::string::npos);
+}
+
+// Nothing can be written: the start-up still takes the manifest (from memory) and reaches the
+// bundles, whose downloads then fail and show the retry button.
+TEST_F(StartupTest, AReadOnlyDataFolderGoesOnWithTheManifestInMemory) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  ASSERT_TRUE(test::HonourFilePermissions());
+  chmod(dataDir.c_str(), 0555);
+  Boot();
+  bool shown = RunUntil([&] { return RetryShown(); });
+  chmod(dataDir.c_str(), 0755);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(main()->stage(), 3);
+  EXPECT_EQ(main()->manifestLineAry, ResManager::SplitLines(manifest2));
+  auto log = engine::log::Captured();
+  auto logged = [&](const std::string& part) {
+    return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(logged("W The manifest copy " + dataDir + "/res/manifest_2.dat could not be written"));
+  EXPECT_TRUE(logged("W Start-up download failed (round 1) for " + server.Url() + "/core.ab, " + server.Url() + "/ui/menu.ab"));
+  EXPECT_TRUE(platform::files::ListFilesRecursive(dataDir).empty());
 }
 
 TEST_F(StartupTest, AMissingPackageVersionFileStopsWithAClearError) {
@@ -416,6 +451,39 @@ TEST_F(StartupTest, ARefusedManifestStopsInTheCatalogueStage) {
   ASSERT_TRUE(RunUntil([&] { return main()->failed(); }));
   EXPECT_EQ(main()->stage(), 3);
   EXPECT_NE(engine::GameObject::FindObjectOfType<Loading>()->errorText().find("cannot be read"), std::string::npos);
+}
+
+TEST_F(StartupTest, AScriptAssemblyThatCannotLoadStopsInTheScriptStageWithTheReasonOnScreen) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return main() && main()->failed(); }));
+  EXPECT_EQ(main()->stage(), 4);
+  auto* screen = engine::GameObject::FindObjectOfType<Loading>();
+  EXPECT_NE(screen->errorText().find("The game cannot start: the script assembly cannot be loaded"), std::string::npos)
+      << screen->errorText();
+  bool logged = false;
+  for (const auto& line : engine::log::Captured()) logged |= line.rfind("E The game cannot start", 0) == 0;
+  EXPECT_TRUE(logged);
+  Frames(10);
+  EXPECT_NE(main(), nullptr);  // the boot controller stays, holding the start-up there
+}
+
+TEST_F(StartupTest, TheScriptStageCallsTheStartupFunctionAndTheBootControllerRemovesItself) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  test::WriteBundle(serverRoot + "/core.ab", {{"Assets/Resources/dll.bytes", test::ReadFile(GAMEHOST_SCRIPT_TESTS_DLL)}});
+  test::WriteFile(serverRoot + "/res/manifest_2.dat",
+                  Record("core.ab", "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", "") +
+                      Record("ui/menu.ab", "Assets/Resources/ui/menu.txt", serverRoot + "/ui/menu.ab", "1", "0"));
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return engine::GameObject::Find("Boot")->GetComponent<Main>() == nullptr; }));
+  bool ran = false;
+  for (const auto& line : engine::log::Captured()) ran |= line == "I MainManager.Init ran";
+  EXPECT_TRUE(ran);
+  EXPECT_NE(engine::GameObject::Find("Boot")->GetComponent<CoroutineManager>(), nullptr);
 }
 
 }  // namespace
