@@ -37,7 +37,14 @@ struct QueueState {
   // Succeeded items whose files are still being written, with one write per file key. Such an
   // item stays in the queue (callers may still join it) and is delivered in the first pass that
   // finds every write done: nothing counts as present before it is on disk.
-  std::unordered_map<const DownloadItem*, std::vector<std::pair<std::string, std::shared_ptr<platform::files::BackgroundWrite>>>> writing;
+  struct Writing {
+    // The first job also checks a bundle's body; files named by callers who join later get jobs
+    // of their own once it passed.
+    std::vector<std::shared_ptr<platform::files::BackgroundWrite>> jobs;
+    std::vector<std::string> files;  // every file given to a job
+    bool pathRefused = false;
+  };
+  std::unordered_map<const DownloadItem*, Writing> writing;
   DownloadIndex index;
 };
 
@@ -64,18 +71,6 @@ bool IsBelowDataFolder(const std::string& path) {
   return relative && !ResManager::IsInPartialWritesFolder(*relative);
 }
 
-// The body goes to disk on a writer thread (write, flush, rename: milliseconds per megabyte that
-// the frame thread would otherwise stall for); null when the path is refused.
-std::shared_ptr<platform::files::BackgroundWrite> StartWrite(const DownloadItem& item, const std::string& path) {
-  if (!IsBelowDataFolder(path)) {
-    engine::log::Error("Download of " + item.url + " not written: " + path + " is not below the data folder");
-    return nullptr;
-  }
-  const std::vector<uint8_t>& body = item.request->bytes();
-  // The request owns the body; the write holds it until it has finished.
-  return platform::files::WriteAllInBackground(path, ResManager::GetPartialWritesFolder(), body.data(), body.size(), item.request);
-}
-
 void MarkBundlePresent(const std::string& file) {
   if (!file.ends_with(".ab")) return;
   if (ResItem* entry = ResManager::FindEntryByFile(file)) entry->abFileExists = true;
@@ -94,14 +89,20 @@ bool IsBundleDownload(const DownloadItem& item) {
                      [](const auto& entry) { return entry.first.ends_with(".ab"); });
 }
 
-// Why a complete answer is still no bundle; empty when it is one. A manifest size of 0 or less
-// says nothing, so only the archive check applies then.
+// Why a complete answer is still no bundle, as far as its length tells; empty when it may be one.
+// A manifest size of 0 or less says nothing. Whether it is a whole archive is checked by the
+// writer thread (ArchiveFault), before anything is written: reading every entry of a big bundle
+// would take a frame's time.
 std::string BundleBodyFault(const DownloadItem& item) {
   const std::vector<uint8_t>& body = item.request->bytes();
   if (item.resItem && item.resItem->size > 0 && body.size() != static_cast<size_t>(item.resItem->size))
     return "the body has " + std::to_string(body.size()) + " bytes where the manifest says " + std::to_string(item.resItem->size);
+  return "";
+}
+
+std::string ArchiveFault(const void* data, size_t size) {
   std::string reason;
-  if (!engine::AssetBundle::CheckArchive(body.data(), body.size(), &reason)) return "the body is no bundle archive: " + reason;
+  if (!engine::AssetBundle::CheckArchive(static_cast<const uint8_t*>(data), size, &reason)) return "the body is no bundle archive: " + reason;
   return "";
 }
 
@@ -128,24 +129,72 @@ void FinishItem(size_t index, bool success) {
   owned->Release();
 }
 
-// Starts the writes of the succeeded item at `index` (also of files named by callers who joined
-// since) and delivers it once all are done; true when the item left the queue.
+// Counts a failed attempt of the item at `index`: sent again below the limit, else finished as
+// failed; true when the item left the queue.
+bool FailAttempt(size_t index, const std::string& fault) {
+  DownloadItem& item = *ResManager::downloadItemList()[index];
+  ++item.errorCount;
+  engine::log::Warning("Download of " + item.url + " failed (attempt " + std::to_string(item.errorCount) + " of " +
+                       std::to_string(ResManager::maxRetryNum) + "): " + fault);
+  if (item.errorCount < ResManager::maxRetryNum) {
+    // The HTTP client continues the body only when it was cut short; anything else starts over.
+    item.interruptedRequest = std::move(item.request);
+    item.request.reset();
+    return false;
+  }
+  engine::log::Warning("Download of " + item.url + " given up after " + std::to_string(item.errorCount) + " failed attempts");
+  FinishItem(index, false);
+  return true;
+}
+
+// A body that arrived: the writer thread checks it (a bundle's) and writes it to the files the
+// callers named, also those named by callers who join meanwhile; the item is delivered in the
+// first pass that finds every job done. True when the item left the queue.
 bool DeliverWhenWritten(size_t index) {
   DownloadItem& item = *ResManager::downloadItemList()[index];
-  auto& writes = Q().writing[&item];
+  auto& w = Q().writing[&item];
+  const bool checked = !w.jobs.empty() && w.jobs.front()->done() && !w.jobs.front()->refused();
+  std::vector<std::string> newFiles;
   for (const auto& [file, handlers] : item.fileHandlerDict) {
-    if (file.empty()) continue;
-    bool started = std::any_of(writes.begin(), writes.end(), [&](const auto& w) { return w.first == file; });
-    if (!started) writes.emplace_back(file, StartWrite(item, file));
+    if (file.empty() || std::find(w.files.begin(), w.files.end(), file) != w.files.end()) continue;
+    if (!IsBelowDataFolder(file)) {
+      engine::log::Error("Download of " + item.url + " not written: " + file + " is not below the data folder");
+      w.pathRefused = true;
+      w.files.push_back(file);
+      continue;
+    }
+    newFiles.push_back(file);
   }
-  for (const auto& [file, write] : writes)
-    if (write && !write->done()) return false;
-  bool written = true;
-  for (const auto& [file, write] : writes) {
-    if (!write) {
-      written = false;
-    } else if (!write->ok()) {
-      engine::log::Error("Download of " + item.url + " not written: " + write->error());
+  const bool first = w.jobs.empty();
+  const bool checkFirst = first && IsBundleDownload(item);
+  if (first && !checkFirst && newFiles.empty() && !w.pathRefused) {
+    // Nothing to check or write: delivered at once.
+    Q().writing.erase(&item);
+    FinishItem(index, true);
+    return true;
+  }
+  if (first || (checked && !newFiles.empty())) {
+    w.files.insert(w.files.end(), newFiles.begin(), newFiles.end());
+    const std::vector<uint8_t>& body = item.request->bytes();
+    // The request owns the body; the job holds it until it has ended.
+    w.jobs.push_back(platform::files::WriteAllInBackground(std::move(newFiles), ResManager::GetPartialWritesFolder(), body.data(), body.size(),
+                                                           item.request, checkFirst ? ArchiveFault : platform::files::BytesCheck{}));
+  }
+  for (const auto& job : w.jobs)
+    if (!job->done()) return false;
+  if (w.jobs.front()->refused()) {
+    // A broken body is a failed attempt like a broken connection; nothing of it was written.
+    std::string fault = w.jobs.front()->error();
+    Q().writing.erase(&item);
+    return FailAttempt(index, fault);
+  }
+  // Files named while the check ran get their job now.
+  for (const auto& [file, handlers] : item.fileHandlerDict)
+    if (!file.empty() && std::find(w.files.begin(), w.files.end(), file) == w.files.end()) return DeliverWhenWritten(index);
+  bool written = !w.pathRefused;
+  for (const auto& job : w.jobs) {
+    if (!job->ok()) {
+      engine::log::Error("Download of " + item.url + " not written: " + job->error());
       written = false;
     }
   }
@@ -170,19 +219,7 @@ bool CheckItem(size_t index, int& inFlight) {
     return false;
   }
   const std::string fault = AttemptFault(item);
-  if (fault.empty()) return DeliverWhenWritten(index);
-  ++item.errorCount;
-  engine::log::Warning("Download of " + item.url + " failed (attempt " + std::to_string(item.errorCount) + " of " +
-                       std::to_string(ResManager::maxRetryNum) + "): " + fault);
-  if (item.errorCount < ResManager::maxRetryNum) {
-    // The HTTP client continues the body only when it was cut short; anything else starts over.
-    item.interruptedRequest = std::move(item.request);
-    item.request.reset();
-    return false;
-  }
-  engine::log::Warning("Download of " + item.url + " given up after " + std::to_string(item.errorCount) + " failed attempts");
-  FinishItem(index, false);
-  return true;
+  return fault.empty() ? DeliverWhenWritten(index) : FailAttempt(index, fault);
 }
 
 void QueuePass() {

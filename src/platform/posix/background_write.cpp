@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -13,28 +14,44 @@ namespace {
 
 class Write final : public BackgroundWrite {
  public:
-  Write(std::string path, std::string temporaryFolder, const void* data, size_t size, std::shared_ptr<const void> owner)
-      : path_(std::move(path)), temporaryFolder_(std::move(temporaryFolder)), data_(data), size_(size), owner_(std::move(owner)) {}
+  Write(std::vector<std::string> paths, std::string temporaryFolder, const void* data, size_t size, std::shared_ptr<const void> owner,
+        BytesCheck check)
+      : paths_(std::move(paths)),
+        temporaryFolder_(std::move(temporaryFolder)),
+        data_(data),
+        size_(size),
+        owner_(std::move(owner)),
+        check_(std::move(check)) {}
 
   bool done() const override { return done_.load(std::memory_order_acquire); }
   bool ok() const override { return done() && ok_; }
+  bool refused() const override { return done() && refused_; }
   const std::string& error() const override { return error_; }
 
   void Run() {
-    std::string folder = path_.substr(0, path_.rfind('/'));
-    ok_ = (folder.empty() || CreateDirectories(folder, &error_)) &&
-          (temporaryFolder_.empty() ? WriteAll(path_, data_, size_, &error_) : WriteAllVia(temporaryFolder_, path_, data_, size_, &error_));
+    if (check_) error_ = check_(data_, size_);
+    refused_ = !error_.empty();
+    ok_ = !refused_;
+    for (size_t i = 0; ok_ && i < paths_.size(); ++i) {
+      const std::string& path = paths_[i];
+      std::string folder = path.substr(0, path.rfind('/'));
+      ok_ = (folder.empty() || CreateDirectories(folder, &error_)) &&
+            (temporaryFolder_.empty() ? WriteAll(path, data_, size_, &error_) : WriteAllVia(temporaryFolder_, path, data_, size_, &error_));
+    }
     owner_.reset();
+    check_ = nullptr;
     done_.store(true, std::memory_order_release);
   }
 
  private:
-  std::string path_;
+  std::vector<std::string> paths_;
   std::string temporaryFolder_;
   const void* data_;
   size_t size_;
   std::shared_ptr<const void> owner_;
+  BytesCheck check_;
   bool ok_ = false;
+  bool refused_ = false;
   std::string error_;
   std::atomic<bool> done_{false};
 };
@@ -76,9 +93,9 @@ void Serve(Worker& w) {
 
 }  // namespace
 
-std::shared_ptr<BackgroundWrite> WriteAllInBackground(std::string path, std::string temporaryFolder, const void* data, size_t size,
-                                                      std::shared_ptr<const void> owner) {
-  auto job = std::make_shared<Write>(std::move(path), std::move(temporaryFolder), data, size, std::move(owner));
+std::shared_ptr<BackgroundWrite> WriteAllInBackground(std::vector<std::string> paths, std::string temporaryFolder, const void* data,
+                                                      size_t size, std::shared_ptr<const void> owner, BytesCheck check) {
+  auto job = std::make_shared<Write>(std::move(paths), std::move(temporaryFolder), data, size, std::move(owner), std::move(check));
   Worker& w = W();
   {
     std::lock_guard lock(w.mutex);
