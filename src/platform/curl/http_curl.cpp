@@ -295,6 +295,16 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
         request->earlier_.reset();  // the server sent the whole file again: start over
         if (answer.contentEncoding.empty() || answer.contentEncoding == "identity") request->total_ = answer.contentLength;
       }
+      // Room for the announced body at once: growing a big one step by step copies it over and
+      // over. A length beyond any bundle is not taken at its word.
+      constexpr curl_off_t kLargestReservation = curl_off_t{256} << 20;
+      if (answer.contentLength > 0 && answer.contentLength <= kLargestReservation) {
+        try {
+          request->body_.reserve(request->body_.size() + static_cast<size_t>(answer.contentLength));
+        } catch (const std::bad_alloc&) {
+          return 0;
+        }
+      }
     }
     try {
       request->body_.insert(request->body_.end(), data, data + n);
