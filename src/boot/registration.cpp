@@ -6,6 +6,7 @@
 #include "loading/loading.h"
 #include "platform/tween.h"
 #include "sched/coroutine_manager.h"
+#include "ui/registration.h"
 
 void RegisterHostComponents() {
   engine::RegisterAudioComponents();
@@ -15,4 +16,5 @@ void RegisterHostComponents() {
   RegisterSchedComponents();
   RegisterBootComponents();
   RegisterLoadingComponents();
+  RegisterUiHelperComponents();
 }

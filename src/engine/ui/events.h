@@ -14,6 +14,7 @@ struct PointerEventData {
   Vector2 position;       // screen point, y up
   Vector2 delta;          // movement since the last event
   Vector2 pressPosition;  // where the pointer went down
+  Vector2 scrollDelta;    // wheel steps: x to the right, y away from the player
   int button = 0;         // 0 left, 1 right, 2 middle
   int clickCount = 0;
   Ref<GameObject> pointerPress;  // the object that took the down
