@@ -1,5 +1,6 @@
 #pragma once
 // A 200 x 100 screen with one canvas, and elements that count the pointer events they take.
+#include <ostream>
 #include <string>
 
 #include "engine/object.h"
@@ -8,6 +9,10 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "support/engine_fixture.h"
+
+namespace engine {
+inline void PrintTo(const Vector2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
+}  // namespace engine
 
 namespace test {
 

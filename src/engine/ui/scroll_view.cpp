@@ -14,6 +14,8 @@ namespace {
 constexpr const char* kDefaultContentPaths[] = {"Viewport/Content", "Content"};
 // Remaining distance (in pixels) below which elastic content snaps into place.
 constexpr float kSnapDistance = 0.05f;
+// Rectangles come out of float sums; closer than this (in pixels) is in place.
+constexpr float kInPlace = 1e-3f;
 
 // How far content along one axis must move to cover the viewport. Content shorter than the
 // viewport counts as viewport-long, grown around its pivot, so it rests where the pivot says.
@@ -23,9 +25,9 @@ float AxisOffset(float contentMin, float contentSize, float viewMin, float viewS
     contentMin -= excess * pivot;
     contentSize = viewSize;
   }
-  if (contentMin > viewMin) return viewMin - contentMin;
+  if (contentMin > viewMin + kInPlace) return viewMin - contentMin;
   float gap = (viewMin + viewSize) - (contentMin + contentSize);
-  return gap > 0 ? gap : 0;
+  return gap > kInPlace ? gap : 0;
 }
 
 // Drag resistance past an edge: the content follows less the further it is pulled, and never
