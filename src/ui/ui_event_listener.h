@@ -15,7 +15,8 @@ class UIEventListener : public engine::CloneableComponent<UIEventListener>,
                         public engine::ui::IPointerUpHandler,
                         public engine::ui::IPointerClickHandler {
  public:
-  using PointerAction = engine::Callback<void(engine::ui::PointerEventData&)>;
+  // Listeners are told the event as it is; they cannot change what later listeners see.
+  using PointerAction = engine::Callback<void(const engine::ui::PointerEventData&)>;
 
   UIEventListener() = default;
   // A copy keeps the pass-through switch but none of the listeners its original's owners added.

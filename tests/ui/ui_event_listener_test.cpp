@@ -16,7 +16,7 @@ using Action = UIEventListener::PointerAction;
 struct Recorder {
   std::vector<std::string>* log = nullptr;
   std::string name;
-  void Heard(PointerEventData&) { log->push_back(name); }
+  void Heard(const PointerEventData&) { log->push_back(name); }
 };
 
 // An overlay with the listener over two tubes; the point (100, 50) is over all three.
@@ -68,7 +68,7 @@ TEST_F(UIEventListenerTest, AListenerAddedDuringACallWaitsForTheNextEvent) {
   Recorder late;
   Action lateAction = Listen(late, "late");
   int calls = 0;
-  listener->AddClickListener(Action::from([&](PointerEventData&) {
+  listener->AddClickListener(Action::from([&](const PointerEventData&) {
     if (calls++ == 0) listener->AddClickListener(lateAction);
   }));
   engine::ui::events::Click({100, 50});
@@ -81,7 +81,7 @@ TEST_F(UIEventListenerTest, ListenersRemovedDuringACallAreNotCalledAndTheListShr
   Recorder second;
   Action secondAction = Listen(second, "second");
   Action self;
-  self = Action::from([&](PointerEventData&) {
+  self = Action::from([&](const PointerEventData&) {
     listener->RemoveClickListener(self);
     listener->RemoveClickListener(secondAction);
     log.push_back("first");
@@ -146,8 +146,8 @@ TEST_F(UIEventListenerTest, AChildOfTheListenersObjectCountsAsBelow) {
 TEST_F(UIEventListenerTest, AnElementWithoutHandlersOrAListenerThatDestroysItsObjectEndsQuietly) {
   listener->isAllowThrough = true;
   engine::ui::events::Click({100, 50});  // nothing below takes clicks
-  listener->AddClickListener(Action::from([&](PointerEventData&) { engine::GameObject::DestroyImmediate(overlay); }));
-  listener->AddClickListener(Action::from([&](PointerEventData&) { log.push_back("after"); }));
+  listener->AddClickListener(Action::from([&](const PointerEventData&) { engine::GameObject::DestroyImmediate(overlay); }));
+  listener->AddClickListener(Action::from([&](const PointerEventData&) { log.push_back("after"); }));
   engine::ui::events::Click({100, 50});
   EXPECT_TRUE(log.empty());
 }

@@ -28,6 +28,11 @@ class Event {
     }
   }
   size_t listenerCount() const { return listeners_.size(); }
+  // Appends the other event's listeners, in order.
+  void CopyListenersFrom(const Event& other) {
+    if (&other == this) return;
+    listeners_.insert(listeners_.end(), other.listeners_.begin(), other.listeners_.end());
+  }
 
  private:
   std::vector<Listener> listeners_;

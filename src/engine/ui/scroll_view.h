@@ -16,6 +16,10 @@
 
 namespace engine::ui {
 
+// What scroll views raise: one point. An engine object, so that a script can hold it by handle
+// and finds it gone with its view.
+class ScrollViewEvent : public Object, public Event<Vector2> {};
+
 class ScrollView : public CloneableComponent<ScrollView>,
                    public IBeginDragHandler,
                    public IDragHandler,
@@ -23,8 +27,7 @@ class ScrollView : public CloneableComponent<ScrollView>,
                    public IScrollHandler {
  public:
   enum class Movement { Clamped, Elastic };
-  // What scroll views raise: one point.
-  using ScrollEvent = Event<Vector2>;
+  using ScrollEvent = ScrollViewEvent;
 
   std::string_view typeName() const override { return "ScrollView"; }
   // {"content":"Viewport/Content","viewport":"Viewport","horizontal":true,"vertical":true,
