@@ -42,21 +42,38 @@ class DelegateRef {
   DelegateIdentity identity_;
 };
 
+// A boxed copy of a host value type, as a managed object of the host API's class `csName`.
+ScriptRef BoxHostValue(const char* csName, const void* value);
+
+// How a value reaches a script method through its thunk: as for internal calls, except that value
+// types travel boxed (the runtime's thunks take structs as boxed objects and return them boxed).
+template <class T>
+struct ThunkMarshal : binding::Marshal<T> {};
+template <class T>
+struct BoxedThunkMarshal {
+  using Abi = ScriptRef;
+  static Abi Out(const T& v) { return BoxHostValue(binding::Marshal<T>::Cs().c_str(), &v); }
+  static T In(Abi v) { return v ? *static_cast<const T*>(platform::script::Unbox(v)) : T{}; }
+};
+template <> struct ThunkMarshal<engine::Vector2> : BoxedThunkMarshal<engine::Vector2> {};
+template <> struct ThunkMarshal<engine::Vector3> : BoxedThunkMarshal<engine::Vector3> {};
+template <> struct ThunkMarshal<engine::Quaternion> : BoxedThunkMarshal<engine::Quaternion> {};
+template <> struct ThunkMarshal<engine::Color> : BoxedThunkMarshal<engine::Color> {};
+
 // Calls a delegate with host arguments; a managed exception comes back as ScriptException.
 template <class R, class... A>
 R CallDelegate(const DelegateRef& d, A... args) {
   using binding::Bare;
-  using binding::Marshal;
   ScriptRef exception = nullptr;
   if constexpr (std::is_void_v<R>) {
-    using Fn = void (*)(ScriptRef, typename Marshal<Bare<A>>::Abi..., ScriptRef*);
-    reinterpret_cast<Fn>(d.thunk())(d.get(), Marshal<Bare<A>>::Out(args)..., &exception);
+    using Fn = void (*)(ScriptRef, typename ThunkMarshal<Bare<A>>::Abi..., ScriptRef*);
+    reinterpret_cast<Fn>(d.thunk())(d.get(), ThunkMarshal<Bare<A>>::Out(args)..., &exception);
     platform::script::ThrowIfException(exception);
   } else {
-    using Fn = typename Marshal<Bare<R>>::Abi (*)(ScriptRef, typename Marshal<Bare<A>>::Abi..., ScriptRef*);
-    auto result = reinterpret_cast<Fn>(d.thunk())(d.get(), Marshal<Bare<A>>::Out(args)..., &exception);
+    using Fn = typename ThunkMarshal<Bare<R>>::Abi (*)(ScriptRef, typename ThunkMarshal<Bare<A>>::Abi..., ScriptRef*);
+    auto result = reinterpret_cast<Fn>(d.thunk())(d.get(), ThunkMarshal<Bare<A>>::Out(args)..., &exception);
     platform::script::ThrowIfException(exception);
-    return Marshal<Bare<R>>::In(result);
+    return ThunkMarshal<Bare<R>>::In(result);
   }
 }
 

@@ -141,7 +141,13 @@ std::string ScriptDomain::EngineTypeOf(rt::Class* klass) const {
   return it == engineTypes_.end() ? std::string() : it->second;
 }
 
-rt::Class* ScriptDomain::HostClass(std::string_view name) const { return rt::FindClass(hostApi_, name); }
+rt::Class* ScriptDomain::HostClass(std::string_view name) const {
+  auto it = hostClasses_.find(name);
+  if (it != hostClasses_.end()) return it->second;
+  rt::Class* klass = rt::FindClass(hostApi_, name);
+  hostClasses_.emplace(std::string(name), klass);
+  return klass;
+}
 
 ScriptRef ScriptDomain::NewHandleObject(rt::Class* klass, engine::ObjectId id) {
   ScriptRef object = rt::Allocate(klass);
@@ -209,6 +215,13 @@ DelegateRef::DelegateRef(ScriptRef delegate) : handle_(delegate) {
   ScriptDomain& domain = ActiveDomain();
   thunk_ = domain.InvokeThunkOf(delegate);
   identity_ = domain.IdentityOf(delegate);
+}
+
+ScriptRef BoxHostValue(const char* csName, const void* value) {
+  ScriptDomain& domain = ActiveDomain();
+  rt::Class* klass = domain.HostClass(csName);
+  if (!klass) throw NotSupportedError(std::string("the host API has no value type ") + csName);
+  return rt::Box(klass, value);
 }
 
 uint64_t HandleValue(engine::ObjectId id) { return (static_cast<uint64_t>(id.generation) << 32) | id.index; }

@@ -8,11 +8,13 @@
 #include <thread>
 
 #include "boot/main.h"
+#include "engine/log.h"
 #include "engine/time.h"
 #include "engine/ui/events.h"
 #include "engine/ui/rect_transform.h"
 #include "loading/loading.h"
 #include "res/res_manager.h"
+#include "sched/coroutine_manager.h"
 #include "support/boot_fixture.h"
 #include "support/bundle_fixture.h"
 #include "support/test_http_server.h"
@@ -325,6 +327,39 @@ TEST_F(StartupTest, ARefusedManifestStopsInTheCatalogueStage) {
   ASSERT_TRUE(RunUntil([&] { return main()->failed(); }));
   EXPECT_EQ(main()->stage(), 3);
   EXPECT_NE(engine::GameObject::FindObjectOfType<Loading>()->errorText().find("cannot be read"), std::string::npos);
+}
+
+TEST_F(StartupTest, AScriptAssemblyThatCannotLoadStopsInTheScriptStageWithTheReasonOnScreen) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return main() && main()->failed(); }));
+  EXPECT_EQ(main()->stage(), 4);
+  auto* screen = engine::GameObject::FindObjectOfType<Loading>();
+  EXPECT_NE(screen->errorText().find("The game cannot start: the script assembly cannot be loaded"), std::string::npos)
+      << screen->errorText();
+  bool logged = false;
+  for (const auto& line : engine::log::Captured()) logged |= line.rfind("E The game cannot start", 0) == 0;
+  EXPECT_TRUE(logged);
+  Frames(10);
+  EXPECT_NE(main(), nullptr);  // the boot controller stays, holding the start-up there
+}
+
+TEST_F(StartupTest, TheScriptStageCallsTheStartupFunctionAndTheBootControllerRemovesItself) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  test::WriteBundle(serverRoot + "/core.ab", {{"Assets/Resources/dll.bytes", test::ReadFile(GAMEHOST_SCRIPT_TESTS_DLL)}});
+  test::WriteFile(serverRoot + "/res/manifest_2.dat",
+                  Record("core.ab", "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", "") +
+                      Record("ui/menu.ab", "Assets/Resources/ui/menu.txt", serverRoot + "/ui/menu.ab", "1", "0"));
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return engine::GameObject::Find("Boot")->GetComponent<Main>() == nullptr; }));
+  bool ran = false;
+  for (const auto& line : engine::log::Captured()) ran |= line == "I MainManager.Init ran";
+  EXPECT_TRUE(ran);
+  EXPECT_NE(engine::GameObject::Find("Boot")->GetComponent<CoroutineManager>(), nullptr);
 }
 
 }  // namespace
