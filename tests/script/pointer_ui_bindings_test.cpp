@@ -69,6 +69,12 @@ TEST_F(PointerUiBindingsTest, AScriptHearsWhereADragOfTheListBeganAndEnded) {
   EXPECT_EQ(CountLogged("drag ended 61 22"), 1) << AllLogged();
 }
 
+TEST_F(PointerUiBindingsTest, AScriptComponentIsToldTheWheelSteps) {
+  Call("PointerUi", "WatchWheel");
+  input::Scroll({100, 20}, {0, -2});
+  EXPECT_TRUE(Logged("wheel 0 -2")) << AllLogged();
+}
+
 TEST_F(PointerUiBindingsTest, VibrationTurnsItselfOffOnTheDesktopAndAScriptMaySwitchItOn) {
   Frames(10);  // past the first vibration interval
   Call("PointerUi", "Vibrate");

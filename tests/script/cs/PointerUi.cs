@@ -27,5 +27,13 @@ public static class PointerUi {
     Log.Info("vibration again " + VibrateManager.enabled);
   }
 
+  public static void WatchWheel() { GameObject.Find("List").AddComponent<WheelWatcher>(); }
+
   public static void Review() { GameReviewManager.Show(() => Log.Info("review failed")); }
+}
+
+public class WheelWatcher : ScriptComponent, IScrollHandler {
+  public void OnScroll(PointerEventData data) {
+    Log.Info("wheel " + data.scrollDelta.x.ToString(CultureInfo.InvariantCulture) + " " + data.scrollDelta.y.ToString(CultureInfo.InvariantCulture));
+  }
 }
