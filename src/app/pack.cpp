@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/file_read.h"
+#include "engine/paths.h"
 #include "platform/files.h"
 #include "platform/signing.h"
 #include "script/script_files.h"
@@ -74,9 +76,9 @@ std::vector<std::string> SplitSegments(const std::string& path) {
 // Asset paths may hold spaces and other printable characters, but never what would break the
 // manifest line (",", line ends) or climb out of the resources root.
 bool IsSafeAssetPath(const std::string& path) {
-  if (path.empty() || path.front() == '/') return false;
+  if (!engine::paths::IsSafeRelativePath(path)) return false;
   for (unsigned char c : path)
-    if (c < 0x20 || c == 0x7f || c == ',' || c == '\\') return false;
+    if (c < 0x20 || c == 0x7f || c == ',') return false;
   for (const auto& segment : SplitSegments(path))
     if (segment.empty() || segment == "." || segment == "..") return false;
   return true;
@@ -93,12 +95,9 @@ bool IsServerUrl(const std::string& url) {
 }
 
 std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw PackError("cannot read " + path.string());
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (!in && !in.eof()) throw PackError("cannot read " + path.string());
-  return out.str();
+  auto bytes = engine::ReadWholeFile(path.string());
+  if (!bytes) throw PackError("cannot read " + path.string());
+  return std::move(*bytes);
 }
 
 std::vector<std::string> StringList(const json& node, const std::string& what) {
@@ -122,7 +121,7 @@ BundlePlan ParseBundle(const json& node) {
   BundlePlan bundle;
   bundle.name = RequiredString(node, "name", "bundle");
   const std::string what = "bundle \"" + bundle.name + "\"";
-  if (!IsSafeRelativePath(bundle.name) || !bundle.name.ends_with(".ab") || bundle.name.size() <= 3)
+  if (!IsPortableRelativePath(bundle.name) || !bundle.name.ends_with(".ab") || bundle.name.size() <= 3)
     throw PackError(what + ": a bundle name must be a relative path of letters, digits and \"._+-\" ending in \".ab\"");
   bundle.assets = StringList(node.value("assets", json()), what + ": \"assets\"");
   if (bundle.assets.empty()) throw PackError(what + " has no assets");
@@ -290,8 +289,8 @@ std::string HttpDatText(const std::vector<std::string>& servers, const std::vect
 
 }  // namespace
 
-bool IsSafeRelativePath(const std::string& path) {
-  if (path.empty() || path.front() == '/') return false;
+bool IsPortableRelativePath(const std::string& path) {
+  if (!engine::paths::IsSafeRelativePath(path)) return false;
   for (const auto& segment : SplitSegments(path))
     if (!IsSafeLineText(segment)) return false;
   return true;

@@ -63,9 +63,10 @@ PackResult Pack(const PackOptions& options);
 // (public, what a package ships), both hexadecimal text. Throws PackError.
 void MakeSigningKeys(const std::string& prefix);
 
-// Names that become file names or URL paths: non-empty "/"-separated segments of letters, digits
-// and "._+-", no "." or ".." segment, no leading "/".
-bool IsSafeRelativePath(const std::string& path);
+// Names that become file names or URL paths: safe relative paths (engine/paths.h) whose segments
+// are non-empty and made of letters, digits and "._+-" only (no "." or ".." segment), so they
+// travel unchanged through every file system and URL.
+bool IsPortableRelativePath(const std::string& path);
 
 // Writes through a temporary file in the same folder and a rename; creates parent folders.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);

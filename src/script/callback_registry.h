@@ -101,15 +101,26 @@ struct CallbackSignature<std::function<R(A...)>> {
   using type = R(A...);
 };
 
+// How a converter's argument becomes the wrapped shape's: unchanged, or a host result (ResLoaded)
+// as the object it holds.
+template <class To, class From>
+decltype(auto) AdaptArgument(From&& value) {
+  if constexpr (std::is_same_v<binding::Bare<To>, std::any> && std::is_same_v<binding::Bare<From>, ResLoaded>)
+    return AnyOf(value);
+  else
+    return std::forward<From>(value);
+}
+
 // The wrapper a converter hands out: calls the held callback if it has the wrapped shape.
-template <class Target, class R, class... A>
-Target WrapHeld(const HeldCallback& held, R (*)(A...)) {
-  auto call = [held](A... args) -> R {
-    const engine::Callback<R(A...)>* callback = held.As<R(A...)>();
-    if (!callback) throw InvalidCastError("a callback of shape " + held.shapeName + " cannot be called as " + binding::DelegateCs<R, A...>());
-    return (*callback)(std::forward<A>(args)...);
+template <class Target, class SR, class... SA, class TR, class... TA>
+Target WrapHeld(const HeldCallback& held, SR (*)(SA...), TR (*)(TA...)) {
+  static_assert(sizeof...(SA) == sizeof...(TA), "a converter passes its arguments on one to one");
+  auto call = [held](TA... args) -> TR {
+    const engine::Callback<SR(SA...)>* callback = held.As<SR(SA...)>();
+    if (!callback) throw InvalidCastError("a callback of shape " + held.shapeName + " cannot be called as " + binding::DelegateCs<SR, SA...>());
+    return (*callback)(AdaptArgument<SA>(args)...);
   };
-  if constexpr (std::is_same_v<Target, engine::Callback<R(A...)>>)
+  if constexpr (std::is_same_v<Target, engine::Callback<TR(TA...)>>)
     return Target::withIdentity(held.identity.receiver, held.identity.method, std::move(call));
   else
     return Target(std::move(call));
@@ -127,13 +138,15 @@ class CallbackRegistry {
   void RegisterFunctionShape() {
     AddShape<R(A...)>("function");
   }
-  // A converter to Target; it wraps the shape with Target's signature.
-  template <class Target>
+  // A converter to Target; it wraps the shape Shape (by default Target's own signature).
+  template <class Target, class Shape = typename CallbackSignature<Target>::type>
   void RegisterConverter() {
     using Sig = typename CallbackSignature<Target>::type;
     Converter c;
-    c.wrapped = typeid(engine::Callback<Sig>);
-    c.convert = [](const HeldCallback& held) -> std::any { return WrapHeld<Target>(held, static_cast<Sig*>(nullptr)); };
+    c.wrapped = typeid(engine::Callback<Shape>);
+    c.convert = [](const HeldCallback& held) -> std::any {
+      return WrapHeld<Target>(held, static_cast<Shape*>(nullptr), static_cast<Sig*>(nullptr));
+    };
     converters_.insert_or_assign(std::type_index(typeid(Target)), std::move(c));
     log_.push_back("converter " + binding::CallbackCs<Target>::value());
   }

@@ -1,5 +1,7 @@
 #include "script/script_domain.h"
 
+#include <variant>
+
 #include "engine/bundles/assets.h"
 #include "script/component_adaptor.h"
 
@@ -260,6 +262,17 @@ std::any AnyFromScript(ScriptRef object) {
     }
   }
   return ScriptObject(object);
+}
+
+std::any AnyOf(const ResLoaded& value) {
+  return std::visit(
+      [](const auto& held) -> std::any {
+        if constexpr (std::is_same_v<std::decay_t<decltype(held)>, std::monostate>)
+          return {};
+        else
+          return held;
+      },
+      value);
 }
 
 ScriptRef AnyToScript(const std::any& value) {

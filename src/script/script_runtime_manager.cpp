@@ -136,7 +136,7 @@ void ScriptRuntimeManager::RegisterDelegate() {
   r.RegisterMethodShape<const script::ConsentFormError&>();
   // Callback converters.
   r.RegisterConverter<script::UiAction>();
-  r.RegisterConverter<ResLoadedHandler>();
+  r.RegisterConverter<ResLoadedHandler, void(const std::any&)>();
   r.RegisterConverter<script::Vector2Listener>();
   r.RegisterConverter<script::TextListener>();
   r.RegisterConverter<script::TweenFloatSetter>();

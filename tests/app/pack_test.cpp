@@ -239,9 +239,9 @@ TEST_F(PackTest, ASigningKeyFileThatHoldsNoKeyIsAClearError) {
 }
 
 TEST(PackPaths, SafeRelativePaths) {
-  for (const char* good : {"a.ab", "ui/ui.ab", "x-1_2+3/y.ab"}) EXPECT_TRUE(pack::IsSafeRelativePath(good)) << good;
+  for (const char* good : {"a.ab", "ui/ui.ab", "x-1_2+3/y.ab"}) EXPECT_TRUE(pack::IsPortableRelativePath(good)) << good;
   for (const char* bad : {"", "/a", "a/", "a//b", "../a", "a/./b", "a/..", "a b", "a\\b", "a\nb"})
-    EXPECT_FALSE(pack::IsSafeRelativePath(bad)) << bad;
+    EXPECT_FALSE(pack::IsPortableRelativePath(bad)) << bad;
 }
 
 }  // namespace

@@ -93,9 +93,9 @@ TEST_F(Callbacks, FunctionShapesReturnTheScriptsValue) {
 TEST_F(Callbacks, EveryConverterWrapsItsShapeAndPassesValuesThrough) {
   From<script::UiAction>("Plain")();
   EXPECT_TRUE(Logged("plain called"));
-  From<ResLoadedHandler>("Loaded")(std::any(false));
+  From<ResLoadedHandler>("Loaded")(ResLoaded(false));
   EXPECT_TRUE(Logged("loaded Boolean:False"));
-  From<ResLoadedHandler>("Loaded")(std::any());
+  From<ResLoadedHandler>("Loaded")(ResLoaded());
   EXPECT_TRUE(Logged("loaded null"));
   From<script::Vector2Listener>("Vector2")({-1, 0.5f});
   EXPECT_TRUE(Logged("vector2 -1 0.5"));
@@ -128,7 +128,7 @@ TEST_F(Callbacks, AWrapperHoldingAnotherShapeFailsWithAnInvalidCastAndCallsNothi
   auto colorSetter = registry().Convert<script::TweenColorSetter>(floatCallback);
   EXPECT_THROW(colorSetter({1, 1, 1, 1}), script::InvalidCastError);
   auto handler = registry().Convert<ResLoadedHandler>(floatCallback);
-  EXPECT_THROW(handler(std::any(true)), script::InvalidCastError);
+  EXPECT_THROW(handler(ResLoaded(true)), script::InvalidCastError);
   EXPECT_FALSE(Logged("float ")) << AllLogged();
   EXPECT_FALSE(Logged("color ")) << AllLogged();
   // The same wrapper around the right shape calls through.

@@ -76,6 +76,12 @@ TEST_F(Components, AScriptComponentReceivesThePointerEventsItHandles) {
   data.position = {5, 6};
   EXPECT_TRUE(engine::ui::events::Execute(clicky, engine::ui::EventKind::PointerClick, data));
   EXPECT_TRUE(Logged("Clicky clicked at 5 6")) << AllLogged();
+  // Only the kinds the script implements: a down is not taken, so it goes on to the parents.
+  EXPECT_FALSE(engine::ui::events::Execute(clicky, engine::ui::EventKind::PointerDown, data));
+  engine::GameObject* parent = engine::GameObject::Create("parent");
+  clicky->SetParent(parent);
+  EXPECT_EQ(engine::ui::events::HandlerInHierarchy(clicky, engine::ui::EventKind::PointerDown), nullptr);
+  EXPECT_EQ(engine::ui::events::HandlerInHierarchy(clicky, engine::ui::EventKind::PointerClick), clicky);
 }
 
 TEST_F(Components, AnExceptionInAScriptUpdateIsLoggedWithItsStackAndTheFramesGoOn) {
