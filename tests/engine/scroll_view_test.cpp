@@ -147,7 +147,7 @@ TEST_F(ScrollViewTest, ADragOverAButtonInTheListLetsGoOfTheButtonWithoutAClick) 
   item->AddComponent<ui::Image>();
   auto* button = item->AddComponent<ui::Button>();
   int clicks = 0;
-  button->onClick.AddListener(ui::UnityEvent::Listener::from([&] { ++clicks; }));
+  button->onClick.AddListener(ui::ClickAction::Listener::from([&] { ++clicks; }));
   Frames(1);
   input::PointerDown({100, 50});
   EXPECT_EQ(button->state(), ui::Button::State::Pressed);

@@ -76,7 +76,7 @@ void AddButton(RatingDialog* dialog, engine::GameObject* parent, const std::stri
   g->AddComponent<engine::ui::Image>()->color = {0.9f, 0.92f, 0.96f, 1};
   auto* button = g->AddComponent<engine::ui::Button>();
   engine::Ref<RatingDialog> ref(dialog);
-  button->onClick.AddListener(engine::ui::UnityEvent::Listener::from([ref] {
+  button->onClick.AddListener(engine::ui::ClickAction::Listener::from([ref] {
     if (RatingDialog* d = ref.get()) d->Close();
   }));
   Label(g, text, 24, size, {0, 0});
