@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/events.h"
+#include "engine/ui/pointer_input.h"
 #include "engine/ui/rect_transform.h"
 #include "platform/desktop/review_desktop.h"
 #include "sched/coroutine_manager.h"
@@ -96,13 +97,13 @@ TEST_F(GameReviewManagerTest, TheRatingDialogWaitsForTheMouseAndCloses) {
   EXPECT_EQ(ReviewLog().size(), 1u);  // still waiting for the player
 
   // A click beside the buttons hits only the backdrop and leaves the dialog up.
-  engine::ui::events::Click({20, 20});
+  engine::ui::input::Click({20, 20});
   Frames(2);
   ASSERT_NE(engine::GameObject::Find("ReviewDialog"), nullptr);
 
   engine::GameObject* notNow = dialog->FindChild("Panel/NotNow");
   ASSERT_NE(notNow, nullptr);
-  engine::ui::events::Click(engine::ui::RectOf(notNow)->worldRect().center());
+  engine::ui::input::Click(engine::ui::RectOf(notNow)->worldRect().center());
   Frames(2);
   EXPECT_EQ(engine::GameObject::Find("ReviewDialog"), nullptr);
   EXPECT_EQ(ReviewLog().back(), "I OpenAndroidReview End!");

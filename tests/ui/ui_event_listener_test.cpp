@@ -46,11 +46,11 @@ TEST_F(UIEventListenerTest, AListenerAddedTwiceIsCalledTwiceAndOneRemoveLeavesOn
   Action heard = Listen(r, "down");
   listener->AddDownListener(heard);
   listener->AddDownListener(heard);
-  engine::ui::events::PointerDown({100, 50});
+  engine::ui::input::PointerDown({100, 50});
   EXPECT_EQ(log.size(), 2u);
   listener->RemoveDownListener(heard);
-  engine::ui::events::PointerUp({100, 50});
-  engine::ui::events::PointerDown({100, 50});
+  engine::ui::input::PointerUp({100, 50});
+  engine::ui::input::PointerDown({100, 50});
   EXPECT_EQ(log.size(), 3u);
   EXPECT_EQ(listener->downActionList.size(), 1u);
 }
@@ -60,7 +60,7 @@ TEST_F(UIEventListenerTest, EachKindHasItsOwnList) {
   listener->AddDownListener(Listen(down, "down"));
   listener->AddUpListener(Listen(up, "up"));
   listener->AddClickListener(Listen(click, "click"));
-  engine::ui::events::Click({100, 50});
+  engine::ui::input::Click({100, 50});
   EXPECT_EQ(log, (std::vector<std::string>{"down", "up", "click"}));
 }
 
@@ -71,9 +71,9 @@ TEST_F(UIEventListenerTest, AListenerAddedDuringACallWaitsForTheNextEvent) {
   listener->AddClickListener(Action::from([&](const PointerEventData&) {
     if (calls++ == 0) listener->AddClickListener(lateAction);
   }));
-  engine::ui::events::Click({100, 50});
+  engine::ui::input::Click({100, 50});
   EXPECT_TRUE(log.empty());
-  engine::ui::events::Click({100, 50});
+  engine::ui::input::Click({100, 50});
   EXPECT_EQ(log, std::vector<std::string>{"late"});
 }
 
@@ -89,7 +89,7 @@ TEST_F(UIEventListenerTest, ListenersRemovedDuringACallAreNotCalledAndTheListShr
   listener->AddClickListener(self);
   listener->AddClickListener(secondAction);
   listener->AddClickListener(Listen(second, "third"));
-  engine::ui::events::Click({100, 50});
+  engine::ui::input::Click({100, 50});
   EXPECT_EQ(log, (std::vector<std::string>{"first", "third"}));
   EXPECT_EQ(listener->clickActionList.size(), 1u);
 }
@@ -98,7 +98,7 @@ TEST_F(UIEventListenerTest, WithoutPassThroughOnlyItsOwnListenersRun) {
   auto* tube = nearTube->AddComponent<test::ClickCounter>();
   Recorder r;
   listener->AddClickListener(Listen(r, "overlay"));
-  engine::ui::events::Click({100, 50});
+  engine::ui::input::Click({100, 50});
   EXPECT_EQ(log.size(), 1u);
   EXPECT_EQ(tube->count, 0);
 }
@@ -109,7 +109,7 @@ TEST_F(UIEventListenerTest, PassThroughReachesOnlyTheNearerHandlerBelow) {
   listener->isAllowThrough = true;
   Recorder r;
   listener->AddClickListener(Listen(r, "overlay"));
-  engine::ui::events::Click({100, 50});
+  engine::ui::input::Click({100, 50});
   EXPECT_EQ(log.size(), 1u);  // its own listeners first
   EXPECT_EQ(nearClicks->count, 1);
   EXPECT_EQ(farClicks->count, 0);
@@ -118,7 +118,7 @@ TEST_F(UIEventListenerTest, PassThroughReachesOnlyTheNearerHandlerBelow) {
 TEST_F(UIEventListenerTest, PassThroughRunsWithAnEmptyOwnList) {
   auto* nearClicks = nearTube->AddComponent<test::ClickCounter>();
   listener->isAllowThrough = true;
-  engine::ui::events::Click({100, 50});
+  engine::ui::input::Click({100, 50});
   EXPECT_EQ(nearClicks->count, 1);
 }
 
@@ -127,7 +127,7 @@ TEST_F(UIEventListenerTest, AClickPassesOverADownOnlyElementWhichStopsTheDown) {
   auto* farDowns = farTube->AddComponent<test::DownCounter>();
   auto* farClicks = farTube->AddComponent<test::ClickCounter>();
   listener->isAllowThrough = true;
-  engine::ui::events::Click({100, 50});
+  engine::ui::input::Click({100, 50});
   EXPECT_EQ(nearDowns->count, 1);
   EXPECT_EQ(farDowns->count, 0);
   EXPECT_EQ(farClicks->count, 1);
@@ -138,17 +138,17 @@ TEST_F(UIEventListenerTest, AChildOfTheListenersObjectCountsAsBelow) {
   auto* hand = Element("Hand", overlay, {40, 40})->AddComponent<test::UpCounter>();
   auto* tubeUps = nearTube->AddComponent<test::UpCounter>();
   listener->isAllowThrough = true;
-  engine::ui::events::Click({100, 50});
+  engine::ui::input::Click({100, 50});
   EXPECT_EQ(hand->count, 1);
   EXPECT_EQ(tubeUps->count, 0);
 }
 
 TEST_F(UIEventListenerTest, AnElementWithoutHandlersOrAListenerThatDestroysItsObjectEndsQuietly) {
   listener->isAllowThrough = true;
-  engine::ui::events::Click({100, 50});  // nothing below takes clicks
+  engine::ui::input::Click({100, 50});  // nothing below takes clicks
   listener->AddClickListener(Action::from([&](const PointerEventData&) { engine::GameObject::DestroyImmediate(overlay); }));
   listener->AddClickListener(Action::from([&](const PointerEventData&) { log.push_back("after"); }));
-  engine::ui::events::Click({100, 50});
+  engine::ui::input::Click({100, 50});
   EXPECT_TRUE(log.empty());
 }
 

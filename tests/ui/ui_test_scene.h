@@ -6,6 +6,7 @@
 #include "engine/object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/events.h"
+#include "engine/ui/pointer_input.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "support/engine_fixture.h"
