@@ -1,7 +1,5 @@
 #include "engine/ui/button.h"
 
-#include <algorithm>
-
 #include "engine/ui/json_read.h"
 
 namespace engine::ui {
