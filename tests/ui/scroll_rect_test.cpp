@@ -2,9 +2,13 @@
 
 #include <vector>
 
+#include "engine/scene.h"
 #include "engine/ui/pointer_input.h"
+#include "engine/ui/registration.h"
 #include "ui/custom_scroll_rect.h"
 #include "ui/horizontal_scroll_rect.h"
+#include "ui/registration.h"
+#include "ui/ui_event_listener.h"
 #include "ui/ui_test_scene.h"
 
 namespace {
@@ -174,6 +178,56 @@ TEST_F(HorizontalScrollRectTest, ATapReportsNothingAndACopyStartsWithoutListener
   auto* copy = engine::GameObject::Instantiate(list->gameObject(), canvas)->GetComponent<HorizontalScrollRect>();
   EXPECT_EQ(copy->onBegionDrag.listenerCount(), 0u);
   EXPECT_EQ(copy->onEndDrag.listenerCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using engine::ui::RectTransform;
+
+// The same nesting from a scene file: settings are read before the views wake.
+constexpr const char* kNestedScene = R"({ "objects": [
+  { "name": "Canvas", "components": [ { "type": "RectTransform" }, { "type": "Canvas" } ],
+    "children": [
+      { "name": "Page", "components": [
+          { "type": "RectTransform", "sizeDelta": [200, 100] }, { "type": "Image" },
+          { "type": "CustomScrollRect", "horizontal": false, "movement": "elastic", "content": "Content" } ],
+        "children": [
+          { "name": "Content", "components": [ { "type": "RectTransform", "sizeDelta": [200, 400] } ],
+            "children": [
+              { "name": "Row", "components": [
+                  { "type": "RectTransform", "sizeDelta": [200, 40] }, { "type": "Image" },
+                  { "type": "CustomScrollRect", "vertical": false } ] },
+              { "name": "Hand", "components": [
+                  { "type": "RectTransform" }, { "type": "Image" },
+                  { "type": "UIEventListener", "isAllowThrough": true } ] } ] } ] } ] } ] })";
+
+class ScrollSceneTest : public test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    engine::ui::RegisterUiComponents();
+    RegisterUiHelperComponents();
+  }
+};
+
+TEST_F(ScrollSceneTest, NestedViewsAndAPassThroughListenerComeFromASceneFile) {
+  engine::scenes::Instantiate(kNestedScene);
+  auto* page = engine::GameObject::Find("Page")->GetComponent<CustomScrollRect>();
+  auto* row = engine::GameObject::Find("Row")->GetComponent<CustomScrollRect>();
+  EXPECT_EQ(page->m_Direction, CustomScrollRect::Direction::Vertical);
+  EXPECT_EQ(page->movement, engine::ui::ScrollView::Movement::Elastic);
+  EXPECT_EQ(page->content(), engine::GameObject::Find("Content")->GetComponent<RectTransform>());
+  EXPECT_EQ(row->m_Parent.get(), page);
+  EXPECT_EQ(row->m_Direction, CustomScrollRect::Direction::Horizontal);
+  EXPECT_TRUE(engine::GameObject::Find("Hand")->GetComponent<UIEventListener>()->isAllowThrough);
+}
+
+TEST_F(ScrollSceneTest, AnUnknownMovementIsASceneError) {
+  EXPECT_THROW(engine::scenes::Instantiate(R"({ "objects": [ { "name": "V", "components": [
+      { "type": "RectTransform" }, { "type": "ScrollView", "movement": "bouncy" } ] } ] })"),
+               std::runtime_error);
 }
 
 }  // namespace
