@@ -85,7 +85,8 @@ TimedWait<T> WaitFor(const Task<T>& task, int timeoutMilliseconds) {
   return {task, engine::Time::unscaledTimeAsDouble() + timeoutMilliseconds / 1000.0};
 }
 
-// Worker threads started so far (tests and benchmarks).
+// Worker threads started so far, and tasks finished so far (tests and benchmarks).
 size_t WorkerCount();
+size_t CompletedCount();
 
 }  // namespace platform::tasks

@@ -2,6 +2,7 @@
 // (a host-name lookup may block far longer than anyone waits for it) gets a new one, up to a small
 // cap; beyond it tasks queue. The pool lives for the process and its threads are never joined, so
 // a lookup still blocked at exit holds nothing up.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -20,6 +21,7 @@ struct Pool {
   std::deque<std::function<void()>> queue;
   size_t workers = 0;
   size_t idle = 0;
+  std::atomic<size_t> completed{0};
 };
 
 Pool& P() {
@@ -38,6 +40,7 @@ void WorkerLoop() {
     pool.queue.pop_front();
     lock.unlock();
     work();
+    pool.completed.fetch_add(1);
     // Whatever the task captured (a socket, a result slot) is released here, not when the next
     // task replaces it.
     work = nullptr;
@@ -64,5 +67,7 @@ size_t WorkerCount() {
   std::lock_guard lock(P().mutex);
   return P().workers;
 }
+
+size_t CompletedCount() { return P().completed.load(); }
 
 }  // namespace platform::tasks
