@@ -7,6 +7,8 @@
 #include "engine/time.h"
 #include "sched/coroutine_manager.h"
 
+std::vector<TimeServer> TimeManager::hostAry = DefaultTimeServers();
+
 int64_t TimeManager::RoundToEvenSeconds(std::chrono::nanoseconds span) {
   constexpr int64_t kSecond = 1'000'000'000, kHalf = kSecond / 2;
   int64_t seconds = span.count() / kSecond, rest = span.count() % kSecond;

@@ -68,7 +68,7 @@ class TimeManager {
   static std::shared_ptr<NTPClient> currentClient() { return ntpClient; }
 
  private:
-  static inline std::vector<TimeServer> hostAry = DefaultTimeServers();
+  static std::vector<TimeServer> hostAry;  // DefaultTimeServers() until replaced
   // Seconds since 1970 at the moment recorded in `unscaledTime`; 0 means not yet set.
   static inline int64_t serverTimestamp = 0;
   static inline float unscaledTime = 0;
