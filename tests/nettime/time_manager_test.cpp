@@ -83,6 +83,14 @@ class TimeManagerTest : public test::EngineTest {
     }
     return true;
   }
+  static bool RunUntilWithoutFrames(const std::function<bool()>& done) {
+    auto limit = std::chrono::steady_clock::now() + 10s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
   bool QueriesRunning() { return engine::routines::RunningCount() > baseRoutines; }
   bool RunQueriesToEnd() { return RunUntil([&] { return !QueriesRunning(); }); }
 
@@ -324,6 +332,60 @@ TEST_F(TimeManagerTest, WithBothHostsUnreachableEachFailureIsReportedInHostOrder
     EXPECT_THAT(events[i], ::testing::AnyOf("ServerTimes:ConnectSuccessFail:Connection refused", "ServerTimes:ConnectSuccessFail:ReceiveTimeOut"));
   EXPECT_FALSE(TimeManager::enabled());
   EXPECT_EQ(TimeManager::timestamp(), 1'907'928'000);
+}
+
+// Keeps every worker of the pool busy until released, so the next task waits in the queue.
+struct BusyPool {
+  std::promise<void> release;
+  std::vector<platform::tasks::Task<int>> blockers;
+  BusyPool() {
+    std::shared_future<void> released = release.get_future().share();
+    for (int i = 0; i < 4; ++i) blockers.push_back(platform::tasks::Run([released] {
+      released.wait();
+      return 0;
+    }));
+  }
+};
+
+TEST_F(TimeManagerTest, ALookupThatDoesNotCompleteInTimeFailsWithDomainTimeOut) {
+  BusyPool busy;  // the lookups queue behind the busy workers
+  TimeManager::Init();
+  for (int host = 0; host < 2; ++host) {
+    clock->SetFrameTime(3.0);
+    Frames(1);
+    clock->SetFrameTime(0);
+    Frames(1);
+  }
+  EXPECT_THAT(DesignEvents(), ::testing::ElementsAre("ServerTimes:Connect", "ServerTimes:ConnectSuccessFail:DomainTimeOut",
+                                                     "ServerTimes:ConnectSuccessFail:DomainTimeOut"));
+  EXPECT_FALSE(QueriesRunning());
+  // The abandoned lookups now run; their results land in slots nobody waits for any more.
+  size_t done = platform::tasks::CompletedCount();
+  busy.release.set_value();
+  EXPECT_TRUE(RunUntil([&] { return platform::tasks::CompletedCount() >= done + 6; }));
+  EXPECT_EQ(DesignEvents().size(), 3u);
+}
+
+TEST_F(TimeManagerTest, ASendThatDoesNotCompleteInTimeFailsWithSendTimeOut) {
+  sntp::Responder server(Always(AnswerAt(kNtp2024, 0)));
+  ASSERT_NE(server.Start(), 0) << server.error();
+  TimeManager::SetTimeServers({Local(server.port())});
+  TimeManager::Init();
+  // The lookup has finished but the routine has not seen it yet: no frame has run since.
+  ASSERT_TRUE(RunUntilWithoutFrames([] { return platform::tasks::CompletedCount() >= 1; }));
+  BusyPool busy;
+  Frames(1);  // the routine opens the socket and queues the send behind the busy workers
+  clock->SetFrameTime(3.0);
+  Frames(1);
+  clock->SetFrameTime(0);
+  EXPECT_THAT(DesignEvents(), ::testing::ElementsAre("ServerTimes:Connect", "ServerTimes:ConnectSuccessFail:SendTimeOut"));
+  EXPECT_FALSE(QueriesRunning());
+  // The queued send runs only now, on a socket the attempt has closed: nothing goes out.
+  size_t done = platform::tasks::CompletedCount();
+  busy.release.set_value();
+  ASSERT_TRUE(RunUntilWithoutFrames([&] { return platform::tasks::CompletedCount() >= done + 5; }));
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_FALSE(TimeManager::enabled());
 }
 
 // An answer held back until the test lets it go.
