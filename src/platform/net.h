@@ -7,7 +7,8 @@
 //   auto socket = net::OpenUdpIPv4(error);  socket->Connect(address, 123);
 //   auto sent = net::SendAsync(socket, bytes, 3000);  ...  auto got = net::ReceiveAsync(socket, 3000);
 //
-// Failure texts are the platform's own (resolver and socket messages).
+// Failure texts are the platform's own (resolver and socket messages). The POSIX backend
+// (platform/posix/net_posix.cpp) serves Android unchanged: bionic has getaddrinfo, poll and pipe2.
 #include <array>
 #include <cstdint>
 #include <memory>
