@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
         std::string error;
         return ParseTimeServers(text, error) ? std::string() : error;
       });
+  run->add_option("--review-fails", player.reviewFails, "Review step that fails: request or launch (default: none)")
+      ->check(CLI::IsMember({"request", "launch"}));
 
   pack::PackOptions packing;
   auto* packCommand = app.add_subcommand("pack", "Pack a content source into bundles, a manifest and a version answer");

@@ -14,6 +14,7 @@
 #include "engine/scene.h"
 #include "nettime/time_manager.h"
 #include "platform/app_services.h"
+#include "platform/desktop/review_desktop.h"
 
 namespace {
 std::atomic<bool> stopRequested{false};
@@ -54,7 +55,17 @@ bool StartRenderer(const PlayerOptions& options) {
     stopRequested = true;
   };
   engine::render::AttachToFrameLoop(hooks);
+  // The rating dialog needs someone to close it: only a window has that someone.
+  platform::review::desktop::SetShowDialog(!screenshot);
   return true;
+}
+
+void ConfigureReview(const PlayerOptions& options) {
+  using platform::review::desktop::FailingStep;
+  FailingStep step = options.reviewFails == "request" ? FailingStep::Request
+                     : options.reviewFails == "launch" ? FailingStep::Launch
+                                                       : FailingStep::None;
+  platform::review::desktop::SetFailingStep(step);
 }
 }  // namespace
 
@@ -84,6 +95,7 @@ int RunPlayer(const PlayerOptions& options) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
+  ConfigureReview(options);
   if (!StartRenderer(options)) return 1;
   if (!engine::scenes::LoadScene(engine::Application::firstScene())) {
     engine::log::Error("The package has no playable first scene \"" + engine::Application::firstScene() + "\"");
