@@ -12,6 +12,7 @@
 #include "engine/render/frame_hooks.h"
 #include "engine/render/renderer.h"
 #include "engine/scene.h"
+#include "nettime/time_manager.h"
 #include "platform/app_services.h"
 #include "platform/desktop/review_desktop.h"
 
@@ -77,6 +78,16 @@ int RunPlayer(const PlayerOptions& options) {
   engine::log::OpenFile(engine::Application::dataFolder());
   engine::log::Info("gamehost " + engine::Application::version() + " (" + engine::Application::identifier() + "), package " +
                     engine::Application::packageFolder() + ", data " + engine::Application::dataFolder());
+
+  if (!options.timeServers.empty()) {
+    std::string error;
+    auto servers = ParseTimeServers(options.timeServers, error);
+    if (!servers) {
+      engine::log::Error("--time-servers: " + error);
+      return 1;
+    }
+    TimeManager::SetTimeServers(std::move(*servers));
+  }
 
   engine::MainThread::BindToCurrentThread();
   RegisterHostComponents();
