@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/serve.h"
+#include "support/local_time_servers.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -195,7 +196,8 @@ int Queued(int runs) {
     std::vector<double> walls;
     for (int r = 0; r < runs; ++r) {
       fs::remove_all(dir + "/data");
-      Usage u = RunPlayer({kBinary, "run", "--package", dir + "/package", "--data", dir + "/data", "--platform", "android", "--headless", "--frames", "480"},
+      Usage u = RunPlayer({kBinary, "run", "--package", dir + "/package", "--data", dir + "/data", "--platform", "android", "--headless", "--frames", "480",
+                           "--time-servers", test::ClosedTimeServersOption()},
                           dir + "/player.log");
       std::string log = Read(dir + "/data/gamehost.log");
       // The manifest copy shows the start-up got to the bundle stage, which queues every bundle.
@@ -258,7 +260,7 @@ int Cpu(int runs) {
       for (bool late : {false, true}) {
         fs::remove_all(work + "/data");
         std::vector<std::string> args = {kBinary, "run", "--package", packageFolder, "--data", work + "/data", "--platform", "android",
-                                         "--frames", late ? "900" : "600"};
+                                         "--frames", late ? "900" : "600", "--time-servers", test::ClosedTimeServersOption()};
         if (!window) args.push_back("--headless");
         Usage u = RunPlayer(args, work + "/player.log", window ? display : "", late ? 4 : 0, late ? 14 : 0);
         if (u.exitCode != 0) {

@@ -1,5 +1,5 @@
 #pragma once
-// Draws the UI tree and hands mouse buttons to it.
+// Draws the UI tree.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,9 +20,6 @@ void DrawUi();
 // A number that changes whenever what DrawUi would draw changes (nodes, texts, colours, sprites,
 // rotations, layout); drawing is skipped while it stays the same.
 uint64_t UiFingerprint();
-
-// A left mouse button went down or up at a point in target pixels (y down).
-void PointerButton(int x, int y, bool down);
 
 // Where image sprites come from. The default looks up built-in resources (an asset path's
 // extension is dropped for that); the host can put its bundle lookup in front.
