@@ -124,6 +124,11 @@ Method* DelegateInvokeMethod(Class* delegateClass);
 // after the method's own arguments comes an Object** that receives a thrown exception. Arguments
 // and results use the internal-call conventions (bool as uint8_t, strings and objects as Object*).
 const void* UnmanagedThunk(Method* method);
+// A thunk as the function type it is called through (the runtime hands code out as const data).
+template <class Fn>
+Fn ThunkAs(const void* thunk) {
+  return reinterpret_cast<Fn>(const_cast<void*>(thunk));
+}
 // Throws ScriptException for an exception a thunk reported; does nothing for null.
 void ThrowIfException(Object* exception);
 

@@ -67,11 +67,11 @@ R CallDelegate(const DelegateRef& d, A... args) {
   ScriptRef exception = nullptr;
   if constexpr (std::is_void_v<R>) {
     using Fn = void (*)(ScriptRef, typename ThunkMarshal<Bare<A>>::Abi..., ScriptRef*);
-    reinterpret_cast<Fn>(d.thunk())(d.get(), ThunkMarshal<Bare<A>>::Out(args)..., &exception);
+    platform::script::ThunkAs<Fn>(d.thunk())(d.get(), ThunkMarshal<Bare<A>>::Out(args)..., &exception);
     platform::script::ThrowIfException(exception);
   } else {
     using Fn = typename ThunkMarshal<Bare<R>>::Abi (*)(ScriptRef, typename ThunkMarshal<Bare<A>>::Abi..., ScriptRef*);
-    auto result = reinterpret_cast<Fn>(d.thunk())(d.get(), ThunkMarshal<Bare<A>>::Out(args)..., &exception);
+    auto result = platform::script::ThunkAs<Fn>(d.thunk())(d.get(), ThunkMarshal<Bare<A>>::Out(args)..., &exception);
     platform::script::ThrowIfException(exception);
     return ThunkMarshal<Bare<R>>::In(result);
   }

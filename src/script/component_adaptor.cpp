@@ -57,7 +57,7 @@ const ScriptComponentAdaptor::Roles* ScriptComponentAdaptor::RolesOfScript() con
 void ScriptComponentAdaptor::Call(const void* thunk) {
   if (!thunk) return;
   ScriptRef exception = nullptr;
-  reinterpret_cast<void (*)(ScriptRef, ScriptRef*)>(thunk)(script_.get(), &exception);
+  platform::script::ThunkAs<void (*)(ScriptRef, ScriptRef*)>(thunk)(script_.get(), &exception);
   rt::ThrowIfException(exception);
 }
 
@@ -98,7 +98,7 @@ void ScriptComponentAdaptor::OnPointerEvent(engine::ui::EventKind kind, engine::
   engine::Contain("Pointer event", typeName(), [&] {
     ScriptRef exception = nullptr;
     ScriptRef event = PointerEventToScript(data);
-    reinterpret_cast<void (*)(ScriptRef, ScriptRef, ScriptRef*)>(thunk)(script_.get(), event, &exception);
+    platform::script::ThunkAs<void (*)(ScriptRef, ScriptRef, ScriptRef*)>(thunk)(script_.get(), event, &exception);
     rt::ThrowIfException(exception);
   });
 }

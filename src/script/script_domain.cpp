@@ -172,7 +172,7 @@ void ScriptDomain::SetHandle(ScriptRef object, engine::ObjectId id) const {
 DelegateIdentity ScriptDomain::IdentityOf(ScriptRef delegate) const {
   int64_t target = 0, method = 0;
   ScriptRef exception = nullptr;
-  reinterpret_cast<void (*)(ScriptRef, int64_t*, int64_t*, ScriptRef*)>(identityThunk_)(delegate, &target, &method, &exception);
+  platform::script::ThunkAs<void (*)(ScriptRef, int64_t*, int64_t*, ScriptRef*)>(identityThunk_)(delegate, &target, &method, &exception);
   rt::ThrowIfException(exception);
   return {reinterpret_cast<const void*>(static_cast<uintptr_t>(target)), static_cast<uint64_t>(method)};
 }
@@ -188,14 +188,14 @@ const void* ScriptDomain::InvokeThunkOf(ScriptRef delegate) {
 
 bool ScriptDomain::StepEnumerator(ScriptRef enumerator, ScriptRef* current) const {
   ScriptRef exception = nullptr;
-  int32_t more = reinterpret_cast<int32_t (*)(ScriptRef, ScriptRef*, ScriptRef*)>(stepThunk_)(enumerator, current, &exception);
+  int32_t more = platform::script::ThunkAs<int32_t (*)(ScriptRef, ScriptRef*, ScriptRef*)>(stepThunk_)(enumerator, current, &exception);
   rt::ThrowIfException(exception);
   return more != 0;
 }
 
 void ScriptDomain::DisposeEnumerator(ScriptRef enumerator) const {
   ScriptRef exception = nullptr;
-  reinterpret_cast<void (*)(ScriptRef, ScriptRef*)>(disposeThunk_)(enumerator, &exception);
+  platform::script::ThunkAs<void (*)(ScriptRef, ScriptRef*)>(disposeThunk_)(enumerator, &exception);
   rt::ThrowIfException(exception);
 }
 
