@@ -1,5 +1,7 @@
 #include "app/player.h"
 
+#include "app/scripted_input.h"
+
 #include <atomic>
 #include <csignal>
 
@@ -11,7 +13,10 @@
 #include "engine/main_thread.h"
 #include "engine/render/frame_hooks.h"
 #include "engine/render/renderer.h"
+#include "engine/render/ui_painter.h"
 #include "engine/scene.h"
+#include "platform/files.h"
+#include "res/res_manager.h"
 #include "platform/app_services.h"
 
 namespace {
@@ -27,10 +32,10 @@ engine::RuntimePlatform ParsePlatform(const std::string& name) {
   return engine::RuntimePlatform::LinuxPlayer;
 }
 
-// A window unless headless; an offscreen target whenever a screenshot is asked for, so the picture
-// does not depend on a display.
-bool StartRenderer(const PlayerOptions& options) {
-  bool screenshot = !options.screenshotPath.empty();
+// A window unless headless; an offscreen target whenever a screenshot is asked for (on the command
+// line or in the input script), so the picture does not depend on a display.
+bool StartRenderer(const PlayerOptions& options, bool scriptTakesPictures) {
+  bool screenshot = !options.screenshotPath.empty() || (options.headless && scriptTakesPictures);
   if (options.headless && !screenshot) return true;
   engine::render::Options target;
   target.target = screenshot ? engine::render::Target::Offscreen : engine::render::Target::Window;
@@ -53,6 +58,28 @@ bool StartRenderer(const PlayerOptions& options) {
     stopRequested = true;
   };
   engine::render::AttachToFrameLoop(hooks);
+  // Pictures of the game come from its bundles (paths below the resources root), then from the
+  // built-in resources.
+  engine::render::SetSpriteSource([](const std::string& sprite) -> engine::Asset* {
+    if (!ResManager::isAbMode() || !ResManager::GetResItem(sprite)) return nullptr;
+    return ResManager::Load<engine::Texture2D>(sprite);
+  });
+  return true;
+}
+
+// The input script's actions; false (logged) when the file cannot be read or parsed.
+bool ReadInputScript(const std::string& path, std::vector<input_script::Action>& actions) {
+  std::string text;
+  if (!platform::files::ReadAll(path, text)) {
+    engine::log::Error("The input script " + path + " cannot be read");
+    return false;
+  }
+  try {
+    actions = input_script::Parse(text);
+  } catch (const input_script::ScriptError& e) {
+    engine::log::Error(e.what());
+    return false;
+  }
   return true;
 }
 }  // namespace
@@ -73,7 +100,14 @@ int RunPlayer(const PlayerOptions& options) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
-  if (!StartRenderer(options)) return 1;
+  std::vector<input_script::Action> inputActions;
+  if (!options.inputScript.empty() && !ReadInputScript(options.inputScript, inputActions)) return 1;
+  if (!StartRenderer(options, input_script::NeedsPictures(inputActions))) return 1;
+  if (!options.inputScript.empty())
+    input_script::Attach(std::move(inputActions), [] {
+      stopReason = "Input script finished";
+      stopRequested = true;
+    });
   if (!engine::scenes::LoadScene(engine::Application::firstScene())) {
     engine::log::Error("The package has no playable first scene \"" + engine::Application::firstScene() + "\"");
     engine::render::Shutdown();

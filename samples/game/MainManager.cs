@@ -1,0 +1,34 @@
+using System;
+
+/// <summary>The game's entry point: the host calls MainManager.Init once the start-up has downloaded
+/// every bundle. It builds the game's screen from content, lets the loading screen go and starts
+/// the level the player has reached.</summary>
+public static class MainManager {
+  const string ScreenPrefab = "game/screens/GameScreen.prefab";
+  const string TubePrefab = "game/screens/Tube.prefab";
+  const string PiecePrefab = "game/screens/Piece.prefab";
+  const string LevelFile = "game/levels/levels.txt";
+
+  public static void Init() {
+    Log.Info("Sort puzzle: MainManager.Init");
+    Prefab screen = ResManager.Load<Prefab>(ScreenPrefab);
+    Prefab tube = ResManager.Load<Prefab>(TubePrefab);
+    Prefab piece = ResManager.Load<Prefab>(PiecePrefab);
+    TextAsset levelText = ResManager.Load<TextAsset>(LevelFile);
+    if (screen == null || tube == null || piece == null || levelText == null) {
+      Log.Error("Sort puzzle: the game's content is missing (screens or levels)");
+      return;
+    }
+    Level[] levels = Level.ParseAll(levelText.text);
+    Log.Info("Sort puzzle: " + levels.Length + " levels");
+
+    GameObject root = screen.Instantiate();
+    GameObject.DontDestroyOnLoad(root);
+    GameScreen game = root.AddComponent<GameScreen>();
+    game.Setup(levels, tube, piece);
+
+    Loading.ClearLoading();
+    // The first level starts on the next frame, once the screen's components have started.
+    CoroutineManager.CallLater(game.StartReachedLevel);
+  }
+}
