@@ -32,11 +32,11 @@ class ToolsCli : public ::testing::Test {
 };
 
 TEST_F(ToolsCli, PacksTheSampleContentThenServesItUntilSigterm) {
-  const std::string sample = std::string(GAMEHOST_SOURCE_DIR) + "/samples/content";
+  const std::string sample = std::string(GAMEHOST_SAMPLE_CONTENT_DIR);
   ASSERT_EQ(Run({"pack", sample, "--out", dir + "/site", "--package", dir + "/package", "--server", "http://127.0.0.1:9"}), 0)
       << test::ReadFile(dir + "/err.txt");
   std::string manifest = test::ReadFile(dir + "/site/res/manifest_1.0.1.dat");
-  EXPECT_EQ(std::count(manifest.begin(), manifest.end(), '\n'), 15);
+  EXPECT_EQ(std::count(manifest.begin(), manifest.end(), '\n'), 7 * 5);  // five lines per bundle
   EXPECT_NE(test::ReadFile(dir + "/package/http.dat").find("\nhttp://127.0.0.1:9\n"), std::string::npos);
 
   pid_t pid = test::Spawn({GAMEHOST_BINARY, "serve", dir + "/site", "--port", "0"}, dir + "/serve.txt", dir + "/serve-err.txt");
