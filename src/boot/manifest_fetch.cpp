@@ -21,8 +21,8 @@ engine::Routine Main::DownloadManifestFile() {
     co_return;
   }
   const std::string url = httpUrl + "/" + path;
-  co_await Download(url, ResManager::GetPersistentPath(path), ResLoadedHandler::from([this](const std::any& data) {
-                      if (auto* request = std::any_cast<std::shared_ptr<platform::http::Request>>(&data))
+  co_await Download(url, ResManager::GetPersistentPath(path), ResLoadedHandler::from([this](const ResLoaded& data) {
+                      if (auto* request = std::get_if<std::shared_ptr<platform::http::Request>>(&data); request && *request)
                         manifestLineAry = ResManager::SplitLines((*request)->text());
                     }));
 }
@@ -30,29 +30,40 @@ engine::Routine Main::DownloadManifestFile() {
 engine::Routine Main::Download(std::string url, std::string file, ResLoadedHandler handler) {
   struct Completion {
     bool isDone = false;
-    std::any data;
+    ResLoaded data;
   };
   auto record = std::make_shared<Completion>();
-  ResLoadedHandler tempHandler = ResLoadedHandler::from([record](const std::any& data) {
+  ResLoadedHandler tempHandler = ResLoadedHandler::from([record](const ResLoaded& data) {
     record->data = data;
     record->isDone = true;
   });
   ResManager::Download(url, file, tempHandler, -1);
   for (;;) {
     while (!record->isDone) co_await engine::NextFrame{};
-    if (record->data.has_value()) {
+    if (!IsNull(record->data)) {
       if (handler) handler(record->data);
       co_return;
     }
-    if (loading) co_await loading->ShowRetry();
+    co_await WaitBeforeRetry();
     record->isDone = false;
     ResManager::Download(url, file, tempHandler, -1);
   }
 }
 
+engine::Routine Main::WaitBeforeRetry() {
+  if (loading && loading->HasRetryButton()) {
+    co_await loading->ShowRetry();
+    co_return;
+  }
+  // No button to press (a scene without the loading screen): wait as long as a player would take
+  // to press it, instead of asking every server again in the very next frame.
+  co_await engine::WaitForSeconds{kRetryWithoutButtonSeconds};
+}
+
 bool Main::PrepareCatalogue() {
-  // Writes cut short by a killed process leave temporary files; they never count as bundles.
-  platform::files::RemoveTemporaryFiles(engine::Application::dataFolder());
+  // Writes cut short by a killed process leave temporary files in the host's own folder; only
+  // there, so a game's own file that happens to look like one is never touched.
+  platform::files::RemoveTemporaryFiles(ResManager::GetPartialWritesFolder());
   try {
     ResManager::PrepareForAb(hasHttpUrl ? std::optional<std::string>(httpUrl) : std::nullopt, manifestLineAry, packageFileList);
     return true;

@@ -106,7 +106,8 @@ constexpr const char* kUpsert = "INSERT INTO settings(key, value) VALUES(?1, ?2)
 
 }  // namespace
 
-// A value of another kind than asked for reads as the fallback, as engines' stores do.
+// A value of another kind than asked for reads as the fallback: callers give the fallback they can
+// live with, and a stored value of another kind is no more usable to them than none.
 int GetInt(const std::string& key, int fallback) {
   Statement s(kSelect);
   s.Bind(1, key);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "boot/main.h"
 #include "engine/audio.h"
+#include "engine/host_state.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/ui/canvas.h"
@@ -24,7 +24,7 @@ std::optional<std::vector<engine::Ref<GameObject>>>& Loading::destroyObjectList(
   return *list;
 }
 
-void Loading::InitLang() { lang = loading::InitLang(langDict, Main::lang_country); }
+void Loading::InitLang() { lang = loading::InitLang(langDict, engine::HostState::lang_country); }
 
 float Loading::barSize() const { return scrollbar ? scrollbar->size() : 0; }
 
@@ -64,7 +64,7 @@ void Loading::Start() {
   if (textTips) textTips->text = GetStr(engine::Random::Range(loading::kFirstTip, loading::kFirstTip + loading::kTipCount));
   if (textError) textError->text = GetStr(loading::kUpdateFailure);
   SetRetryVisible(false);
-  if (button) button->onClick.AddListener(engine::ui::UnityEvent::Listener::bind(this, &Loading::OnRetryClick));
+  if (button) button->onClick.AddListener(engine::ui::ClickAction::Listener::bind(this, &Loading::OnRetryClick));
 
   percent = 0;
   tween::To([this] { return percent; },
@@ -91,7 +91,7 @@ engine::Routine Loading::Run() {
       result->UpdateProgress();
       SetBar(std::max(0.15f, std::min(result->progress, percent)));
     }
-    const bool* allArrived = std::any_cast<bool>(&result->obj);
+    const bool* allArrived = std::get_if<bool>(&result->obj);
     if (allArrived && *allArrived) {
       while (percent < 0.99f) {
         co_await wait;

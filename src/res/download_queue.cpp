@@ -2,12 +2,12 @@
 // retries a failed attempt at once up to three attempts in all, writes the finished body to the
 // files callers named and then calls them back. Callers of one URL share one request.
 #include <algorithm>
-#include <any>
 #include <exception>
 
 #include "engine/application.h"
 #include "engine/contain.h"
 #include "engine/log.h"
+#include "engine/paths.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "res/res_manager.h"
@@ -37,18 +37,14 @@ bool IsFailedAttempt(platform::http::Result result) {
 }
 
 // One broken handler must not end the queue routine, which every later download depends on.
-void CallHandler(const ResLoadedHandler& handler, const std::any& result) {
+void CallHandler(const ResLoadedHandler& handler, const ResLoaded& result) {
   if (handler) engine::Contain("Download handler", [&] { handler(result); });
 }
 
 // Files are written only inside the data folder: bundle names come from servers.
 bool IsBelowDataFolder(const std::string& path) {
-  std::string root = engine::Application::dataFolder();
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  if (root.empty()) return false;
-  root += '/';
-  return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-         platform::files::IsSafeRelativePath(std::string_view(path).substr(root.size()));
+  auto relative = engine::paths::RelativeBelow(engine::Application::dataFolder(), path);
+  return relative && !ResManager::IsInPartialWritesFolder(*relative);
 }
 
 bool WriteDownloadedFile(const std::string& url, const std::string& path, const std::vector<uint8_t>& body) {
@@ -59,7 +55,7 @@ bool WriteDownloadedFile(const std::string& url, const std::string& path, const 
   std::string error;
   std::string folder = path.substr(0, path.rfind('/'));
   if (!platform::files::CreateDirectories(folder, &error) ||
-      !platform::files::WriteAll(path, body.data(), body.size(), &error)) {
+      !platform::files::WriteAllVia(ResManager::GetPartialWritesFolder(), path, body.data(), body.size(), &error)) {
     engine::log::Error("Download of " + url + " not written: " + error);
     return false;
   }
@@ -163,7 +159,7 @@ DownloadItem::DownloadItem(std::string url) : url(std::move(url)) {
 }
 
 bool DownloadItem::ExecuteHandler(bool success) {
-  std::any result;
+  ResLoaded result;
   success = success && request;
   if (success) {
     // Every file is in place before anyone is called, so a write that fails can still turn the

@@ -11,8 +11,6 @@ using Accepts = bool (*)(engine::AssetKind);
 
 constexpr const char* kBundleOpenFailed = "加载AB包失败: ";
 
-std::any AsObject(engine::Asset* asset) { return asset ? std::any(asset) : std::any(); }
-
 // Counters shared by every download callback of one start-up download.
 struct StartupDownload {
   int finishedNum = 0;
@@ -40,7 +38,7 @@ engine::Routine LoadSceneThenNotify(std::string sceneName, ResLoadedHandler hand
     co_await engine::NextFrame{};
   else
     co_await load;
-  handler(std::any());
+  handler(ResLoaded());
 }
 
 }  // namespace
@@ -49,9 +47,9 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
   const std::vector<ResItem*> none;
   auto state = std::make_shared<StartupDownload>();
   state->result = std::make_shared<ResAsyncResult>(&none);
-  auto callback = ResLoadedHandler::from([state](const std::any& downloaded) {
+  auto callback = ResLoadedHandler::from([state](const ResLoaded& downloaded) {
     ++state->finishedNum;
-    if (!downloaded.has_value()) state->isAnyError = true;
+    if (IsNull(downloaded)) state->isAnyError = true;
     if (state->finishedNum >= state->totalNum) {
       state->result->isLoading = false;
       state->result->obj = !state->isAnyError;
@@ -111,11 +109,11 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAsync(const std::string& path, c
       state->totalNum = static_cast<int>(missing.size());
       state->resAyncResult = std::make_shared<ResAsyncResult>(&missing);
       state->resAyncResult->UpdateProgress();
-      auto callback = ResLoadedHandler::from([state](const std::any& downloaded) {
+      auto callback = ResLoadedHandler::from([state](const ResLoaded& downloaded) {
         ++state->loadedNum;
-        if (!downloaded.has_value()) state->isAnyError = true;
+        if (IsNull(downloaded)) state->isAnyError = true;
         if (state->loadedNum != state->totalNum) return;
-        std::any loaded = state->isAnyError ? std::any() : AsObject(Load(state->path, state->accepts));
+        ResLoaded loaded = state->isAnyError ? ResLoaded() : AsResLoaded(Load(state->path, state->accepts));
         state->resAyncResult->SetObj(loaded);
         if (state->handler) state->handler(loaded);
       });
@@ -126,7 +124,7 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAsync(const std::string& path, c
   } else {
     result = engine::resources::Load(GetResourcesPath(path), accepts);
   }
-  std::any loaded = AsObject(result);
+  ResLoaded loaded = AsResLoaded(result);
   if (handler) handler(loaded);
   auto record = std::make_shared<ResAsyncResult>(nullptr);
   record->SetObj(loaded);

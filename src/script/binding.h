@@ -38,6 +38,8 @@ engine::Object* ResolveHandle(uint64_t value);
 // of the C# class registered for its type (or `csFallback`). Null for null.
 ScriptRef ToScript(engine::Object* object, std::string_view csFallback);
 std::any AnyFromScript(ScriptRef object);
+// A host result as an object: empty for nothing, else the request, asset or bool it holds.
+std::any AnyOf(const ResLoaded& value);
 ScriptRef AnyToScript(const std::any& value);
 engine::Routine RoutineFromScript(ScriptRef enumerator);
 ScriptRef PointerEventToScript(const engine::ui::PointerEventData& data);

@@ -12,6 +12,7 @@
 #include "engine/ui/events.h"
 #include "engine/ui/rect_transform.h"
 #include "loading/loading.h"
+#include "platform/http.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
 #include "support/boot_fixture.h"
@@ -45,6 +46,16 @@ class LoadingScreenTest : public test::BootTest {
   }
   bool Running() const { return engine::routines::IsRunning(runHandle); }
   bool RetryShown() const { return screen->textError->gameObject()->activeSelf() && screen->button->gameObject()->activeSelf(); }
+  // One frame once no transfer is still running: the frames a download takes then depend on the
+  // frame clock, not on how quickly the server thread gets a core.
+  void FrameAfterTransfers() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (platform::http::RunningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+      platform::http::Poll();
+      std::this_thread::yield();
+    }
+    Frames(1);
+  }
   void PressRetry() {
     engine::ui::Rect r = engine::ui::RectOf(screen->button->gameObject())->worldRect();
     engine::ui::events::Click(r.center());
@@ -156,10 +167,7 @@ TEST_F(LoadingScreenTest, AFailedLoadShowsRetryAndTheNextPressLoadsAgainFromTheS
   Show();
   Catalogue(server.Url(""), 6);
   StartRun();
-  for (int i = 0; i < 600 && !RetryShown(); ++i) {
-    Frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  for (int i = 0; i < 600 && !RetryShown(); ++i) FrameAfterTransfers();
   ASSERT_TRUE(RetryShown());
   float stopped = screen->percent;
   Frames(20);
@@ -170,10 +178,7 @@ TEST_F(LoadingScreenTest, AFailedLoadShowsRetryAndTheNextPressLoadsAgainFromTheS
   Frames(1);
   EXPECT_FALSE(RetryShown());
   EXPECT_LT(screen->percent, 0.2f);  // a new animation from 0.15
-  for (int i = 0; i < 600 && Running(); ++i) {
-    Frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  for (int i = 0; i < 600 && Running(); ++i) FrameAfterTransfers();
   EXPECT_FALSE(Running());
   EXPECT_TRUE(ResManager::resItemList().front()->abFileExists);
 }

@@ -26,13 +26,13 @@ void WaitFor(const std::atomic<bool>& flag) {
 
 // What one handler was given, call by call.
 struct Recorder {
-  std::vector<std::any> results;
+  std::vector<ResLoaded> results;
   ResLoadedHandler handler() {
-    return ResLoadedHandler::from([this](const std::any& result) { results.push_back(result); });
+    return ResLoadedHandler::from([this](const ResLoaded& result) { results.push_back(result); });
   }
   bool called() const { return !results.empty(); }
   RequestPtr request(size_t i = 0) const {
-    return results.size() > i && results[i].has_value() ? std::any_cast<RequestPtr>(results[i]) : nullptr;
+    return results.size() > i && !IsNull(results[i]) ? std::get<RequestPtr>(results[i]) : nullptr;
   }
 };
 
@@ -214,7 +214,7 @@ TEST_F(DownloadQueueTest, ThreeFailedAttemptsGiveNullAndMarkTheEntry) {
     ASSERT_TRUE(FramesUntil([&] { return done.called(); }));
     EXPECT_EQ(hits[path], 3);
     ASSERT_EQ(done.results.size(), 1u);
-    EXPECT_FALSE(done.results[0].has_value());
+    EXPECT_TRUE(IsNull(done.results[0]));
     EXPECT_TRUE(entry->isDownloadError);
     EXPECT_FALSE(entry->abFileExists);
     EXPECT_FALSE(platform::files::Exists(entry->abFile));
@@ -262,7 +262,7 @@ TEST_F(DownloadQueueTest, AnAbortedDownloadEndsAtOnceWithNullAndIsNotJoined) {
   ResManager::AbortDownloadByResItem(unsent);  // before it was ever sent
   ASSERT_TRUE(FramesUntil([&] { return hits["/running.ab"] == 1; }));
   ASSERT_EQ(never.results.size(), 1u);
-  EXPECT_FALSE(never.results[0].has_value());
+  EXPECT_TRUE(IsNull(never.results[0]));
   EXPECT_TRUE(unsent->isDownloadError);
 
   ResManager::AbortDownloadByResItem(running);
@@ -271,7 +271,7 @@ TEST_F(DownloadQueueTest, AnAbortedDownloadEndsAtOnceWithNullAndIsNotJoined) {
   EXPECT_EQ(ResManager::downloadItemList().size(), 2u);
   Frames(1);
   ASSERT_EQ(first.results.size(), 1u);
-  EXPECT_FALSE(first.results[0].has_value());  // not retried
+  EXPECT_TRUE(IsNull(first.results[0]));  // not retried
   EXPECT_FALSE(second.called());
 
   release = true;
@@ -310,9 +310,9 @@ TEST_F(DownloadQueueTest, AFileThatCannotBeWrittenFailsItsDownloadAndTheQueueGoe
     ResManager::DownloadResItem(entry, withFile.handler());
     ResManager::Download(entry->abUrl, std::nullopt, withoutFile.handler(), -1);
     ASSERT_TRUE(FramesUntil([&] { return withFile.called(); }));
-    EXPECT_FALSE(withFile.results[0].has_value());
+    EXPECT_TRUE(IsNull(withFile.results[0]));
     ASSERT_EQ(withoutFile.results.size(), 1u);
-    EXPECT_FALSE(withoutFile.results[0].has_value());
+    EXPECT_TRUE(IsNull(withoutFile.results[0]));
     EXPECT_TRUE(entry->isDownloadError);
     EXPECT_FALSE(entry->abFileExists);
     EXPECT_FALSE(platform::files::Exists(c.file));
@@ -339,12 +339,12 @@ TEST_F(DownloadQueueTest, HandlersMayQueueTheirOwnUrlAgainOrThrow) {
   const std::string url = server.Url("/again.dat");
   Recorder later, after;
   RequestPtr firstRequest;
-  ResManager::Download(url, std::nullopt, ResLoadedHandler::from([&](const std::any& result) {
-                         firstRequest = std::any_cast<RequestPtr>(result);
+  ResManager::Download(url, std::nullopt, ResLoadedHandler::from([&](const ResLoaded& result) {
+                         firstRequest = std::get<RequestPtr>(result);
                          ResManager::Download(url, std::nullopt, later.handler(), -1);
                        }),
                        -1);
-  ResManager::Download(url, std::nullopt, ResLoadedHandler::from([](const std::any&) { throw std::runtime_error("boom"); }), -1);
+  ResManager::Download(url, std::nullopt, ResLoadedHandler::from([](const ResLoaded&) { throw std::runtime_error("boom"); }), -1);
   ResManager::Download(url, std::nullopt, after.handler(), -1);
   ASSERT_TRUE(FramesUntil([&] { return later.called(); }));
   ASSERT_NE(firstRequest, nullptr);

@@ -23,20 +23,20 @@ struct Record {
 
 // What one handler was given, call by call.
 struct Recorder {
-  std::vector<std::any> results;
+  std::vector<ResLoaded> results;
   std::function<void()> onCall;
   ResLoadedHandler handler() {
-    return ResLoadedHandler::from([this](const std::any& result) {
+    return ResLoadedHandler::from([this](const ResLoaded& result) {
       results.push_back(result);
       if (onCall) onCall();
     });
   }
   Asset* asset(size_t i = 0) const {
-    return results.size() > i && results[i].has_value() ? std::any_cast<Asset*>(results[i]) : nullptr;
+    return results.size() > i && !IsNull(results[i]) ? std::get<Asset*>(results[i]) : nullptr;
   }
 };
 
-bool BoolObj(const ResAsyncResult& r) { return r.obj.has_value() && std::any_cast<bool>(r.obj); }
+bool BoolObj(const ResAsyncResult& r) { return std::holds_alternative<bool>(r.obj) && std::get<bool>(r.obj); }
 
 // An in-flight request whose progress the test sets.
 class HalfwayRequest : public platform::http::Request {
@@ -218,15 +218,15 @@ TEST_F(LoadingTest, LoadAsyncOfAPresentBundleCallsBackInsideTheCall) {
   EXPECT_EQ(r.asset()->text(), "a.txt");
   EXPECT_FALSE(record->isLoading);
   EXPECT_FALSE(record->hasResItemList);
-  EXPECT_EQ(std::any_cast<Asset*>(record->obj), r.asset());
+  EXPECT_EQ(std::get<Asset*>(record->obj), r.asset());
   EXPECT_EQ(record->UpdateProgress()->progress, 1.0f);
   EXPECT_TRUE(QueueEmpty());
 
   Recorder none;
   auto missing = ResManager::LoadAsync<engine::TextAsset>("nowhere.txt", none.handler(), 5);
   ASSERT_EQ(none.results.size(), 1u);
-  EXPECT_FALSE(none.results[0].has_value());
-  EXPECT_FALSE(missing->obj.has_value());
+  EXPECT_TRUE(IsNull(none.results[0]));
+  EXPECT_TRUE(IsNull(missing->obj));
 }
 
 TEST_F(LoadingTest, LoadAsyncDownloadsMissingDependencyAndBundleThenCallsBackOnce) {
@@ -238,7 +238,7 @@ TEST_F(LoadingTest, LoadAsyncDownloadsMissingDependencyAndBundleThenCallsBackOnc
   Recorder r;
   std::shared_ptr<ResAsyncResult> record;
   bool completeBeforeHandler = false;
-  r.onCall = [&] { completeBeforeHandler = record && !record->isLoading && record->obj.has_value(); };
+  r.onCall = [&] { completeBeforeHandler = record && !record->isLoading && !IsNull(record->obj); };
   record = ResManager::LoadAsync<engine::TextAsset>("main.txt", r.handler(), 7);
   EXPECT_TRUE(r.results.empty());
   EXPECT_TRUE(record->isLoading);
@@ -266,7 +266,7 @@ TEST_F(LoadingTest, LoadAsyncWithAFailedDownloadGivesNullAfterAllFinished) {
   auto record = ResManager::LoadAsync<engine::TextAsset>("main.txt", r.handler(), -1);
   ASSERT_TRUE(RunUntil([&] { return !r.results.empty(); }));
   ASSERT_EQ(r.results.size(), 1u);
-  EXPECT_FALSE(r.results[0].has_value());
+  EXPECT_TRUE(IsNull(r.results[0]));
   EXPECT_TRUE(QueueEmpty());
   EXPECT_FALSE(record->isLoading);
   EXPECT_FLOAT_EQ(record->UpdateProgress()->progress, 0.6f);
@@ -312,7 +312,7 @@ TEST_F(LoadingTest, LoadSceneWithHandlerCallsBackOnlyAfterTheSceneLoaded) {
   EXPECT_NE(Entry(0).loadedBundle, nullptr);
   ASSERT_TRUE(RunUntil([&] { return !r.results.empty(); }, 20));
   ASSERT_EQ(r.results.size(), 1u);
-  EXPECT_FALSE(r.results[0].has_value());
+  EXPECT_TRUE(IsNull(r.results[0]));
   EXPECT_TRUE(sceneThereAtCall);
   ASSERT_NE(CoroutineManager::instance(), nullptr);  // the scheduler survived the scene change
 

@@ -22,13 +22,24 @@ public class Clicky : ScriptComponent, IPointerClickHandler {
 }
 
 public class Runner : ScriptComponent {
+  int steps;
+  // Uses its component, so the routine belongs to it even when the scheduler runs it.
   IEnumerator Count() {
-    for (int i = 0;; i++) {
-      Log.Info("tick " + i);
+    for (;; steps++) {
+      Log.Info("tick " + steps);
       yield return null;
     }
   }
-  void Start() { CoroutineManager.AddCoroutine(Count()); }
+  IEnumerator Own() {
+    for (int i = 0;; i++) {
+      Log.Info("own " + i);
+      yield return null;
+    }
+  }
+  void Start() {
+    CoroutineManager.AddCoroutine(Count());
+    StartCoroutine(Own());
+  }
 }
 
 public class Breaker : ScriptComponent {
