@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <memory>
 
 #include "boot/main.h"
 #include "boot/registration.h"
@@ -15,6 +17,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/ui_painter.h"
 #include "engine/scene.h"
+#include "loading/loading.h"
 #include "platform/files.h"
 #include "res/res_manager.h"
 #include "platform/app_services.h"
@@ -67,6 +70,20 @@ bool StartRenderer(const PlayerOptions& options, bool scriptTakesPictures) {
   return true;
 }
 
+// The loading bar on the terminal, in steps of ten percent, while there is a loading screen.
+void AttachProgressPrinter() {
+  auto printed = std::make_shared<int>(-1);
+  engine::FrameLoop::AddHook(engine::FrameLoop::Phase::Render, [printed] {
+    auto* loading = engine::GameObject::FindObjectOfType<Loading>();
+    if (!loading) return;
+    int step = static_cast<int>(loading->barSize() * 100 + 0.5f) / 10 * 10;
+    if (step <= *printed) return;
+    *printed = step;
+    std::printf("Loading %3d%%\n", step);
+    std::fflush(stdout);
+  });
+}
+
 // The input script's actions; false (logged) when the file cannot be read or parsed.
 bool ReadInputScript(const std::string& path, std::vector<input_script::Action>& actions) {
   std::string text;
@@ -103,6 +120,7 @@ int RunPlayer(const PlayerOptions& options) {
   std::vector<input_script::Action> inputActions;
   if (!options.inputScript.empty() && !ReadInputScript(options.inputScript, inputActions)) return 1;
   if (!StartRenderer(options, input_script::NeedsPictures(inputActions))) return 1;
+  if (options.progress) AttachProgressPrinter();
   if (!options.inputScript.empty())
     input_script::Attach(std::move(inputActions), [] {
       stopReason = "Input script finished";

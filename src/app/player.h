@@ -10,6 +10,7 @@ struct PlayerOptions {
   long frames = 0;  // 0: until stopped
   std::string screenshotPath;  // non-empty: render offscreen and save this frame (then stop, without --frames)
   long screenshotFrame = 1;
+  bool progress = false;     // print the loading bar's progress on the terminal
   std::string inputScript;  // non-empty: pointer input from this file (see app/scripted_input.h)
 };
 

@@ -6,6 +6,7 @@
 #include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/render/frame_hooks.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/events.h"
@@ -101,8 +102,8 @@ struct Runner {
       case Action::Kind::Screenshot:
         if (!engine::render::started()) {
           engine::log::Error("Input script line " + std::to_string(a.line) + ": no renderer for a screenshot");
-        } else if (engine::render::SavePng(a.target)) {
-          engine::log::Info("Input script: screenshot written to " + a.target);
+        } else {
+          engine::render::RequestScreenshot(a.target);  // taken from the frame drawn next
         }
         return true;
       case Action::Kind::Quit:

@@ -5,7 +5,7 @@
 //
 //   wait GameScreen            until an active object of that name exists (then go on at once;
 //                              "10 wait X" first lets 10 frames pass)
-//   20 screenshot first.png    20 frames later: the last drawn frame as a PNG (needs a renderer)
+//   20 screenshot first.png    20 frames later: that frame as a PNG (needs a renderer)
 //   0 tap Tube0                a tap (down, then up one frame later) on the centre of an object's
 //                              layout node; the object is found by name among the active ones
 //   60 click 360 640           a tap at a point in window pixels (x right, y down)

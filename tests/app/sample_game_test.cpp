@@ -24,14 +24,18 @@ class SampleGame : public ::testing::Test {
     work = test::MakeTempDir("gh-game");
     std::filesystem::copy(std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", work + "/package", std::filesystem::copy_options::recursive);
     const std::string content = GAMEHOST_SAMPLE_CONTENT_DIR;
-    ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "pack", content, "--out", work + "/site"}, work + "/pack.log")), 0);
+    // The game's assembly is signed, so the player checks it before it runs.
+    ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "keygen", work + "/signing"}, work + "/keygen.log")), 0);
+    const std::string key = work + "/signing.key";
+    ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "pack", content, "--out", work + "/site", "--sign-key", key}, work + "/pack.log")), 0);
     server = test::Spawn({GAMEHOST_BINARY, "serve", work + "/site", "--port", "0", "--log"}, work + "/serve.log");
     for (int i = 0; i < 500 && url.empty(); ++i) {
       url = test::FindLocalUrl(test::ReadFile(work + "/serve.log"));
       if (url.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_FALSE(url.empty()) << test::ReadFile(work + "/serve.log");
-    ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "pack", content, "--out", work + "/site", "--package", work + "/package", "--server", url},
+    ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "pack", content, "--out", work + "/site", "--package", work + "/package", "--server", url,
+                                          "--sign-key", key},
                                          work + "/pack2.log")),
               0);
   }
@@ -98,6 +102,7 @@ TEST_F(SampleGame, ColdStartShowsTheGameInsteadOfTheLoadingScreenAndScriptedTaps
   EXPECT_NE(log.find("Sort puzzle: level 1 started (3 tubes)"), std::string::npos) << log;
   EXPECT_NE(log.find("Sort puzzle: level 1 solved in 3 moves"), std::string::npos) << log;
   EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+  EXPECT_EQ(log.find("unverified"), std::string::npos) << log;
   EXPECT_EQ(BundleRequests(0), 6);  // every level-1 bundle of the manifest, once
 
   // The game's canvas draws behind the loading screen's camera: its colours show only once the

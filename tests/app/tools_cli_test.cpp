@@ -61,7 +61,7 @@ TEST_F(ToolsCli, KeygenMakesAKeyPairThatPackSignsWith) {
   EXPECT_EQ(test::ReadFile(dir + "/signing.pub").size(), 65u);   // 64 hex digits and LF
   EXPECT_EQ(test::ReadFile(dir + "/signing.key").size(), 129u);  // 128 hex digits and LF
   EXPECT_NE(Run({"keygen", dir + "/signing"}), 0);  // an existing key is never overwritten
-  const std::string sample = std::string(GAMEHOST_SOURCE_DIR) + "/samples/content";
+  const std::string sample = std::string(GAMEHOST_SAMPLE_CONTENT_DIR);
   ASSERT_EQ(Run({"pack", sample, "--out", dir + "/site", "--package", dir + "/package", "--server", "http://127.0.0.1:9", "--sign-key",
                  dir + "/signing.key"}),
             0)

@@ -14,6 +14,8 @@ struct State {
   bool attached = false;
   FrameHookOptions options;
   long framesDrawn = 0;
+  std::string requestedPath;
+  std::function<void(bool)> requestDone;
 };
 
 State& S() {
@@ -65,7 +67,22 @@ void DrawFrame() {
   if (!started()) return;
   BeginFrame();
   DrawUi();
+  auto& s = S();
+  if (!s.requestedPath.empty()) {
+    std::string path = std::move(s.requestedPath);
+    auto done = std::move(s.requestDone);
+    s.requestedPath.clear();
+    s.requestDone = nullptr;
+    bool saved = SavePng(path);
+    if (saved) log::Info("Screenshot written to " + path);
+    if (done) done(saved);
+  }
   EndFrame();
+}
+
+void RequestScreenshot(std::string path, std::function<void(bool saved)> done) {
+  S().requestedPath = std::move(path);
+  S().requestDone = std::move(done);
 }
 
 }  // namespace engine::render

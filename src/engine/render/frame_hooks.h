@@ -21,4 +21,8 @@ void PumpEvents();
 // Draws one frame of the UI on the target and shows it.
 void DrawFrame();
 
+// Writes the next drawn frame to a PNG, read before the frame is shown (a window's pixels are not
+// defined after that); `done` learns whether it was written. A later request replaces a pending one.
+void RequestScreenshot(std::string path, std::function<void(bool saved)> done = nullptr);
+
 }  // namespace engine::render
