@@ -76,8 +76,8 @@ inline constexpr auto table = std::make_tuple(
     Handle<PrefabView>{"Asset",
                        "An object tree in the scene file's format (.prefab) with exactly one root; Instantiate builds a copy.", ""},
     InstanceProperty<&Bytes>{"Asset", "bytes", "The asset's data as it is stored in its bundle."},
-    InstanceProperty<&Length>{"Asset", "length", "The number of bytes of data.", Fast},
-    InstanceProperty<&Kind>{"Asset", "kind", "What the asset holds.", Fast},
+    InstanceProperty<&Length>{"Asset", "length", "The number of bytes of data."},
+    InstanceProperty<&Kind>{"Asset", "kind", "What the asset holds."},
     Static<&LoadOfKind>{"ResManager", "Load", "path, kind",
                         "The asset at this path below the resources root (extension kept) when it is of that kind (TextAsset: "
                         "any); null when absent or of another kind."},
