@@ -158,7 +158,8 @@ struct ContentServer::Impl {
     }
     auto body = std::make_shared<std::string>(std::move(*bytes));
     const size_t cutAt = faults.Hit(options.dropRate) ? body->size() / 2 : body->size();
-    response.status = 200;
+    // No status of our own: httplib answers a range request with 206 and the piece asked for, and
+    // a forced 200 would pass that piece off as the whole file.
     response.set_content_provider(body->size(), ContentTypeFor(file->string()),
                                   [this, body, cutAt](size_t offset, size_t length, httplib::DataSink& sink) {
                                     size_t n = std::min({length, pacer.chunkSize(), body->size() - offset});

@@ -65,6 +65,16 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   // A content version is part of a local file name: it must not hold "/", "\", ".." or a control
   // character.
   static bool IsSafeVersion(const std::string& version);
+  // A version answer: line 1 the content version, an optional line 2 the server tag ("cs" when
+  // absent); nothing when line 1 is no safe version.
+  struct VersionAnswer {
+    std::string version;
+    std::string server;
+  };
+  static std::optional<VersionAnswer> ParseVersionAnswer(const std::string& text);
+  // "manifest_version.dat": the package's content version with the white space around it
+  // dropped; nothing when that is no safe version.
+  static std::optional<std::string> ParsePackageVersion(const std::string& text);
   // Whole seconds since 1970 in UTC; the probe's time limit is measured with it.
   static int64_t GetCurrentTime();
   // A random UUID (version 4, RFC 4122 variant) as 32 lower-case hex digits.

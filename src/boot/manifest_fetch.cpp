@@ -21,10 +21,23 @@ engine::Routine Main::DownloadManifestFile() {
     co_return;
   }
   const std::string url = httpUrl + "/" + path;
-  co_await Download(url, ResManager::GetPersistentPath(path), ResLoadedHandler::from([this](const ResLoaded& data) {
-                      if (auto* request = std::get_if<std::shared_ptr<platform::http::Request>>(&data); request && *request)
-                        manifestLineAry = ResManager::SplitLines((*request)->text());
-                    }));
+  const std::string copy = ResManager::GetPersistentPath(path);
+  // The copy is written here rather than by the queue: a copy that cannot be written (a read-only
+  // or full data folder) must not turn a good download into an endless retry, since the start-up
+  // reads the manifest from memory only.
+  // Named, not temporaries of the co_await expression: GCC 12 destroys those twice.
+  ResLoadedHandler handler = ResLoadedHandler::from([this, copy](const ResLoaded& data) {
+    auto* request = std::get_if<std::shared_ptr<platform::http::Request>>(&data);
+    if (!request || !*request) return;
+    manifestLineAry = ResManager::SplitLines((*request)->text());
+    const std::vector<uint8_t>& body = (*request)->bytes();
+    std::string error;
+    if (!platform::files::CreateDirectories(copy.substr(0, copy.rfind('/')), &error) ||
+        !platform::files::WriteAllVia(ResManager::GetPartialWritesFolder(), copy, body.data(), body.size(), &error))
+      engine::log::Warning("The manifest copy " + copy + " could not be written (" + error + "); going on with the manifest in memory");
+  });
+  std::string noFile;
+  co_await Download(url, noFile, handler);
 }
 
 engine::Routine Main::Download(std::string url, std::string file, ResLoadedHandler handler) {
@@ -38,13 +51,15 @@ engine::Routine Main::Download(std::string url, std::string file, ResLoadedHandl
     record->isDone = true;
   });
   ResManager::Download(url, file, tempHandler, -1);
-  for (;;) {
+  for (int round = 1;; ++round) {
     while (!record->isDone) co_await engine::NextFrame{};
     if (!IsNull(record->data)) {
       if (handler) handler(record->data);
       co_return;
     }
+    engine::log::Warning("Download of " + url + " failed (round " + std::to_string(round) + "); showing the retry button");
     co_await WaitBeforeRetry();
+    engine::log::Warning("Retrying the download of " + url);
     record->isDone = false;
     ResManager::Download(url, file, tempHandler, -1);
   }

@@ -72,17 +72,29 @@ std::vector<std::shared_ptr<platform::http::Request>> Main::SendVersionRequest()
   return requests;
 }
 
+std::optional<Main::VersionAnswer> Main::ParseVersionAnswer(const std::string& text) {
+  std::vector<std::string> lines = SplitTextLines(text);
+  if (lines.empty() || !IsSafeVersion(lines[0])) return std::nullopt;
+  return VersionAnswer{lines[0], lines.size() >= 2 ? lines[1] : "cs"};
+}
+
+std::optional<std::string> Main::ParsePackageVersion(const std::string& text) {
+  std::string inside = TrimWhiteSpace(text);
+  if (!IsSafeVersion(inside)) return std::nullopt;
+  return inside;
+}
+
 bool Main::TakeVersionAnswer(const platform::http::Request& request) {
-  std::vector<std::string> lines = SplitTextLines(request.text());
-  if (!IsSafeVersion(lines[0])) {
+  std::optional<VersionAnswer> answer = ParseVersionAnswer(request.text());
+  if (!answer) {
     engine::log::Warning("Ignoring a version answer that is not a plain version text from " + request.url());
     return false;
   }
-  version = lines[0];
+  version = answer->version;
   versionInside = false;
   httpUrl = request.url().substr(0, request.url().find("/rs_"));
   hasHttpUrl = true;
-  server = lines.size() >= 2 ? lines[1] : "cs";
+  server = answer->server;
   analytics::NewDesignEvent("LoadVersion:Success:" + engine::Application::version() + ":" + HostLabel(httpUrl));
   return true;
 }
@@ -97,12 +109,12 @@ engine::Routine Main::DownloadVersionFile() {
     Fail("The package has no readable \"manifest_version.dat\"; the content version is unknown");
     co_return;
   }
-  const std::string inside = TrimWhiteSpace(*packageVersion.text);
-  if (!IsSafeVersion(inside)) {
+  const std::optional<std::string> inside = ParsePackageVersion(*packageVersion.text);
+  if (!inside) {
     Fail("The package's \"manifest_version.dat\" does not hold a plain version text");
     co_return;
   }
-  version = inside;
+  version = *inside;
   versionInside = true;
   server = "cs";
 

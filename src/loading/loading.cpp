@@ -4,6 +4,7 @@
 
 #include "engine/audio.h"
 #include "engine/host_state.h"
+#include "engine/log.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/ui/canvas.h"
@@ -79,8 +80,18 @@ void Loading::Start() {
   if (!errorText_.empty()) ShowError(errorText_);  // a failure reported before the screen started
 }
 
+namespace {
+// The bundles of a start-up download that gave up, for the log.
+std::string FailedUrls(const ResAsyncResult& result) {
+  std::string urls;
+  for (const ResItem* item : result.resItemList)
+    if (item->isDownloadError) urls += (urls.empty() ? "" : ", ") + item->abUrl;
+  return urls;
+}
+}  // namespace
+
 engine::Routine Loading::Run() {
-  for (;;) {
+  for (int round = 1;; ++round) {
     tween::Kill(this);
     percent = 0.15f;
     tween::To([this] { return percent; }, [this](float v) { percent = v; }, 1.0f, DUR_MIN).SetEase(tween::Ease::InOutSine).SetId(this);
@@ -100,7 +111,10 @@ engine::Routine Loading::Run() {
       co_return;
     }
     tween::Kill(this);
+    const std::string failed = FailedUrls(*result);
+    engine::log::Warning("Start-up download failed (round " + std::to_string(round) + ") for " + failed + "; showing the retry button");
     co_await ShowRetry();
+    engine::log::Warning("Retry pressed: downloading again " + failed);
   }
 }
 

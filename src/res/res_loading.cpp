@@ -1,5 +1,7 @@
 // The loading side of the resource manager: the start-up download, loading assets and scenes from
 // bundles (downloading missing ones first) or from the built-in resources, and load progress.
+#include <filesystem>
+
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "res/res_manager.h"
@@ -29,6 +31,21 @@ struct AsyncLoad {
   bool isAnyError = false;
   std::shared_ptr<ResAsyncResult> resAyncResult;
 };
+
+// Opens an entry's bundle. A downloaded bundle that does not open is removed and counts as absent,
+// so the next load downloads it again instead of failing on it for good; the package's bundles are
+// the app's own and stay.
+engine::AssetBundle* OpenBundle(ResItem& entry) {
+  engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(entry.abFile);
+  if (bundle || !entry.abFileExists || entry.abFile != ResManager::GetPersistentPath(entry.abFileName)) return bundle;
+  std::error_code ec;
+  std::filesystem::remove(entry.abFile, ec);
+  entry.abFileExists = false;
+  engine::log::Warning("Bundle " + entry.abFile + " does not open; " +
+                       (ec ? "removing it failed (" + ec.message() + "), but" : "it was removed and") +
+                       " it counts as absent, so the next load downloads it again");
+  return nullptr;
+}
 
 engine::Routine LoadSceneThenNotify(std::string sceneName, ResLoadedHandler handler) {
   engine::AsyncOperation load = engine::scenes::LoadSceneAsync(sceneName);
@@ -76,8 +93,8 @@ ResItem* ResManager::GetResItemByLoadAB(const std::string& path) {
   if (!item || item->loadedBundle) return item;
   // Only the listed dependencies are opened: the manifest lists every bundle needed, directly or not.
   for (ResItem* dep : item->depResItemList)
-    if (!dep->loadedBundle) dep->loadedBundle = engine::AssetBundle::LoadFromFile(dep->abFile);
-  item->loadedBundle = engine::AssetBundle::LoadFromFile(item->abFile);
+    if (!dep->loadedBundle) dep->loadedBundle = OpenBundle(*dep);
+  item->loadedBundle = OpenBundle(*item);
   if (!item->loadedBundle) engine::log::Error(kBundleOpenFailed + item->abFile);
   return item;
 }

@@ -57,6 +57,9 @@ class ResManager {
   static void Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler, int timeout);
   static void DownloadResItem(ResItem* item, const ResLoadedHandler& handler);
   static void AbortDownloadByResItem(ResItem* item);
+  // Seconds without data after which an attempt of a download that names no time limit of its own
+  // fails (15 unless changed; tests shorten it).
+  static void SetDefaultTimeout(double seconds);
 
   // ---- loading ----
   static std::shared_ptr<ResAsyncResult> LoadAbForGame();

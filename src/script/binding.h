@@ -360,6 +360,7 @@ struct MemberText {
   std::vector<TypeText> params;  // instance members: the first one is the receiver
   TypeText result;
   bool fast = false;             // may be bound without the runtime's transition wrapper
+  bool internalOnly = false;     // plumbing of the host API assembly itself, hidden from scripts
   const void* function = nullptr;  // set in the registrar's build only
   const void* setter = nullptr;    // properties: the setter's thunk
   bool hasSetter = false;
@@ -425,8 +426,9 @@ MemberText DescribeFunction(MemberKind kind, const char* cls, const char* name, 
 
 // ---- entry kinds ----
 enum Speed { Wrapped = 0, Fast = 1 };
+enum Access { Public = 0, Internal = 1 };
 
-// A static method: Static<&Function>{"Class", "Member", "param, names", "doc"[, Fast]}.
+// A static method: Static<&Function>{"Class", "Member", "param, names", "doc"[, Fast][, Internal]}.
 template <auto Fn>
 struct Static {
   const char* cls;
@@ -434,9 +436,11 @@ struct Static {
   const char* params;
   const char* doc;
   Speed speed = Wrapped;
+  Access access = Public;
   template <bool WithThunks>
   MemberText Describe() const {
     MemberText m = DescribeFunction<Fn>(MemberKind::StaticMethod, cls, name, params, doc, speed == Fast, WithThunks);
+    m.internalOnly = access == Internal;
     if constexpr (WithThunks) m.function = reinterpret_cast<const void*>(&Thunk<Fn>::Call);
     return m;
   }

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "engine/contain.h"
 #include "engine/time.h"
 #include "script/binding.h"
 #include "script/script_domain.h"
@@ -92,10 +93,14 @@ void ScriptComponentAdaptor::OnPointerEvent(engine::ui::EventKind kind, engine::
   if (!r) return;
   const void* thunk = r->pointer[static_cast<size_t>(kind)];
   if (!thunk) return;
-  ScriptRef exception = nullptr;
-  ScriptRef event = PointerEventToScript(data);
-  reinterpret_cast<void (*)(ScriptRef, ScriptRef, ScriptRef*)>(thunk)(script_.get(), event, &exception);
-  rt::ThrowIfException(exception);
+  // The event system delivers one event to many objects: a failing script handler is logged with
+  // its stack and the delivery goes on.
+  engine::Contain("Pointer event", typeName(), [&] {
+    ScriptRef exception = nullptr;
+    ScriptRef event = PointerEventToScript(data);
+    reinterpret_cast<void (*)(ScriptRef, ScriptRef, ScriptRef*)>(thunk)(script_.get(), event, &exception);
+    rt::ThrowIfException(exception);
+  });
 }
 
 }  // namespace script

@@ -2,6 +2,8 @@
 // Servers are cpp-httplib on 127.0.0.1, started by each test.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <mutex>
 #include <regex>
@@ -18,6 +20,7 @@
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
 #include "support/boot_fixture.h"
+#include "support/file_permissions.h"
 #include "support/bundle_fixture.h"
 #include "support/test_http_server.h"
 
@@ -392,6 +395,36 @@ TEST_F(StartupTest, AManifestThatFailsThreeTimesShowsTheRetryThreeTimes) {
   ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
   EXPECT_EQ(server.manifestRequests, 10);
   EXPECT_EQ(test::ReadFile(dataDir + "/res/manifest_2.dat"), manifest2);
+  const std::string url = server.Url() + "/res/manifest_2.dat";
+  auto log = engine::log::Captured();
+  for (int round = 1; round <= 3; ++round) {
+    EXPECT_NE(IndexOf(log, "W Download of " + url + " failed (round " + std::to_string(round) + "); showing the retry button"), std::string::npos);
+  }
+  EXPECT_NE(IndexOf(log, "W Retrying the download of " + url), std::string::npos);
+  EXPECT_NE(IndexOf(log, "W Download of " + url + " failed (attempt 3 of 3): HTTP status 503"), std::string::npos);
+}
+
+// Nothing can be written: the start-up still takes the manifest (from memory) and reaches the
+// bundles, whose downloads then fail and show the retry button.
+TEST_F(StartupTest, AReadOnlyDataFolderGoesOnWithTheManifestInMemory) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  ASSERT_TRUE(test::HonourFilePermissions());
+  chmod(dataDir.c_str(), 0555);
+  Boot();
+  bool shown = RunUntil([&] { return RetryShown(); });
+  chmod(dataDir.c_str(), 0755);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(main()->stage(), 3);
+  EXPECT_EQ(main()->manifestLineAry, ResManager::SplitLines(manifest2));
+  auto log = engine::log::Captured();
+  auto logged = [&](const std::string& part) {
+    return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(logged("W The manifest copy " + dataDir + "/res/manifest_2.dat could not be written"));
+  EXPECT_TRUE(logged("W Start-up download failed (round 1) for " + server.Url() + "/core.ab, " + server.Url() + "/ui/menu.ab"));
+  EXPECT_TRUE(platform::files::ListFilesRecursive(dataDir).empty());
 }
 
 TEST_F(StartupTest, AMissingPackageVersionFileStopsWithAClearError) {

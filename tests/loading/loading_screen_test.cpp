@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -120,14 +121,17 @@ TEST_F(LoadingScreenTest, WithEverythingPresentTheBarStillTakesTheFullAnimation)
 }
 
 TEST_F(LoadingScreenTest, TheBarNeverRunsAheadOfASlowDownloadNorShowsLessThanTheStart) {
-  const int size = 200000;
+  std::string noise(200000, '\0');
+  std::mt19937 random(7);
+  for (char& c : noise) c = static_cast<char>(random() & 0xff);  // does not compress
+  const std::string bundle = test::BundleBytes({{"Assets/Resources/a.txt", noise}});
+  const int size = static_cast<int>(bundle.size());
   test::TestHttpServer server([&](httplib::Server& s) {
-    s.Get("/game.ab", [size](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(size, "application/octet-stream", [](size_t offset, size_t length, httplib::DataSink& sink) {
+    s.Get("/game.ab", [&bundle](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(bundle.size(), "application/octet-stream", [&bundle](size_t offset, size_t length, httplib::DataSink& sink) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::string chunk(std::min<size_t>(length, 10000), 'z');
-        (void)offset;
-        return sink.write(chunk.data(), chunk.size());
+        size_t n = std::min<size_t>({length, 10000, bundle.size() - offset});
+        return sink.write(bundle.data() + offset, n);
       });
     });
   });
@@ -154,6 +158,7 @@ TEST_F(LoadingScreenTest, TheBarNeverRunsAheadOfASlowDownloadNorShowsLessThanThe
 }
 
 TEST_F(LoadingScreenTest, AFailedLoadShowsRetryAndTheNextPressLoadsAgainFromTheStart) {
+  const std::string bundle = test::BundleBytes({{"Assets/Resources/a.txt", "a"}});
   std::atomic<bool> broken{true};
   test::TestHttpServer server([&](httplib::Server& s) {
     s.Get("/game.ab", [&](const httplib::Request&, httplib::Response& res) {
@@ -161,11 +166,11 @@ TEST_F(LoadingScreenTest, AFailedLoadShowsRetryAndTheNextPressLoadsAgainFromTheS
         res.status = 503;
         return;
       }
-      res.set_content("bundle", "application/octet-stream");
+      res.set_content(bundle, "application/octet-stream");
     });
   });
   Show();
-  Catalogue(server.Url(""), 6);
+  Catalogue(server.Url(""), static_cast<int>(bundle.size()));
   StartRun();
   for (int i = 0; i < 600 && !RetryShown(); ++i) FrameAfterTransfers();
   ASSERT_TRUE(RetryShown());

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "script/bindings/ad_results.bindings.h"
+#include "engine/bundles/asset_store.h"
 #include "script/callback_types.h"
 #include "support/script_fixture.h"
 
@@ -97,6 +98,10 @@ TEST_F(Callbacks, EveryConverterWrapsItsShapeAndPassesValuesThrough) {
   EXPECT_TRUE(Logged("loaded Boolean:False"));
   From<ResLoadedHandler>("Loaded")(ResLoaded());
   EXPECT_TRUE(Logged("loaded null"));
+  engine::Asset* asset = engine::asset_store::Keep(std::make_unique<engine::Asset>("Assets/Resources/a.txt", engine::AssetKind::TextAsset,
+                                                                                   std::vector<uint8_t>{'h', 'i'}));
+  From<ResLoadedHandler>("Loaded")(ResLoaded(asset));
+  EXPECT_TRUE(Logged("loaded Asset:Asset")) << AllLogged();
   From<script::Vector2Listener>("Vector2")({-1, 0.5f});
   EXPECT_TRUE(Logged("vector2 -1 0.5"));
   From<script::TextListener>("Text")("changed");
@@ -121,6 +126,18 @@ TEST_F(Callbacks, EveryConverterWrapsItsShapeAndPassesValuesThrough) {
   EXPECT_EQ(From<script::IntComparison>("CompareInts")(-3, 9), -291);
   From<script::AdvertisingIdCallback>("AdvertisingId")("0000-1111", false, "");
   EXPECT_TRUE(Logged("ad-id 0000-1111 False "));
+}
+
+TEST_F(Callbacks, AScriptListenerOfAnEngineUiEventIsCalledOncePerEventAndRemovedByAnEqualDelegate) {
+  engine::ui::ClickAction onClick;
+  onClick.AddListener(From<script::UiAction>("Plain"));
+  onClick.Invoke();
+  onClick.Invoke();
+  EXPECT_EQ(CountLogged("plain called"), 2);
+  onClick.RemoveListener(From<script::UiAction>("Plain"));
+  EXPECT_EQ(onClick.listenerCount(), 0u);
+  onClick.Invoke();
+  EXPECT_EQ(CountLogged("plain called"), 2);
 }
 
 TEST_F(Callbacks, AWrapperHoldingAnotherShapeFailsWithAnInvalidCastAndCallsNothing) {

@@ -2,6 +2,7 @@
 // lifecycle calls and pointer events, value types by value, and failures inside script code.
 #include "engine/ui/events.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "script/component_adaptor.h"
 #include "support/script_fixture.h"
 
@@ -96,11 +97,29 @@ TEST_F(Components, AnExceptionInAScriptUpdateIsLoggedWithItsStackAndTheFramesGoO
   EXPECT_EQ(errors, 3) << AllLogged();
 }
 
+TEST_F(Components, AnExceptionInAScriptPointerHandlerIsLoggedWithItsStack) {
+  Call("Cases", "AddClickBreaker");
+  engine::ui::PointerEventData data;
+  EXPECT_NO_THROW(engine::ui::events::Execute(engine::GameObject::Find("click-breaker"), engine::ui::EventKind::PointerClick, data));
+  bool logged = false;
+  for (const auto& line : engine::log::Captured())
+    logged |= line.rfind("E ", 0) == 0 && line.find("the click handler broke") != std::string::npos &&
+              line.find("ClickBreaker.OnPointerClick") != std::string::npos;
+  EXPECT_TRUE(logged) << AllLogged();
+  Frames(2);
+}
+
 TEST_F(Components, VectorsCrossByValue) {
   Call("Cases", "VectorsByValue");
   engine::GameObject* moved = engine::GameObject::Find("moved");
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(moved->transform().localPosition, (engine::Vector3{1.5f, 7, 3}));
+}
+
+TEST_F(Components, AVectorResultComesBackByValue) {
+  engine::GameObject::Create("layout")->AddComponent<engine::ui::RectTransform>();
+  Call("Cases", "VectorResult");
+  EXPECT_TRUE(Logged("anchored 12.5 -3")) << AllLogged();
 }
 
 TEST_F(Components, AHostFailureReachesTheScriptAsAnException) {

@@ -82,6 +82,33 @@ TEST_F(Routines, AScriptSecondTimerIsListedOnceAndRemovedByAnEqualDelegate) {
   EXPECT_EQ(CountLogged("tick of other"), 2);
 }
 
+TEST_F(Routines, CallbacksComponentsAndRoutinesSurviveACollectionThatMovesObjects) {
+  Call("Cases", "AddTicker");
+  Call("Cases", "AddRunner");
+  Frames(2);
+  Call("Cases", "Collect");
+  Frames(61);
+  EXPECT_EQ(CountLogged("tick of ticker"), 1) << AllLogged();
+  int ticks = CountLogged("tick ");
+  Call("Cases", "Collect");
+  Frames(3);
+  EXPECT_GT(CountLogged("tick "), ticks);
+  Call("Cases", "RemoveTicker");
+  Call("Cases", "Collect");
+  Frames(61);
+  EXPECT_EQ(CountLogged("tick of ticker"), 1) << AllLogged();
+}
+
+TEST_F(Routines, AManagedNullReferenceIsAnExceptionInTheScript) {
+  Call("Cases", "ManagedNullReference");
+  EXPECT_TRUE(Logged("managed null reference caught")) << AllLogged();
+}
+
+TEST_F(Routines, ANullCallbackIsRefusedAtTheCall) {
+  Call("Cases", "NullCallback");
+  EXPECT_TRUE(Logged("null callback refused: the callback is null")) << AllLogged();
+}
+
 TEST_F(Routines, TheBootStaticsAreReadAndWrittenByScripts) {
   Call("Cases", "MainStatics");
   EXPECT_TRUE(Logged("zone null platform editor")) << AllLogged();
