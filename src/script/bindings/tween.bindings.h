@@ -1,7 +1,7 @@
 #pragma once
 // Binding table: value tweens. A tween crosses as its serial number; the C# class Tween wraps it
-// with the chained setters (SetEase(...).SetDelay(...)), and Tweens holds the static side. How to
-// add a member: core.bindings.h.
+// with the chained setters (SetEase(...).SetDelay(...)) over the internal per-tween calls, and
+// Tweens holds the public static side. How to add a member: core.bindings.h.
 #include <string>
 
 #include "engine/tween.h"
@@ -78,17 +78,17 @@ inline constexpr auto table = std::make_tuple(
     Static<&To>{"Tweens", "To", "getter, setter, endValue, duration",
                 "Drives a float from getter() (read when it starts) to endValue over duration seconds of game time, calling "
                 "setter on every frame."},
-    Static<&IsActive>{"Tweens", "IsActive", "tween", "Whether the tween still runs.", Fast},
-    Static<&SetEase>{"Tweens", "SetEase", "tween, ease", "The easing curve."},
-    Static<&SetDelay>{"Tweens", "SetDelay", "tween, seconds", "Seconds before it starts."},
-    Static<&SetLoops>{"Tweens", "SetLoops", "tween, loops, type", "Loops (-1 for ever); the completion call comes after the last."},
-    Static<&SetUnscaled>{"Tweens", "SetUnscaled", "tween, unscaled", "Whether it runs on unscaled time."},
-    Static<&OnComplete>{"Tweens", "OnComplete", "tween, callback", "Called once when the tween reaches its end (not when killed)."},
-    Static<&SetTarget>{"Tweens", "SetTarget", "tween, node", "The object it runs on: it stops when that object is destroyed."},
-    Static<&SetIdObject>{"Tweens", "SetId", "tween, id", "An id to kill it by."},
-    Static<&SetIdNumber>{"Tweens", "SetId", "tween, id", "An id to kill it by."},
-    Static<&SetIdText>{"Tweens", "SetId", "tween, id", "An id to kill it by."},
-    Static<&Kill>{"Tweens", "Kill", "tween, complete", "Stops it; with complete it first jumps to the end and runs its completion call."},
+    Static<&IsActive>{"Tweens", "IsActive", "tween", "Whether the tween still runs.", Fast, Internal},
+    Static<&SetEase>{"Tweens", "SetEase", "tween, ease", "The easing curve.", Wrapped, Internal},
+    Static<&SetDelay>{"Tweens", "SetDelay", "tween, seconds", "Seconds before it starts.", Wrapped, Internal},
+    Static<&SetLoops>{"Tweens", "SetLoops", "tween, loops, type", "Loops (-1 for ever); the completion call comes after the last.", Wrapped, Internal},
+    Static<&SetUnscaled>{"Tweens", "SetUnscaled", "tween, unscaled", "Whether it runs on unscaled time.", Wrapped, Internal},
+    Static<&OnComplete>{"Tweens", "OnComplete", "tween, callback", "Called once when the tween reaches its end (not when killed).", Wrapped, Internal},
+    Static<&SetTarget>{"Tweens", "SetTarget", "tween, node", "The object it runs on: it stops when that object is destroyed.", Wrapped, Internal},
+    Static<&SetIdObject>{"Tweens", "SetId", "tween, id", "An id to kill it by.", Wrapped, Internal},
+    Static<&SetIdNumber>{"Tweens", "SetId", "tween, id", "An id to kill it by.", Wrapped, Internal},
+    Static<&SetIdText>{"Tweens", "SetId", "tween, id", "An id to kill it by.", Wrapped, Internal},
+    Static<&Kill>{"Tweens", "Kill", "tween, complete", "Stops it; with complete it first jumps to the end and runs its completion call.", Wrapped, Internal},
     Static<&KillByObject>{"Tweens", "Kill", "id, complete", "Stops every tween with this id; the number stopped."},
     Static<&KillByNumber>{"Tweens", "Kill", "id, complete", "Stops every tween with this id; the number stopped."},
     Static<&KillByText>{"Tweens", "Kill", "id, complete", "Stops every tween with this id; the number stopped."},
