@@ -43,6 +43,7 @@ public partial class Image {
   }
 }
 
+/// <summary>Resources: assets and scenes from bundles, downloaded on demand.</summary>
 public static partial class ResManager {
   /// <summary>The asset at this path below the resources root (extension kept) as T (Texture,
   /// Prefab, TextAsset or Asset); null when absent or of another kind.</summary>
@@ -57,6 +58,7 @@ static class HostLists {
   internal static List<object> ToList(object[] array) { return array == null ? new List<object>() : new List<object>(array); }
 }
 
+/// <summary>One-call helpers to place and arrange scene nodes and layout nodes.</summary>
 public static partial class TransformUtils {
   /// <summary>The component of type T on the node at a child path below the node ("a/b"), or on
   /// the node itself when the path is null; null when that node has no such component. A path that
@@ -66,6 +68,7 @@ public static partial class TransformUtils {
   }
 }
 
+/// <summary>Records of the game's binary data files.</summary>
 public static partial class BinaryReaderUtils {
   /// <summary>Reads one length-prefixed string: an unsigned 16-bit count of characters (UTF-16
   /// code units), then that many characters in the reader's encoding. The stream's end inside the
@@ -76,6 +79,7 @@ public static partial class BinaryReaderUtils {
   }
 }
 
+/// <summary>The settings store: values by key, kept across restarts.</summary>
 public static partial class Settings {
   /// <summary>The stored integer, or 0.</summary>
   public static int GetInt(string key) { return GetInt(key, 0); }

@@ -35,6 +35,7 @@ public sealed class Tween {
   public void Kill(bool complete = false) { Tweens.Kill(this, complete); }
 }
 
+/// <summary>Value tweens: a float driven to a target over a duration along an easing curve.</summary>
 public static partial class Tweens {
   /// <summary>Moves a layout node's anchored position to a point.</summary>
   public static Tween AnchorTo(LayoutNode node, Vector2 to, float duration) {

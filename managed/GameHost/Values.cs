@@ -16,8 +16,11 @@ public struct Vector2 {
   public static Vector2 zero { get { return new Vector2(0, 0); } }
   /// <summary>(1, 1).</summary>
   public static Vector2 one { get { return new Vector2(1, 1); } }
+  /// <summary>Scaled by a factor.</summary>
   public static Vector2 operator *(float s, Vector2 a) { return a * s; }
+  /// <summary>Divided by a factor.</summary>
   public static Vector2 operator /(Vector2 a, float s) { return new Vector2(a.x / s, a.y / s); }
+  /// <summary>The opposite direction.</summary>
   public static Vector2 operator -(Vector2 a) { return new Vector2(-a.x, -a.y); }
   /// <summary>The length.</summary>
   public float magnitude { get { return (float)Math.Sqrt(x * x + y * y); } }
@@ -27,7 +30,9 @@ public struct Vector2 {
   public static Vector2 Lerp(Vector2 a, Vector2 b, float t) { t = FloatMath.Clamp01(t); return a + (b - a) * t; }
   /// <summary>The distance between two points.</summary>
   public static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude; }
+  /// <summary>(x, y, 0).</summary>
   public static implicit operator Vector3(Vector2 v) { return new Vector3(v.x, v.y, 0); }
+  /// <summary>(x, y); z is dropped.</summary>
   public static implicit operator Vector2(Vector3 v) { return new Vector2(v.x, v.y); }
 }
 
@@ -47,8 +52,11 @@ public struct Vector3 {
   public static Vector3 zero { get { return new Vector3(0, 0, 0); } }
   /// <summary>(1, 1, 1).</summary>
   public static Vector3 one { get { return new Vector3(1, 1, 1); } }
+  /// <summary>Scaled by a factor.</summary>
   public static Vector3 operator *(float s, Vector3 a) { return a * s; }
+  /// <summary>Divided by a factor.</summary>
   public static Vector3 operator /(Vector3 a, float s) { return new Vector3(a.x / s, a.y / s, a.z / s); }
+  /// <summary>The opposite direction.</summary>
   public static Vector3 operator -(Vector3 a) { return new Vector3(-a.x, -a.y, -a.z); }
   /// <summary>The length.</summary>
   public float magnitude { get { return (float)Math.Sqrt(x * x + y * y + z * z); } }
@@ -106,9 +114,13 @@ public struct Color {
     Func<int, float> at = i => Convert.ToInt32(h.Substring(i, 2), 16) / 255f;
     return new Color(at(0), at(2), at(4), h.Length == 8 ? at(6) : 1f);
   }
+  /// <summary>Equal in every channel.</summary>
   public static bool operator ==(Color x, Color y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; }
+  /// <summary>The negation of ==.</summary>
   public static bool operator !=(Color x, Color y) { return !(x == y); }
+  /// <summary>Equal in every channel.</summary>
   public override bool Equals(object o) { return o is Color && this == (Color)o; }
+  /// <summary>Hash of the channels.</summary>
   public override int GetHashCode() { return r.GetHashCode() ^ (g.GetHashCode() << 2) ^ (b.GetHashCode() >> 2) ^ (a.GetHashCode() << 4); }
   public override string ToString() { return "(" + r + ", " + g + ", " + b + ", " + a + ")"; }
 }
