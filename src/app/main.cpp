@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   run->add_option("--platform", player.platform, "Platform to report: linux, android, ios, editor")
       ->check(CLI::IsMember({"linux", "android", "ios", "editor"}));
+  run->add_option("--review-fails", player.reviewFails, "Review step that fails: request or launch (default: none)")
+      ->check(CLI::IsMember({"request", "launch"}));
 
   pack::PackOptions packing;
   auto* packCommand = app.add_subcommand("pack", "Pack a content source into bundles, a manifest and a version answer");

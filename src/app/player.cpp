@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "res/res_manager.h"
 #include "platform/app_services.h"
+#include "platform/desktop/review_desktop.h"
 
 namespace {
 std::atomic<bool> stopRequested{false};
@@ -67,6 +68,8 @@ bool StartRenderer(const PlayerOptions& options, bool scriptTakesPictures) {
     if (!ResManager::isAbMode() || !ResManager::GetResItem(sprite)) return nullptr;
     return ResManager::Load<engine::Texture2D>(sprite);
   });
+  // The rating dialog needs someone to close it: only a window has that someone.
+  platform::review::desktop::SetShowDialog(!screenshot);
   return true;
 }
 
@@ -99,6 +102,14 @@ bool ReadInputScript(const std::string& path, std::vector<input_script::Action>&
   }
   return true;
 }
+
+void ConfigureReview(const PlayerOptions& options) {
+  using platform::review::desktop::FailingStep;
+  FailingStep step = options.reviewFails == "request" ? FailingStep::Request
+                     : options.reviewFails == "launch" ? FailingStep::Launch
+                                                       : FailingStep::None;
+  platform::review::desktop::SetFailingStep(step);
+}
 }  // namespace
 
 int RunPlayer(const PlayerOptions& options) {
@@ -117,6 +128,7 @@ int RunPlayer(const PlayerOptions& options) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
+  ConfigureReview(options);
   std::vector<input_script::Action> inputActions;
   if (!options.inputScript.empty() && !ReadInputScript(options.inputScript, inputActions)) return 1;
   if (!StartRenderer(options, input_script::NeedsPictures(inputActions))) return 1;

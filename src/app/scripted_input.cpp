@@ -9,7 +9,7 @@
 #include "engine/render/frame_hooks.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/events.h"
+#include "engine/ui/pointer_input.h"
 #include "engine/ui/rect_transform.h"
 
 namespace input_script {
@@ -67,7 +67,7 @@ struct Runner {
   engine::Vector2 releaseAt;
 
   void Press(engine::Vector2 point) {
-    engine::ui::events::PointerDown(point);
+    engine::ui::input::PointerDown(point);
     releasePending = true;
     releaseAt = point;
   }
@@ -117,7 +117,7 @@ struct Runner {
   void Step() {
     if (releasePending) {
       releasePending = false;
-      engine::ui::events::PointerUp(releaseAt);
+      engine::ui::input::PointerUp(releaseAt);
       return;  // the next action comes a frame after the release at the earliest
     }
     while (next < actions.size()) {

@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/time.h"
 #include "engine/ui/events.h"
+#include "engine/ui/pointer_input.h"
 #include "engine/ui/rect_transform.h"
 #include "loading/loading.h"
 #include "platform/files.h"
@@ -135,7 +136,7 @@ class StartupTest : public test::BootTest {
   }
   void PressRetry() {
     auto* screen = engine::GameObject::FindObjectOfType<Loading>();
-    engine::ui::events::Click(engine::ui::RectOf(screen->button->gameObject())->worldRect().center());
+    engine::ui::input::Click(engine::ui::RectOf(screen->button->gameObject())->worldRect().center());
   }
 
   // The start scene without one of its objects (and that object's children).

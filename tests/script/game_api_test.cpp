@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/frame_loop.h"
-#include "engine/ui/events.h"
+#include "engine/ui/pointer_input.h"
 #include "support/script_fixture.h"
 
 namespace {
@@ -57,10 +57,10 @@ TEST_F(GameApiTest, ButtonClickListenersFromScriptsAreCalledAndRemovedByAnEqualD
   Run("MakeButton");
   EXPECT_TRUE(Logged("GameApi: button image True")) << AllLogged();
   Frames(1);
-  engine::ui::events::Click({360, 640});
+  engine::ui::input::Click({360, 640});
   EXPECT_EQ(CountLogged("GameApi: clicked"), 2) << AllLogged();  // added twice, called twice
   Run("RemoveClick");
-  engine::ui::events::Click({360, 640});
+  engine::ui::input::Click({360, 640});
   EXPECT_EQ(CountLogged("GameApi: clicked"), 2) << AllLogged();
 }
 

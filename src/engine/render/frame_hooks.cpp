@@ -4,6 +4,7 @@
 
 #include "engine/frame_loop.h"
 #include "engine/log.h"
+#include "engine/render/pointer_pump.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_painter.h"
 
@@ -52,12 +53,8 @@ void PumpEvents() {
       case SDL_QUIT:
         if (S().options.onQuit) S().options.onQuit();
         break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT)
-          PointerButton(event.button.x, event.button.y, event.type == SDL_MOUSEBUTTONDOWN);
-        break;
       default:
+        ForwardPointerEvent(event);
         break;
     }
   }
