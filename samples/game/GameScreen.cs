@@ -16,7 +16,9 @@ public sealed class GameScreen : ScriptComponent {
 
   Level[] levels;
   Prefab tubePrefab, piecePrefab;
-  GameObject board, winPanel, panel;
+  GameObject winPanel, panel;
+  /// <summary>Where the tubes and pieces are (positions relative to its centre).</summary>
+  public GameObject board;
   Text title, clock, moves, hint, winInfo;
 
   Level current;
@@ -115,7 +117,7 @@ public sealed class GameScreen : ScriptComponent {
   float TubeHeight { get { return Level.Capacity * PieceStep + 64f; } }
 
   // Tubes sit in one or two centred rows; positions are relative to the board's centre.
-  Vector2 TubeCenter(int index) {
+  public Vector2 TubeCenter(int index) {
     int perRow = PerRow;
     int rows = (current.tubes.Count + perRow - 1) / perRow;
     int row = index / perRow, column = index % perRow;

@@ -7,6 +7,9 @@ public static class MainManager {
   const string ScreenPrefab = "game/screens/GameScreen.prefab";
   const string TubePrefab = "game/screens/Tube.prefab";
   const string PiecePrefab = "game/screens/Piece.prefab";
+  const string TapHintPrefab = "game/screens/TapHint.prefab";
+  const string WinsKey = "sort.wins";
+  const int WinsBeforeReview = 3;
   const string LevelFile = "game/levels/levels.txt";
 
   public static void Init() {
@@ -14,8 +17,9 @@ public static class MainManager {
     Prefab screen = ResManager.Load<Prefab>(ScreenPrefab);
     Prefab tube = ResManager.Load<Prefab>(TubePrefab);
     Prefab piece = ResManager.Load<Prefab>(PiecePrefab);
+    Prefab tapHint = ResManager.Load<Prefab>(TapHintPrefab);
     TextAsset levelText = ResManager.Load<TextAsset>(LevelFile);
-    if (screen == null || tube == null || piece == null || levelText == null) {
+    if (screen == null || tube == null || piece == null || tapHint == null || levelText == null) {
       Log.Error("Sort puzzle: the game's content is missing (screens or levels)");
       return;
     }
@@ -26,9 +30,21 @@ public static class MainManager {
     GameObject.DontDestroyOnLoad(root);
     GameScreen game = root.AddComponent<GameScreen>();
     game.Setup(levels, tube, piece);
+    Tutorial.Attach(tapHint, game);
+    AttachDeviceServices();
 
     Loading.ClearLoading();
     // The first level starts on the next frame, once the screen's components have started.
     CoroutineManager.CallLater(game.StartReachedLevel);
+  }
+
+  // A wrong pour buzzes; after a few won levels the store's rating dialog is offered once.
+  static void AttachDeviceServices() {
+    GameEvents.WrongMove += VibrateManager.Short;
+    GameEvents.LevelWon += (level, moves, seconds) => {
+      int wins = Settings.GetInt(WinsKey, 0) + 1;
+      Settings.SetInt(WinsKey, wins);
+      if (wins == WinsBeforeReview) GameReviewManager.Show(() => Log.Warning("Sort puzzle: the review prompt could not be shown"));
+    };
   }
 }

@@ -101,6 +101,9 @@ TEST_F(SampleGame, ColdStartShowsTheGameInsteadOfTheLoadingScreenAndScriptedTaps
   EXPECT_NE(log.find("Sort puzzle: MainManager.Init"), std::string::npos) << log;
   EXPECT_NE(log.find("Sort puzzle: level 1 started (3 tubes)"), std::string::npos) << log;
   EXPECT_NE(log.find("Sort puzzle: level 1 solved in 3 moves"), std::string::npos) << log;
+  // The tutorial's mark lay over the first two tubes tapped and let the taps through to them.
+  EXPECT_NE(log.find("Sort puzzle: tutorial shown"), std::string::npos) << log;
+  EXPECT_NE(log.find("Sort puzzle: tutorial done"), std::string::npos) << log;
   EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
   EXPECT_EQ(log.find("unverified"), std::string::npos) << log;
   EXPECT_EQ(BundleRequests(0), 6);  // every level-1 bundle of the manifest, once

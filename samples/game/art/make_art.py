@@ -88,6 +88,15 @@ def box(w, h, r, fill_alpha=1.0):
     return pixel
 
 
+def tap_ring(x, y, size=128):
+    """The tutorial's tap mark: a ring with a dot, white (the game tints it)."""
+    c = size / 2
+    d = math.hypot(x - c, y - c)
+    ring = coverage(abs(d - (c - 10)) - 6)
+    dot = coverage(d - 16)
+    return (1, 1, 1, max(ring * 0.9, dot))
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -96,6 +105,7 @@ def main():
     png(os.path.join(out, "bg.png"), 4, 512, gradient)
     png(os.path.join(out, "button.png"), 260, 96, box(260, 96, 40))
     png(os.path.join(out, "panel.png"), 600, 460, box(600, 460, 48))
+    png(os.path.join(out, "tap.png"), 128, 128, tap_ring)
 
 
 if __name__ == "__main__":
