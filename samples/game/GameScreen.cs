@@ -31,6 +31,17 @@ public sealed class GameScreen : ScriptComponent {
   bool clockRunning;
   RoutineHandle hintTimeout;
 
+  LevelPicker picker;
+
+  /// <summary>The level picker opened by the screen's Levels button.</summary>
+  public void SetLevelPicker(LevelPicker levelPicker) {
+    picker = levelPicker;
+    TransformUtils.FindComponent<Button>(gameObject, "LevelsButton").AddClickListener(() => {
+      if (busy) return;
+      picker.Open(levels.Length, Math.Max(levelNumber, Settings.GetInt(ReachedLevelKey, 1)));
+    });
+  }
+
   public void Setup(Level[] levels, Prefab tube, Prefab piece) {
     this.levels = levels;
     tubePrefab = tube;

@@ -8,6 +8,9 @@ public static class MainManager {
   const string TubePrefab = "game/screens/Tube.prefab";
   const string PiecePrefab = "game/screens/Piece.prefab";
   const string TapHintPrefab = "game/screens/TapHint.prefab";
+  const string PickerPrefab = "game/screens/LevelPicker.prefab";
+  const string RowPrefab = "game/screens/LevelRow.prefab";
+  const string LevelButtonPrefab = "game/screens/LevelButton.prefab";
   const string WinsKey = "sort.wins";
   const int WinsBeforeReview = 3;
   const string LevelFile = "game/levels/levels.txt";
@@ -18,8 +21,12 @@ public static class MainManager {
     Prefab tube = ResManager.Load<Prefab>(TubePrefab);
     Prefab piece = ResManager.Load<Prefab>(PiecePrefab);
     Prefab tapHint = ResManager.Load<Prefab>(TapHintPrefab);
+    Prefab picker = ResManager.Load<Prefab>(PickerPrefab);
+    Prefab row = ResManager.Load<Prefab>(RowPrefab);
+    Prefab levelButton = ResManager.Load<Prefab>(LevelButtonPrefab);
     TextAsset levelText = ResManager.Load<TextAsset>(LevelFile);
-    if (screen == null || tube == null || piece == null || tapHint == null || levelText == null) {
+    if (screen == null || tube == null || piece == null || tapHint == null || picker == null || row == null ||
+        levelButton == null || levelText == null) {
       Log.Error("Sort puzzle: the game's content is missing (screens or levels)");
       return;
     }
@@ -30,6 +37,7 @@ public static class MainManager {
     GameObject.DontDestroyOnLoad(root);
     GameScreen game = root.AddComponent<GameScreen>();
     game.Setup(levels, tube, piece);
+    game.SetLevelPicker(new LevelPicker(picker, row, levelButton, game));
     Tutorial.Attach(tapHint, game);
     AttachDeviceServices();
 

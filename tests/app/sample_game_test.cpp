@@ -93,8 +93,17 @@ constexpr const char* kSolveFirstLevel =
     "0 wait WinPanel\n"
     "10 quit\n";
 
+// On to level 2, then back to level 1 through the level picker (rows scroll inside a page).
+constexpr const char* kPickLevelOne =
+    "30 tap NextButton\n"
+    "30 tap LevelsButton\n"
+    "30 wait Chapter1\n"
+    "5 tap Level1Button\n"
+    "30 quit\n";
+
 TEST_F(SampleGame, ColdStartShowsTheGameInsteadOfTheLoadingScreenAndScriptedTapsSolveTheFirstLevel) {
   std::string script = kSolveFirstLevel;
+  script.replace(script.find("10 quit\n"), 8, kPickLevelOne);
   script.replace(script.find("first.png"), 9, work + "/first.png");
   ASSERT_EQ(Play(script, "run1.log"), 0) << test::ReadFile(work + "/run1.log");
   std::string log = test::ReadFile(work + "/data/gamehost.log");
@@ -104,6 +113,9 @@ TEST_F(SampleGame, ColdStartShowsTheGameInsteadOfTheLoadingScreenAndScriptedTaps
   // The tutorial's mark lay over the first two tubes tapped and let the taps through to them.
   EXPECT_NE(log.find("Sort puzzle: tutorial shown"), std::string::npos) << log;
   EXPECT_NE(log.find("Sort puzzle: tutorial done"), std::string::npos) << log;
+  size_t second = log.find("Sort puzzle: level 2 started");
+  ASSERT_NE(second, std::string::npos) << log;
+  EXPECT_NE(log.find("Sort puzzle: level 1 started", second), std::string::npos) << "picked in the level picker\n" << log;
   EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
   EXPECT_EQ(log.find("unverified"), std::string::npos) << log;
   EXPECT_EQ(BundleRequests(0), 6);  // every level-1 bundle of the manifest, once
