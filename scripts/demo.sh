@@ -5,7 +5,8 @@
 # package whose server list points at that server, with an empty data folder. The loading progress
 # is printed on the terminal. A window opens when there is a display (play with the mouse; close it
 # to stop); without one the run is headless. Either way a screenshot of the game's first screen is
-# written as a PNG. Extra arguments go to `gamehost run`.
+# written as a PNG. The network clock asks a local SNTP responder (`gamehost sntp-serve`) instead of
+# the public time servers, so nothing leaves the machine. Extra arguments go to `gamehost run`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,7 +21,9 @@ work=$(mktemp -d)
 "$gamehost" pack "$content" --out "$work/site" --sign-key "$work/signing.key" >/dev/null
 "$gamehost" serve "$work/site" --port 0 >"$work/serve.log" 2>&1 &
 server=$!
-trap 'kill $server 2>/dev/null || true' EXIT
+"$gamehost" sntp-serve --port 0 >"$work/sntp.log" 2>&1 &
+timeserver=$!
+trap 'kill $server $timeserver 2>/dev/null || true' EXIT
 url=""
 for _ in $(seq 100); do
   url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/serve.log" | head -n 1 || true)
@@ -29,6 +32,14 @@ for _ in $(seq 100); do
 done
 [ -n "$url" ] || { echo "the content server did not start:"; cat "$work/serve.log"; exit 1; }
 echo "Content server: $url"
+clock=""
+for _ in $(seq 100); do
+  clock=$(grep -o '127\.0\.0\.1:[0-9]*' "$work/sntp.log" | head -n 1 || true)
+  [ -n "$clock" ] && break
+  sleep 0.05
+done
+[ -n "$clock" ] || { echo "the SNTP responder did not start:"; cat "$work/sntp.log"; exit 1; }
+echo "Time server: $clock"
 
 cp -r samples/package "$work/package"
 "$gamehost" pack "$content" --out "$work/site" --package "$work/package" --server "$url" --sign-key "$work/signing.key" >/dev/null
@@ -45,7 +56,7 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 printf '%s\n' "$input" >"$work/input.txt"
 "$gamehost" run --package "$work/package" --data "$work/data" --platform android --progress --input "$work/input.txt" \
-  "${view[@]}" "$@"
+  --time-servers "$clock,$clock" "${view[@]}" "$@"
 
 echo
 echo "Data folder after the cold start ($work/data):"

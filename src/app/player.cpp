@@ -20,6 +20,7 @@
 #include "loading/loading.h"
 #include "platform/files.h"
 #include "res/res_manager.h"
+#include "nettime/time_manager.h"
 #include "platform/app_services.h"
 #include "platform/desktop/review_desktop.h"
 
@@ -121,6 +122,16 @@ int RunPlayer(const PlayerOptions& options) {
   engine::log::OpenFile(engine::Application::dataFolder());
   engine::log::Info("gamehost " + engine::Application::version() + " (" + engine::Application::identifier() + "), package " +
                     engine::Application::packageFolder() + ", data " + engine::Application::dataFolder());
+
+  if (!options.timeServers.empty()) {
+    std::string error;
+    auto servers = ParseTimeServers(options.timeServers, error);
+    if (!servers) {
+      engine::log::Error("--time-servers: " + error);
+      return 1;
+    }
+    TimeManager::SetTimeServers(std::move(*servers));
+  }
 
   engine::MainThread::BindToCurrentThread();
   RegisterHostComponents();

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "support/engine_fixture.h"
+#include "support/local_time_servers.h"
 #include "support/process.h"
 
 namespace {
 
 int RunWith(const std::string& reviewFails, const std::string& data) {
   pid_t pid = test::Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data,
-                           "--headless", "--frames", "3", "--review-fails", reviewFails},
+                           "--headless", "--frames", "3", "--review-fails", reviewFails, "--time-servers", test::ClosedTimeServersOption()},
                           data + "/out.txt");
   return test::WaitExit(pid);
 }

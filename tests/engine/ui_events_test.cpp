@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 #include "engine/ui/button.h"
@@ -189,6 +190,22 @@ TEST_F(UiEventsTest, CppHandlerInterfacesAnswerTheKindQuery) {
   EXPECT_TRUE(button->handles(ui::EventKind::PointerClick));
   ui::input::Click({100, 50});
   EXPECT_EQ(down->downs, 1);
+}
+
+struct FailingDown : CloneableComponent<FailingDown>, ui::IPointerDownHandler {
+  void OnPointerDown(ui::PointerEventData&) override { throw std::runtime_error("broken handler"); }
+};
+
+// A failing listener or handler is logged; the other listeners, the click and later events still run.
+TEST_F(UiEventsTest, AFailingListenerOrHandlerLeavesTheRestOfTheEventAndLaterOnes) {
+  button->onClick.AddListener(ui::ClickAction::Listener::from([] { throw std::runtime_error("broken listener"); }));
+  int after = 0;
+  button->onClick.AddListener(ui::ClickAction::Listener::from([&] { ++after; }));
+  buttonObject->AddComponent<FailingDown>();
+  ui::input::Click({100, 50});
+  ui::input::Click({100, 50});
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(after, 2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/callback.h"
+#include "engine/contain.h"
 
 namespace engine::ui {
 
@@ -19,12 +20,13 @@ class Event {
     listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
   }
   void RemoveAllListeners() { listeners_.clear(); }
-  // Listeners added while it runs wait for the next call.
+  // Listeners added while it runs wait for the next call; one that fails is logged and the rest
+  // still hear the event.
   void Invoke(Args... args) {
     size_t count = listeners_.size();
     for (size_t i = 0; i < count && i < listeners_.size(); ++i) {
       Listener listener = listeners_[i];  // the list may grow (and move) while it runs
-      listener(args...);
+      Contain("UI event listener", [&] { listener(args...); });
     }
   }
   size_t listenerCount() const { return listeners_.size(); }

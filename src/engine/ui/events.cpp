@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/contain.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -11,7 +12,10 @@ namespace engine::ui::events {
 namespace {
 bool Handles(const Component* c, EventKind kind) { return c->handles(kind); }
 
-void Deliver(Component* c, EventKind kind, PointerEventData& data) { c->OnPointerEvent(kind, data); }
+// A handler that fails must not take the rest of the pointer event, or later events, with it.
+void Deliver(Component* c, EventKind kind, PointerEventData& data) {
+  Contain("Pointer event handler", c->typeName(), [&] { c->OnPointerEvent(kind, data); });
+}
 
 bool HasActiveHandler(const GameObject* g, EventKind kind) {
   for (auto& c : g->components())
