@@ -24,6 +24,7 @@ public sealed class GameScreen : ScriptComponent {
   Level current;
   int levelNumber;  // 1-based
   int moveCount, seconds;
+  long levelStartStamp;  // network time (TimeManager.timestamp) when the level started
   readonly List<GameObject> tubeObjects = new List<GameObject>();
   readonly List<List<GameObject>> pieceObjects = new List<List<GameObject>>();
   int selected = -1;
@@ -87,6 +88,7 @@ public sealed class GameScreen : ScriptComponent {
     current = levels[number - 1].Copy();
     moveCount = 0;
     seconds = 0;
+    levelStartStamp = TimeManager.timestamp;
     selected = -1;
     busy = false;
     title.text = "Level " + number;
@@ -265,6 +267,7 @@ public sealed class GameScreen : ScriptComponent {
 
   void Win() {
     StopClock();
+    seconds = ElapsedSeconds();
     int next = Math.Min(levelNumber + 1, levels.Length);
     if (Settings.GetInt(ReachedLevelKey, 1) < next) Settings.SetInt(ReachedLevelKey, next);
     winInfo.text = moveCount + (moveCount == 1 ? " move, " : " moves, ") + FormatClock(seconds);
@@ -292,11 +295,15 @@ public sealed class GameScreen : ScriptComponent {
     clockRunning = false;
   }
 
+  // The second timer only redraws; the time itself is the network clock's, so a stalled frame or a
+  // changed device clock does not change how long a level took.
   void OnSecond() {
     if (!this) return;
-    ++seconds;
+    seconds = ElapsedSeconds();
     clock.text = FormatClock(seconds);
   }
+
+  int ElapsedSeconds() { return (int)Math.Max(0, TimeManager.timestamp - levelStartStamp); }
 
   static string FormatClock(int s) { return (s / 60) + ":" + (s % 60).ToString("00"); }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/sntp_serve.h"
 #include "support/engine_fixture.h"
 #include "support/process.h"
 
@@ -28,6 +29,7 @@ class SampleGame : public ::testing::Test {
     ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "keygen", work + "/signing"}, work + "/keygen.log")), 0);
     const std::string key = work + "/signing.key";
     ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "pack", content, "--out", work + "/site", "--sign-key", key}, work + "/pack.log")), 0);
+    ASSERT_NE(timeServer.Start(), 0) << timeServer.error();
     server = test::Spawn({GAMEHOST_BINARY, "serve", work + "/site", "--port", "0", "--log"}, work + "/serve.log");
     for (int i = 0; i < 500 && url.empty(); ++i) {
       url = test::FindLocalUrl(test::ReadFile(work + "/serve.log"));
@@ -52,7 +54,8 @@ class SampleGame : public ::testing::Test {
   int Play(const std::string& script, const std::string& logName) {
     test::WriteFile(work + "/input.txt", script);
     return test::WaitExit(test::Spawn({GAMEHOST_BINARY, "run", "--package", work + "/package", "--data", work + "/data", "--platform", "android",
-                                       "--headless", "--input", work + "/input.txt", "--frames", "20000"},
+                                       "--headless", "--input", work + "/input.txt", "--frames", "20000", "--time-servers",
+                                       timeServer.endpoint() + "," + timeServer.endpoint()},
                                       work + "/" + logName));
   }
 
@@ -77,6 +80,7 @@ class SampleGame : public ::testing::Test {
 
   std::string work, url;
   pid_t server = -1;
+  sntp::Responder timeServer;  // the player's time server, in this process on 127.0.0.1
 };
 
 // Level 1 is "RRBB BBRR .": three pours solve it.
