@@ -46,11 +46,14 @@ cp -r samples/package "$work/package"
 
 # The first screen is the one with the tubes; the picture is taken a second after it appears.
 screenshot="$work/first-screen.png"
-view=(--frames 0)
+view=()
 input="wait Tube0
 60 screenshot $screenshot"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  view=(--headless --frames 3000)
+  # Headless, the run ends once the picture is written (a frame limit guards against a start that
+  # never reaches the game, unless the arguments bring their own).
+  view=(--headless)
+  case " $* " in *" --frames"*) ;; *) view+=(--frames 3000) ;; esac
   input="$input
 5 quit"
 fi
