@@ -49,7 +49,7 @@ int main() {
   const std::string bin = GAMEHOST_BINARY, src = GAMEHOST_SOURCE_DIR;
   char pattern[] = "/tmp/gh-warm-XXXXXX";
   std::string work = mkdtemp(pattern);
-  test::WaitExit(test::Spawn({bin, "pack", src + "/samples/content", "--out", work + "/site"}, work + "/pack.log"));
+  test::WaitExit(test::Spawn({bin, "pack", std::string(GAMEHOST_SAMPLE_CONTENT_DIR), "--out", work + "/site"}, work + "/pack.log"));
   pid_t server = test::Spawn({bin, "serve", work + "/site", "--port", "0"}, work + "/serve.log");
   std::string url;
   for (int i = 0; i < 300 && url.empty(); ++i) {
@@ -57,7 +57,7 @@ int main() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::filesystem::copy(src + "/samples/package", work + "/package", std::filesystem::copy_options::recursive);
-  test::WaitExit(test::Spawn({bin, "pack", src + "/samples/content", "--out", work + "/site", "--package", work + "/package", "--server", url}, work + "/pack.log"));
+  test::WaitExit(test::Spawn({bin, "pack", std::string(GAMEHOST_SAMPLE_CONTENT_DIR), "--out", work + "/site", "--package", work + "/package", "--server", url}, work + "/pack.log"));
 
   auto start = [&](const std::string& logName) {
     std::filesystem::remove(work + "/data/gamehost.log");

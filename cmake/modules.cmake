@@ -25,8 +25,9 @@ function(gamehost_tests name dir)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     GAMEHOST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    GAMEHOST_BINARY="$<TARGET_FILE:gamehost>")
-  add_dependencies(${name} gamehost)
+    GAMEHOST_BINARY="$<TARGET_FILE:gamehost>"
+    GAMEHOST_SAMPLE_CONTENT_DIR="${GAMEHOST_SAMPLE_CONTENT_DIR}")
+  add_dependencies(${name} gamehost sample_content)
   # Test processes (and the players they start) run with the script runtime's leak suppressions.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")

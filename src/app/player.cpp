@@ -1,7 +1,11 @@
 #include "app/player.h"
 
+#include "app/scripted_input.h"
+
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <memory>
 
 #include "boot/main.h"
 #include "boot/registration.h"
@@ -11,7 +15,11 @@
 #include "engine/main_thread.h"
 #include "engine/render/frame_hooks.h"
 #include "engine/render/renderer.h"
+#include "engine/render/ui_painter.h"
 #include "engine/scene.h"
+#include "loading/loading.h"
+#include "platform/files.h"
+#include "res/res_manager.h"
 #include "nettime/time_manager.h"
 #include "platform/app_services.h"
 #include "platform/desktop/review_desktop.h"
@@ -29,10 +37,10 @@ engine::RuntimePlatform ParsePlatform(const std::string& name) {
   return engine::RuntimePlatform::LinuxPlayer;
 }
 
-// A window unless headless; an offscreen target whenever a screenshot is asked for, so the picture
-// does not depend on a display.
-bool StartRenderer(const PlayerOptions& options) {
-  bool screenshot = !options.screenshotPath.empty();
+// A window unless headless; an offscreen target whenever a screenshot is asked for (on the command
+// line or in the input script), so the picture does not depend on a display.
+bool StartRenderer(const PlayerOptions& options, bool scriptTakesPictures) {
+  bool screenshot = !options.screenshotPath.empty() || (options.headless && scriptTakesPictures);
   if (options.headless && !screenshot) return true;
   engine::render::Options target;
   target.target = screenshot ? engine::render::Target::Offscreen : engine::render::Target::Window;
@@ -55,8 +63,44 @@ bool StartRenderer(const PlayerOptions& options) {
     stopRequested = true;
   };
   engine::render::AttachToFrameLoop(hooks);
+  // Pictures of the game come from its bundles (paths below the resources root), then from the
+  // built-in resources.
+  engine::render::SetSpriteSource([](const std::string& sprite) -> engine::Asset* {
+    if (!ResManager::isAbMode() || !ResManager::GetResItem(sprite)) return nullptr;
+    return ResManager::Load<engine::Texture2D>(sprite);
+  });
   // The rating dialog needs someone to close it: only a window has that someone.
   platform::review::desktop::SetShowDialog(!screenshot);
+  return true;
+}
+
+// The loading bar on the terminal, in steps of ten percent, while there is a loading screen.
+void AttachProgressPrinter() {
+  auto printed = std::make_shared<int>(-1);
+  engine::FrameLoop::AddHook(engine::FrameLoop::Phase::Render, [printed] {
+    auto* loading = engine::GameObject::FindObjectOfType<Loading>();
+    if (!loading) return;
+    int step = static_cast<int>(loading->barSize() * 100 + 0.5f) / 10 * 10;
+    if (step <= *printed) return;
+    *printed = step;
+    std::printf("Loading %3d%%\n", step);
+    std::fflush(stdout);
+  });
+}
+
+// The input script's actions; false (logged) when the file cannot be read or parsed.
+bool ReadInputScript(const std::string& path, std::vector<input_script::Action>& actions) {
+  std::string text;
+  if (!platform::files::ReadAll(path, text)) {
+    engine::log::Error("The input script " + path + " cannot be read");
+    return false;
+  }
+  try {
+    actions = input_script::Parse(text);
+  } catch (const input_script::ScriptError& e) {
+    engine::log::Error(e.what());
+    return false;
+  }
   return true;
 }
 
@@ -96,7 +140,15 @@ int RunPlayer(const PlayerOptions& options) {
   std::signal(SIGTERM, OnSignal);
 
   ConfigureReview(options);
-  if (!StartRenderer(options)) return 1;
+  std::vector<input_script::Action> inputActions;
+  if (!options.inputScript.empty() && !ReadInputScript(options.inputScript, inputActions)) return 1;
+  if (!StartRenderer(options, input_script::NeedsPictures(inputActions))) return 1;
+  if (options.progress) AttachProgressPrinter();
+  if (!options.inputScript.empty())
+    input_script::Attach(std::move(inputActions), [] {
+      stopReason = "Input script finished";
+      stopRequested = true;
+    });
   if (!engine::scenes::LoadScene(engine::Application::firstScene())) {
     engine::log::Error("The package has no playable first scene \"" + engine::Application::firstScene() + "\"");
     engine::render::Shutdown();

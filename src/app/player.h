@@ -10,6 +10,8 @@ struct PlayerOptions {
   long frames = 0;  // 0: until stopped
   std::string screenshotPath;  // non-empty: render offscreen and save this frame (then stop, without --frames)
   long screenshotFrame = 1;
+  bool progress = false;     // print the loading bar's progress on the terminal
+  std::string inputScript;  // non-empty: pointer input from this file (see app/scripted_input.h)
   std::string timeServers;  // non-empty: "HOST[:PORT],..." replaces the public time servers
   std::string reviewFails;  // "request" or "launch": the review step the desktop store fails
 };

@@ -63,9 +63,13 @@ Vector3 ReadVector(const nlohmann::json& j, Vector3 fallback) {
 }
 
 // Builds the tree first and wakes components afterwards, so Awake sees the whole scene.
-GameObject* Build(const nlohmann::json& node, GameObject* parent, std::vector<std::pair<GameObject*, std::unique_ptr<Component>>>& toAdd) {
+// `created` (top level only) gets the object as soon as it exists, so a failure further down can
+// take it away again.
+GameObject* Build(const nlohmann::json& node, GameObject* parent, std::vector<std::pair<GameObject*, std::unique_ptr<Component>>>& toAdd,
+                  std::vector<GameObject*>* created = nullptr) {
   if (!node.is_object()) throw std::runtime_error("a scene object must be a JSON object");
   auto* g = GameObject::Create(node.value("name", std::string("GameObject")), parent);
+  if (created) created->push_back(g);
   g->SetActive(node.value("active", true));
   if (node.contains("position")) g->transform().localPosition = ReadVector(node["position"], {});
   if (node.contains("scale")) g->transform().localScale = ReadVector(node["scale"], {1, 1, 1});
@@ -81,15 +85,20 @@ GameObject* Build(const nlohmann::json& node, GameObject* parent, std::vector<st
   return g;
 }
 
-// Builds a parsed scene's objects; components wake once the whole tree is there.
-void InstantiateDocument(const nlohmann::json& doc) {
+// Builds a parsed scene's objects; components wake once the whole tree is there. A tree that
+// fails half-way is taken down again, so a bad file leaves no fragments behind.
+std::vector<GameObject*> InstantiateDocument(const nlohmann::json& doc, GameObject* parent = nullptr) {
   std::vector<std::pair<GameObject*, std::unique_ptr<Component>>> toAdd;
+  std::vector<GameObject*> built;
   try {
-    for (auto& node : doc.value("objects", nlohmann::json::array())) Build(node, nullptr, toAdd);
-  } catch (const nlohmann::json::exception& e) {
+    for (auto& node : doc.value("objects", nlohmann::json::array())) Build(node, parent, toAdd, &built);
+  } catch (const std::exception& e) {
+    toAdd.clear();
+    for (auto* g : built) GameObject::DestroyImmediate(g);
     throw std::runtime_error(e.what());
   }
   for (auto& [g, c] : toAdd) g->AddComponent(std::move(c));
+  return built;
 }
 
 // The scene text parsed, or nothing with the error logged.
@@ -128,10 +137,10 @@ void AddSource(Source source) { S().sources.push_back(std::move(source)); }
 const std::string& ActiveSceneName() { return S().active; }
 bool Exists(const std::string& name) { return FindText(name).has_value(); }
 
-void Instantiate(const std::string& sceneText) {
+std::vector<GameObject*> Instantiate(const std::string& sceneText, GameObject* parent) {
   nlohmann::json doc = nlohmann::json::parse(sceneText, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("scene text is not a JSON object");
-  InstantiateDocument(doc);
+  return InstantiateDocument(doc, parent);
 }
 
 bool LoadScene(const std::string& name) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -51,9 +52,10 @@ bool LoadScene(const std::string& name);
 AsyncOperation LoadSceneAsync(const std::string& name);
 bool Exists(const std::string& name);
 
-// Builds objects from scene text into the current world without replacing anything; throws
-// std::runtime_error with a clear message on a malformed scene.
-void Instantiate(const std::string& sceneText);
+// Builds objects from scene text into the current world without replacing anything, as roots or
+// as children of `parent`; throws std::runtime_error with a clear message on a malformed scene
+// (then nothing of it stays). The built top-level objects, in the text's order.
+std::vector<GameObject*> Instantiate(const std::string& sceneText, GameObject* parent = nullptr);
 
 // Frame loop hooks.
 void ProcessPendingLoads();

@@ -111,6 +111,18 @@ Class* Int32Class();
 Class* SingleClass();
 Class* StringClass();
 Class* ObjectClass();
+Class* ByteClass();
+
+// ---- arrays (one dimension, zero-based) ----
+Object* NewArray(Class* elementClass, size_t length);
+size_t ArrayLength(Object* array);
+// The elements of an array of a value type, in place (valid while the array is on the stack).
+void* ArrayData(Object* array);
+// Elements of an array of a reference type.
+Object* ArrayElement(Object* array, size_t index);
+void SetArrayElement(Object* array, size_t index, Object* value);
+// The element class of an array's class; null for an object that is no array.
+Class* ArrayElementClass(Object* object);
 
 // ---- strings ----
 Object* NewString(std::string_view utf8);

@@ -21,7 +21,7 @@ class ColdStart : public ::testing::Test {
   void SetUp() override {
     work = test::MakeTempDir("gh-cold");
     std::filesystem::copy(std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", work + "/package", std::filesystem::copy_options::recursive);
-    ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "pack", std::string(GAMEHOST_SOURCE_DIR) + "/samples/content", "--out", work + "/site"}, work + "/pack.log")), 0);
+    ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "pack", std::string(GAMEHOST_SAMPLE_CONTENT_DIR), "--out", work + "/site"}, work + "/pack.log")), 0);
     ASSERT_NE(timeServer.Start(), 0) << timeServer.error();
   }
   void TearDown() override {
@@ -43,7 +43,7 @@ class ColdStart : public ::testing::Test {
     return "";
   }
   void PointPackageAt(const std::string& url) {
-    ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "pack", std::string(GAMEHOST_SOURCE_DIR) + "/samples/content", "--out", work + "/site", "--package",
+    ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "pack", std::string(GAMEHOST_SAMPLE_CONTENT_DIR), "--out", work + "/site", "--package",
                           work + "/package", "--server", url},
                          work + "/pack2.log")),
               0);

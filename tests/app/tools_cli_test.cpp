@@ -33,11 +33,11 @@ class ToolsCli : public ::testing::Test {
 };
 
 TEST_F(ToolsCli, PacksTheSampleContentThenServesItUntilSigterm) {
-  const std::string sample = std::string(GAMEHOST_SOURCE_DIR) + "/samples/content";
+  const std::string sample = std::string(GAMEHOST_SAMPLE_CONTENT_DIR);
   ASSERT_EQ(Run({"pack", sample, "--out", dir + "/site", "--package", dir + "/package", "--server", "http://127.0.0.1:9"}), 0)
       << test::ReadFile(dir + "/err.txt");
   std::string manifest = test::ReadFile(dir + "/site/res/manifest_1.0.1.dat");
-  EXPECT_EQ(std::count(manifest.begin(), manifest.end(), '\n'), 15);
+  EXPECT_EQ(std::count(manifest.begin(), manifest.end(), '\n'), 7 * 5);  // five lines per bundle
   EXPECT_NE(test::ReadFile(dir + "/package/http.dat").find("\nhttp://127.0.0.1:9\n"), std::string::npos);
 
   pid_t pid = test::Spawn({GAMEHOST_BINARY, "serve", dir + "/site", "--port", "0"}, dir + "/serve.txt", dir + "/serve-err.txt");
@@ -62,7 +62,7 @@ TEST_F(ToolsCli, KeygenMakesAKeyPairThatPackSignsWith) {
   EXPECT_EQ(test::ReadFile(dir + "/signing.pub").size(), 65u);   // 64 hex digits and LF
   EXPECT_EQ(test::ReadFile(dir + "/signing.key").size(), 129u);  // 128 hex digits and LF
   EXPECT_NE(Run({"keygen", dir + "/signing"}), 0);  // an existing key is never overwritten
-  const std::string sample = std::string(GAMEHOST_SOURCE_DIR) + "/samples/content";
+  const std::string sample = std::string(GAMEHOST_SAMPLE_CONTENT_DIR);
   ASSERT_EQ(Run({"pack", sample, "--out", dir + "/site", "--package", dir + "/package", "--server", "http://127.0.0.1:9", "--sign-key",
                  dir + "/signing.key"}),
             0)

@@ -22,6 +22,7 @@ AssetKind AssetKindForName(std::string_view name) {
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "bmp") return AssetKind::Texture2D;
   if (ext == "scene") return AssetKind::SceneAsset;
+  if (ext == "prefab") return AssetKind::Prefab;
   if (ext == "wav" || ext == "ogg" || ext == "mp3") return AssetKind::AudioClip;
   if (ext == "ttf" || ext == "otf") return AssetKind::Font;
   return AssetKind::TextAsset;

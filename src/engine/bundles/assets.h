@@ -6,6 +6,7 @@
 // when they are destroyed). The asset kind follows the extension:
 //   .png .jpg .jpeg .bmp                    -> Texture2D (decoded lazily by the renderer)
 //   .scene (a scene file, JSON)             -> SceneAsset
+//   .prefab (an object tree, scene format)  -> Prefab
 //   .wav .ogg .mp3                          -> AudioClip
 //   .ttf .otf                               -> Font
 //   anything else (.bytes .txt .json ...)   -> TextAsset
@@ -26,7 +27,7 @@
 
 namespace engine {
 
-enum class AssetKind { TextAsset, Texture2D, SceneAsset, AudioClip, Font };
+enum class AssetKind { TextAsset, Texture2D, SceneAsset, AudioClip, Font, Prefab };
 AssetKind AssetKindForName(std::string_view name);
 
 class Asset : public Object {
@@ -58,6 +59,9 @@ struct AudioClip {
 };
 struct FontAsset {
   static bool Accepts(AssetKind k) { return k == AssetKind::Font; }
+};
+struct PrefabAsset {
+  static bool Accepts(AssetKind k) { return k == AssetKind::Prefab; }
 };
 
 class AssetBundle : public Object {

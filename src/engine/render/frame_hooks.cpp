@@ -20,6 +20,9 @@ struct State {
   bool redrawDue = true;
   uint64_t drawnFingerprint = 0;
   long drawnFrames = 0;
+  // A screenshot asked for while running: taken from the next frame, before it is shown.
+  std::string requestedPath;
+  std::function<void(bool)> requestDone;
 };
 
 State& S() {
@@ -33,7 +36,8 @@ void RenderHook() {
   ++s.framesDrawn;
   bool screenshotDue = !s.options.screenshotPath.empty() && s.framesDrawn == s.options.screenshotFrame;
   uint64_t fingerprint = UiFingerprint();
-  if (s.redrawDue || screenshotDue || fingerprint != s.drawnFingerprint) {
+  bool requested = !s.requestedPath.empty();
+  if (s.redrawDue || screenshotDue || requested || fingerprint != s.drawnFingerprint) {
     DrawFrame();
     ++s.drawnFrames;
     s.drawnFingerprint = fingerprint;
@@ -94,7 +98,22 @@ void DrawFrame() {
   if (!started()) return;
   BeginFrame();
   DrawUi();
+  auto& s = S();
+  if (!s.requestedPath.empty()) {
+    std::string path = std::move(s.requestedPath);
+    auto done = std::move(s.requestDone);
+    s.requestedPath.clear();
+    s.requestDone = nullptr;
+    bool saved = SavePng(path);
+    if (saved) log::Info("Screenshot written to " + path);
+    if (done) done(saved);
+  }
   EndFrame();
+}
+
+void RequestScreenshot(std::string path, std::function<void(bool saved)> done) {
+  S().requestedPath = std::move(path);
+  S().requestDone = std::move(done);
 }
 
 }  // namespace engine::render

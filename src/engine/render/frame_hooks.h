@@ -24,4 +24,8 @@ void DrawFrame();
 // Frames the Render phase actually drew: a frame that would show what is already shown is skipped.
 long DrawnFrameCount();
 
+// Writes the next drawn frame to a PNG, read before the frame is shown (a window's pixels are not
+// defined after that); `done` learns whether it was written. A later request replaces a pending one.
+void RequestScreenshot(std::string path, std::function<void(bool saved)> done = nullptr);
+
 }  // namespace engine::render

@@ -203,6 +203,25 @@ Class* Int32Class() { return W(mono_get_int32_class()); }
 Class* SingleClass() { return W(mono_get_single_class()); }
 Class* StringClass() { return W(mono_get_string_class()); }
 Class* ObjectClass() { return W(mono_get_object_class()); }
+Class* ByteClass() { return W(mono_get_byte_class()); }
+
+Object* NewArray(Class* elementClass, size_t length) {
+  return W(reinterpret_cast<MonoObject*>(mono_array_new(mono_domain_get(), C(elementClass), static_cast<uintptr_t>(length))));
+}
+size_t ArrayLength(Object* array) { return array ? mono_array_length(reinterpret_cast<MonoArray*>(array)) : 0; }
+void* ArrayData(Object* array) { return mono_array_addr_with_size(reinterpret_cast<MonoArray*>(array), 1, 0); }
+Object* ArrayElement(Object* array, size_t index) {
+  return W(mono_array_get(reinterpret_cast<MonoArray*>(array), MonoObject*, static_cast<uintptr_t>(index)));
+}
+void SetArrayElement(Object* array, size_t index, Object* value) {
+  mono_array_setref(reinterpret_cast<MonoArray*>(array), static_cast<uintptr_t>(index), O(value));
+}
+Class* ArrayElementClass(Object* object) {
+  if (!object) return nullptr;
+  MonoClass* klass = mono_object_get_class(O(object));
+  if (mono_class_get_rank(klass) != 1) return nullptr;
+  return W(mono_class_get_element_class(klass));
+}
 
 Object* NewString(std::string_view utf8) {
   return W(reinterpret_cast<MonoObject*>(mono_string_new_len(mono_domain_get(), utf8.data(), static_cast<unsigned>(utf8.size()))));

@@ -15,7 +15,7 @@ inline std::string GetText(engine::ui::Text* t) { return script::Required(t, "th
 inline void SetText(engine::ui::Text* t, const std::string& value) { script::Required(t, "the text")->text = value; }
 
 inline constexpr auto table = std::make_tuple(
-    Handle<engine::ui::Text>{"Component", "A UI text element.", "Text"},
+    Handle<engine::ui::Text>{"Graphic", "A UI text element.", "Text"},
     InstanceProperty<&GetText, &SetText>{"Text", "text", "The text shown (UTF-8)."},
     Static<&Clone>{"TransformUtils", "Clone", "node, name", "A copy of the layout node right after it, with its scale, size and position."},
     Static<&TransformUtils::SetActive>{"TransformUtils", "SetActive", "node, active", "Switches the object, only when its switch differs."},

@@ -1,0 +1,90 @@
+using System;
+using System.Collections.Generic;
+
+public partial class Asset {
+  internal static T As<T>(Asset a) where T : Asset {
+    if (ReferenceEquals(a, null)) return null;
+    T view = a as T;
+    if (!ReferenceEquals(view, null)) return view;
+    view = (T)Activator.CreateInstance(typeof(T), true);
+    view.handle = a.handle;
+    return view;
+  }
+
+  internal static AssetKind KindFor(Type t) {
+    if (t == typeof(Texture)) return AssetKind.Texture;
+    if (t == typeof(Prefab)) return AssetKind.Prefab;
+    return AssetKind.TextAsset;
+  }
+
+  /// <summary>The same asset seen as a texture, a prefab or a text asset; null when its kind does
+  /// not fit (any asset is a TextAsset).</summary>
+  public T As<T>() where T : Asset {
+    AssetKind want = KindFor(typeof(T));
+    if (want != AssetKind.TextAsset && kind != want) return null;
+    return As<T>(this);
+  }
+}
+
+public partial class Prefab {
+  /// <summary>Builds a copy of the prefab's object tree under a parent (a root object when null)
+  /// and returns its root.</summary>
+  public GameObject Instantiate(GameObject parent = null) { return InstantiateAsset(this, parent); }
+}
+
+public partial class Image {
+  /// <summary>Shows a texture (sets the sprite to the texture's asset path).</summary>
+  public Texture texture {
+    set {
+      const string root = "Assets/Resources/";
+      string n = ReferenceEquals(value, null) ? "" : value.name;
+      sprite = n.StartsWith(root, StringComparison.Ordinal) ? n.Substring(root.Length) : n;
+    }
+  }
+}
+
+/// <summary>Resources: assets and scenes from bundles, downloaded on demand.</summary>
+public static partial class ResManager {
+  /// <summary>The asset at this path below the resources root (extension kept) as T (Texture,
+  /// Prefab, TextAsset or Asset); null when absent or of another kind.</summary>
+  public static T Load<T>(string path) where T : Asset {
+    return Asset.As<T>(Load(path, Asset.KindFor(typeof(T))));
+  }
+}
+
+/// <summary>Conversions between the arrays of the host calls and the lists scripts use.</summary>
+static class HostLists {
+  internal static int[] ToArray(List<int> list) { return list == null ? null : list.ToArray(); }
+  internal static List<object> ToList(object[] array) { return array == null ? new List<object>() : new List<object>(array); }
+}
+
+/// <summary>One-call helpers to place and arrange scene nodes and layout nodes.</summary>
+public static partial class TransformUtils {
+  /// <summary>The component of type T on the node at a child path below the node ("a/b"), or on
+  /// the node itself when the path is null; null when that node has no such component. A path that
+  /// finds nothing fails with an ArgumentException.</summary>
+  public static T FindComponent<T>(GameObject node, string path = null) where T : Component {
+    return FindNode(node, path).GetComponent<T>();
+  }
+}
+
+/// <summary>Records of the game's binary data files.</summary>
+public static partial class BinaryReaderUtils {
+  /// <summary>Reads one length-prefixed string: an unsigned 16-bit count of characters (UTF-16
+  /// code units), then that many characters in the reader's encoding. The stream's end inside the
+  /// count fails with an EndOfStreamException; inside the text the string is shorter.</summary>
+  public static string ReadStringx(System.IO.BinaryReader reader) {
+    int count = reader.ReadUInt16();
+    return new string(reader.ReadChars(count));
+  }
+}
+
+/// <summary>The settings store: values by key, kept across restarts.</summary>
+public static partial class Settings {
+  /// <summary>The stored integer, or 0.</summary>
+  public static int GetInt(string key) { return GetInt(key, 0); }
+  /// <summary>The stored float, or 0.</summary>
+  public static float GetFloat(string key) { return GetFloat(key, 0f); }
+  /// <summary>The stored text, or "".</summary>
+  public static string GetString(string key) { return GetString(key, ""); }
+}

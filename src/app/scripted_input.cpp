@@ -1,0 +1,170 @@
+#include "app/scripted_input.h"
+
+#include <memory>
+#include <sstream>
+
+#include "engine/frame_loop.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/render/frame_hooks.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/pointer_input.h"
+#include "engine/ui/rect_transform.h"
+
+namespace input_script {
+
+namespace {
+
+[[noreturn]] void Fail(int line, const std::string& why) { throw ScriptError("input script line " + std::to_string(line) + ": " + why); }
+
+Action ParseLine(std::istringstream& in, int line) {
+  Action a;
+  a.line = line;
+  std::string first;
+  in >> first;
+  if (first == "wait") {
+    a.kind = Action::Kind::Wait;
+    if (!(in >> a.target)) Fail(line, "wait needs an object name");
+    return a;
+  }
+  try {
+    size_t used = 0;
+    a.frames = std::stol(first, &used);
+    if (used != first.size() || a.frames < 0) throw std::invalid_argument(first);
+  } catch (const std::exception&) {
+    Fail(line, "expected a frame count or \"wait\", found \"" + first + "\"");
+  }
+  std::string verb;
+  if (!(in >> verb)) Fail(line, "an action is missing after the frame count");
+  if (verb == "wait") {
+    a.kind = Action::Kind::Wait;
+    if (!(in >> a.target)) Fail(line, "wait needs an object name");
+  } else if (verb == "tap") {
+    a.kind = Action::Kind::Tap;
+    if (!(in >> a.target)) Fail(line, "tap needs an object name");
+  } else if (verb == "click") {
+    a.kind = Action::Kind::Click;
+    if (!(in >> a.x >> a.y)) Fail(line, "click needs x and y");
+  } else if (verb == "screenshot") {
+    a.kind = Action::Kind::Screenshot;
+    if (!(in >> a.target)) Fail(line, "screenshot needs a file name");
+  } else if (verb == "quit") {
+    a.kind = Action::Kind::Quit;
+  } else {
+    Fail(line, "unknown action \"" + verb + "\"");
+  }
+  return a;
+}
+
+struct Runner {
+  std::vector<Action> actions;
+  std::function<void()> quit;
+  size_t next = 0;
+  long waited = 0;
+  // A tap is a press now and a release one frame later, at the same point.
+  bool releasePending = false;
+  engine::Vector2 releaseAt;
+
+  void Press(engine::Vector2 point) {
+    engine::ui::input::PointerDown(point);
+    releasePending = true;
+    releaseAt = point;
+  }
+
+  // True when the action ran (the next one may follow in the same frame).
+  bool Run(const Action& a) {
+    switch (a.kind) {
+      case Action::Kind::Wait: {
+        engine::GameObject* found = engine::GameObject::Find(a.target);
+        if (!found || !found->activeInHierarchy()) return false;
+        engine::log::Info("Input script: " + a.target + " is there");
+        return true;
+      }
+      case Action::Kind::Tap: {
+        engine::GameObject* found = engine::GameObject::Find(a.target);
+        engine::ui::RectTransform* node = found ? engine::ui::RectOf(found) : nullptr;
+        if (!node) {
+          engine::log::Error("Input script line " + std::to_string(a.line) + ": no active layout node named " + a.target);
+          return true;
+        }
+        engine::Vector2 point = node->worldRect().center();
+        engine::log::Info("Input script: tap " + a.target + " at " + std::to_string(static_cast<int>(point.x)) + "," +
+                          std::to_string(static_cast<int>(point.y)));
+        Press(point);
+        return true;
+      }
+      case Action::Kind::Click: {
+        engine::log::Info("Input script: click " + std::to_string(static_cast<int>(a.x)) + "," + std::to_string(static_cast<int>(a.y)));
+        Press({a.x, engine::ui::ScreenSize().y - a.y});
+        return true;
+      }
+      case Action::Kind::Screenshot:
+        if (!engine::render::started()) {
+          engine::log::Error("Input script line " + std::to_string(a.line) + ": no renderer for a screenshot");
+        } else {
+          engine::render::RequestScreenshot(a.target);  // taken from the frame drawn next
+        }
+        return true;
+      case Action::Kind::Quit:
+        engine::log::Info("Input script: quit");
+        if (quit) quit();
+        return true;
+    }
+    return true;
+  }
+
+  void Step() {
+    if (releasePending) {
+      releasePending = false;
+      engine::ui::input::PointerUp(releaseAt);
+      return;  // the next action comes a frame after the release at the earliest
+    }
+    while (next < actions.size()) {
+      const Action& a = actions[next];
+      if (waited < a.frames) {
+        ++waited;
+        return;
+      }
+      if (!Run(a)) return;
+      ++next;
+      waited = 0;
+      if (releasePending) return;
+    }
+  }
+};
+
+}  // namespace
+
+std::vector<Action> Parse(const std::string& text) {
+  std::vector<Action> actions;
+  std::istringstream lines(text);
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream in(line);
+    std::string probe;
+    if (!(in >> probe)) continue;
+    std::istringstream whole(line);
+    actions.push_back(ParseLine(whole, number));
+    std::string extra;
+    if (whole >> extra) Fail(number, "unexpected \"" + extra + "\" at the end");
+  }
+  return actions;
+}
+
+bool NeedsPictures(const std::vector<Action>& actions) {
+  for (const auto& a : actions)
+    if (a.kind == Action::Kind::Screenshot) return true;
+  return false;
+}
+
+void Attach(std::vector<Action> actions, std::function<void()> quit) {
+  auto runner = std::make_shared<Runner>();
+  runner->actions = std::move(actions);
+  runner->quit = std::move(quit);
+  engine::FrameLoop::AddHook(engine::FrameLoop::Phase::Input, [runner] { runner->Step(); });
+}
+
+}  // namespace input_script

@@ -1,0 +1,45 @@
+#pragma once
+// `gamehost run --input FILE`: pointer input read from a file instead of a hand, for tests and
+// demos. One action per line, run in order; "#" starts a comment. Frame counts are relative to the
+// previous action, so a script reads as a sequence:
+//
+//   wait GameScreen            until an active object of that name exists (then go on at once;
+//                              "10 wait X" first lets 10 frames pass)
+//   20 screenshot first.png    20 frames later: that frame as a PNG (needs a renderer)
+//   0 tap Tube0                a tap (down, then up one frame later) on the centre of an object's
+//                              layout node; the object is found by name among the active ones
+//   60 click 360 640           a tap at a point in window pixels (x right, y down)
+//   30 quit                    ends the run
+//
+// A tap goes through the UI event system exactly as a mouse button does. A line that cannot be
+// read is refused before the run starts, with its line number.
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace input_script {
+
+struct Action {
+  enum class Kind { Wait, Tap, Click, Screenshot, Quit };
+  Kind kind = Kind::Click;
+  long frames = 0;     // frames to wait after the previous action
+  std::string target;  // object name (Wait, Tap) or file (Screenshot)
+  float x = 0, y = 0;  // Click
+  int line = 0;
+};
+
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws ScriptError naming the line.
+std::vector<Action> Parse(const std::string& text);
+bool NeedsPictures(const std::vector<Action>& actions);
+
+// Runs the actions from the frame loop's Input phase; `quit` is called for a quit action. Every
+// action is logged as it runs.
+void Attach(std::vector<Action> actions, std::function<void()> quit);
+
+}  // namespace input_script

@@ -1,0 +1,68 @@
+// The input script of `gamehost run --input`: what it reads and what it refuses.
+#include <gtest/gtest.h>
+
+#include "app/scripted_input.h"
+
+namespace {
+
+using input_script::Action;
+
+TEST(ScriptedInput, ReadsEveryActionWithItsFrameCountAndSkipsCommentsAndBlankLines) {
+  auto actions = input_script::Parse(
+      "# a comment\n"
+      "wait GameScreen\n"
+      "\n"
+      "12 wait Tube0   # trailing comment\n"
+      "3 tap Tube0\n"
+      "0 click 10.5 20\n"
+      "40 screenshot /tmp/a.png\n"
+      "1 quit\n");
+  ASSERT_EQ(actions.size(), 6u);
+  EXPECT_EQ(actions[0].kind, Action::Kind::Wait);
+  EXPECT_EQ(actions[0].frames, 0);
+  EXPECT_EQ(actions[0].target, "GameScreen");
+  EXPECT_EQ(actions[1].frames, 12);
+  EXPECT_EQ(actions[1].line, 4);
+  EXPECT_EQ(actions[2].kind, Action::Kind::Tap);
+  EXPECT_EQ(actions[2].target, "Tube0");
+  EXPECT_EQ(actions[3].kind, Action::Kind::Click);
+  EXPECT_FLOAT_EQ(actions[3].x, 10.5f);
+  EXPECT_FLOAT_EQ(actions[3].y, 20);
+  EXPECT_EQ(actions[4].kind, Action::Kind::Screenshot);
+  EXPECT_EQ(actions[4].target, "/tmp/a.png");
+  EXPECT_EQ(actions[5].kind, Action::Kind::Quit);
+  EXPECT_TRUE(input_script::NeedsPictures(actions));
+  EXPECT_FALSE(input_script::NeedsPictures(input_script::Parse("wait X\n")));
+}
+
+struct BadLine {
+  const char* name;
+  const char* text;
+  const char* message;
+};
+void PrintTo(const BadLine& c, std::ostream* os) { *os << c.name; }
+
+class ScriptedInputRefuses : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(ScriptedInputRefuses, NamingTheLine) {
+  try {
+    input_script::Parse(GetParam().text);
+    FAIL() << "accepted";
+  } catch (const input_script::ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptedInputRefuses,
+    ::testing::Values(BadLine{"NegativeFrames", "wait A\n-1 quit\n", "line 2: expected a frame count"},
+                      BadLine{"FramesWithJunk", "5x tap A\n", "line 1: expected a frame count"},
+                      BadLine{"MissingAction", "5\n", "line 1: an action is missing"},
+                      BadLine{"UnknownAction", "5 jump\n", "line 1: unknown action \"jump\""},
+                      BadLine{"TapWithoutTarget", "5 tap\n", "line 1: tap needs an object name"},
+                      BadLine{"ClickWithOneNumber", "5 click 3\n", "line 1: click needs x and y"},
+                      BadLine{"TrailingWords", "5 quit now\n", "line 1: unexpected \"now\""},
+                      BadLine{"WaitWithoutName", "\n\nwait\n", "line 3: wait needs an object name"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Building objects from scene text into the running world: under a parent, and all-or-nothing.
+#include <gtest/gtest.h>
+
+#include "engine/scene.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/registration.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+class SceneInstantiate : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::ui::RegisterUiComponents();
+  }
+};
+
+TEST_F(SceneInstantiate, BuildsUnderTheParentAndGivesTheTopLevelObjectsInOrder) {
+  auto* parent = engine::GameObject::Create("Parent");
+  auto built = engine::scenes::Instantiate(
+      R"({"objects":[{"name":"A","children":[{"name":"A1","components":[{"type":"Text","text":"x"}]}]},{"name":"B"}]})", parent);
+  ASSERT_EQ(built.size(), 2u);
+  EXPECT_EQ(built[0]->name(), "A");
+  EXPECT_EQ(built[1]->name(), "B");
+  EXPECT_EQ(built[0]->parent(), parent);
+  ASSERT_EQ(parent->children().size(), 2u);
+  ASSERT_NE(built[0]->FindChild("A1"), nullptr);
+  EXPECT_EQ(built[0]->FindChild("A1")->GetComponent<engine::ui::Text>()->text, "x");
+  EXPECT_EQ(engine::GameObject::Roots().size(), 1u);
+}
+
+TEST_F(SceneInstantiate, AFailureHalfWayLeavesNothingOfTheTextBehind) {
+  auto* parent = engine::GameObject::Create("Parent");
+  size_t roots = engine::GameObject::Roots().size();
+  EXPECT_THROW(engine::scenes::Instantiate(R"({"objects":[{"name":"Fine"},{"name":"Half","children":[{"name":"Odd","components":[{"type":"Nope"}]}]}]})",
+                                           parent),
+               std::runtime_error);
+  EXPECT_TRUE(parent->children().empty());
+  EXPECT_THROW(engine::scenes::Instantiate(R"({"objects":[{"name":"Root","children":[{"name":"X","components":[{"type":"Nope"}]}]}]})"),
+               std::runtime_error);
+  EXPECT_EQ(engine::GameObject::Roots().size(), roots);
+}
+
+}  // namespace
