@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   run->add_option("--screenshot", player.screenshotPath, "Render offscreen and write this frame as a PNG file (window or not)");
   run->add_option("--screenshot-frame", player.screenshotFrame, "Frame to write with --screenshot (1: the first; default 1)")
       ->check(CLI::PositiveNumber);
+  run->add_option("--ads", player.adsFile, "Steering file (JSON) of the simulated ad network")->check(CLI::ExistingFile);
   run->add_option("--platform", player.platform, "Platform to report: linux, android, ios, editor")
       ->check(CLI::IsMember({"linux", "android", "ios", "editor"}));
 

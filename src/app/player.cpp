@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <stdexcept>
 
 #include "boot/main.h"
 #include "boot/registration.h"
@@ -13,6 +14,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene.h"
 #include "platform/app_services.h"
+#include "platform/desktop/ads_desktop.h"
 
 namespace {
 std::atomic<bool> stopRequested{false};
@@ -53,6 +55,24 @@ bool StartRenderer(const PlayerOptions& options) {
     stopRequested = true;
   };
   engine::render::AttachToFrameLoop(hooks);
+  platform::ads::desktop::AttachView();
+  return true;
+}
+
+// The simulated ad network's settings; false (logged) when the steering file is bad. Without a
+// window nobody can click an ad's close button, so ads then close by themselves.
+bool ConfigureAds(const PlayerOptions& options) {
+  platform::ads::sim::Settings settings;
+  if (!options.adsFile.empty()) {
+    try {
+      settings = platform::ads::desktop::ReadSteeringFile(options.adsFile);
+    } catch (const std::invalid_argument& e) {
+      engine::log::Error(e.what());
+      return false;
+    }
+  }
+  settings.autoClose = options.headless || !options.screenshotPath.empty();
+  platform::ads::desktop::Configure(settings);
   return true;
 }
 }  // namespace
@@ -73,6 +93,7 @@ int RunPlayer(const PlayerOptions& options) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
+  if (!ConfigureAds(options)) return 1;
   if (!StartRenderer(options)) return 1;
   if (!engine::scenes::LoadScene(engine::Application::firstScene())) {
     engine::log::Error("The package has no playable first scene \"" + engine::Application::firstScene() + "\"");

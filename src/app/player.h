@@ -10,6 +10,7 @@ struct PlayerOptions {
   long frames = 0;  // 0: until stopped
   std::string screenshotPath;  // non-empty: render offscreen and save this frame (then stop, without --frames)
   long screenshotFrame = 1;
+  std::string adsFile;  // steering file of the simulated ad network; empty: its defaults
 };
 
 int RunPlayer(const PlayerOptions& options);

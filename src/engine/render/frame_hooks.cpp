@@ -4,6 +4,7 @@
 
 #include "engine/frame_loop.h"
 #include "engine/log.h"
+#include "engine/render/overlays.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_painter.h"
 
@@ -53,7 +54,7 @@ void PumpEvents() {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT)
-          PointerButton(event.button.x, event.button.y, event.type == SDL_MOUSEBUTTONDOWN);
+          PointerInput(event.button.x, event.button.y, event.type == SDL_MOUSEBUTTONDOWN);
         break;
       default:
         break;
@@ -65,6 +66,7 @@ void DrawFrame() {
   if (!started()) return;
   BeginFrame();
   DrawUi();
+  DrawOverlays();
   EndFrame();
 }
 

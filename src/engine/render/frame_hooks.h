@@ -16,9 +16,9 @@ struct FrameHookOptions {
 // Registers the hooks once; later calls only replace the options.
 void AttachToFrameLoop(const FrameHookOptions& options);
 
-// Reads pending SDL events: quit calls onQuit, mouse buttons go to the UI.
+// Reads pending SDL events: quit calls onQuit, mouse buttons go to the overlays, then the UI.
 void PumpEvents();
-// Draws one frame of the UI on the target and shows it.
+// Draws one frame of the UI and the overlays on the target and shows it.
 void DrawFrame();
 
 }  // namespace engine::render

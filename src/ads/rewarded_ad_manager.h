@@ -1,0 +1,63 @@
+#pragma once
+// Rewarded video ads: a small pool of loaded ads, refilled by itself, and plays on request from
+// the scripts with the outcome handed to a result callback (one frame later for a started play).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ads/action_event.h"
+#include "engine/object.h"
+#include "platform/ads.h"
+
+enum class RewardedAdResult : int32_t { NOT_READY = 0, PLAYING = 1, ERROR = 2, NOT_FINISHED = 3, FINISHED = 4 };
+using RewardedAdCallback = std::function<void(RewardedAdResult)>;
+
+class RewardedAdManager {
+ public:
+  static constexpr int prepareAdNum = 2;
+  static constexpr float delayForRetryDownload = 60.0f;
+
+  static void Init(engine::Component* host, const std::string& adUnitId);
+  // Some pooled ad can be shown; the pool is not changed.
+  static bool CanShowAd();
+  static bool isPlaying() { return rewardedAd != nullptr; }
+  // Shows the oldest showable ad, or answers at once with NOT_READY or PLAYING. A null callback is
+  // refused with an error in the log.
+  static void Play(RewardedAdCallback callback);
+
+  static inline ActionEvent onShowEvent;
+  static inline ActionEvent onCloseEvent;
+
+  // Read-only views of the module state.
+  static const std::optional<std::string>& adUnitId() { return admobRewardedAdId; }
+  static size_t pooledCount() { return rewardedAdList.size(); }
+  static bool earnedReward() { return isEarnedReward; }
+
+ private:
+  using Ad = std::shared_ptr<platform::ads::RewardedAd>;
+
+  static engine::Routine PrepareRewardedAd(float delay, bool isAdd);
+  static void StartPrepare(float delay, bool isAdd);
+  static void MakeRewardedAd();
+  static void RemoveRewardedAd(const Ad& ad);
+  static void ExecuteCallback(RewardedAdResult result);
+  // The played ad is the only one whose events count; `self` tells which ad an event came from.
+  static bool IsPlayed(const std::weak_ptr<platform::ads::RewardedAd>& self);
+
+  static void OnAdLoaded();
+  static void OnAdFailedToLoad(const platform::ads::AdError& error);
+  static void OnAdOpening();
+  static void OnAdFailedToShow(const platform::ads::AdError& error);
+  static void OnAdClosed();
+  static void OnUserEarnedReward(const platform::ads::AdValue& value);
+
+  static inline std::optional<std::string> admobRewardedAdId;
+  static inline Ad rewardedAd;
+  static inline bool isEarnedReward = false;
+  static inline std::vector<Ad> rewardedAdList;  // newest first: the last entry is the oldest
+  static inline engine::Ref<engine::Component> host;
+  static inline RewardedAdCallback callback;
+};

@@ -1,0 +1,33 @@
+#include "engine/render/overlays.h"
+
+#include <vector>
+
+#include "engine/render/ui_painter.h"
+
+namespace engine::render {
+
+namespace {
+struct State {
+  std::vector<std::function<void()>> overlays;
+  std::vector<std::function<bool(int, int, bool)>> filters;
+};
+State& S() {
+  static auto* s = new State;
+  return *s;
+}
+}  // namespace
+
+void AddOverlay(std::function<void()> draw) { S().overlays.push_back(std::move(draw)); }
+void AddPointerFilter(std::function<bool(int, int, bool)> filter) { S().filters.push_back(std::move(filter)); }
+
+void DrawOverlays() {
+  for (auto& draw : S().overlays) draw();
+}
+
+void PointerInput(int x, int y, bool down) {
+  for (auto& filter : S().filters)
+    if (filter(x, y, down)) return;
+  PointerButton(x, y, down);
+}
+
+}  // namespace engine::render

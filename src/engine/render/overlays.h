@@ -1,0 +1,20 @@
+#pragma once
+// Layers that platform backends put over the UI (a simulated ad, a system dialog): drawn after the
+// UI in every frame, and offered each mouse press and release before the UI sees it, so what is on
+// top also takes the click.
+#include <functional>
+
+namespace engine::render {
+
+// Draws on the target after the UI, in the order added.
+void AddOverlay(std::function<void()> draw);
+// Returns true to take the press (or release) away from the UI. Offered in the order added.
+void AddPointerFilter(std::function<bool(int x, int y, bool down)> filter);
+
+// The frame hooks call these.
+void DrawOverlays();
+// A left button press or release at a point in target pixels: to the first filter that takes it,
+// else to the UI.
+void PointerInput(int x, int y, bool down);
+
+}  // namespace engine::render
