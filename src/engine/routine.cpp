@@ -39,6 +39,7 @@ struct Scheduler {
   std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 is the null handle
   std::vector<uint32_t> freeSlots;
   std::vector<RoutineHandle> resuming;
+  std::vector<detail::NextFrameWait> nextFrame;
   std::priority_queue<TimedWait, std::vector<TimedWait>, std::greater<>> timed;
   std::vector<Polled> polled, polling;
   std::vector<RoutineHandle> ready;
@@ -156,6 +157,12 @@ size_t RunningCount() { return S().running; }
 
 RoutineHandle CurrentHandle(uint32_t slot) { return {slot, S().slots[slot].generation}; }
 
+}  // namespace routines
+
+int routines::detail::CurrentFrame() { return Time::frameCount(); }
+
+namespace routines {
+
 void WaitUntilTime(uint32_t slot, double gameTime) {
   auto& s = S();
   s.timed.push({gameTime, s.order++, CurrentHandle(slot)});
@@ -186,10 +193,17 @@ void ResumeDue() {
   }
   for (size_t i = 0; i < s.resuming.size(); ++i) Resume(s.resuming[i]);
 
-  // Routines that ask for the next frame while this list runs land in the fresh list.
-  s.resuming.clear();
-  s.resuming.swap(detail::NextFrameList());
-  for (size_t i = 0; i < s.resuming.size(); ++i) Resume(s.resuming[i]);
+  // Routines that ask for the next frame while this list runs land in the fresh list; those that
+  // asked earlier in this same frame stay there for the next one.
+  s.nextFrame.clear();
+  s.nextFrame.swap(detail::NextFrameList());
+  const int frame = Time::frameCount();
+  for (size_t i = 0; i < s.nextFrame.size(); ++i) {
+    if (s.nextFrame[i].askedInFrame < frame)
+      Resume(s.nextFrame[i].who);
+    else
+      detail::NextFrameList().push_back(s.nextFrame[i]);
+  }
 
   s.polling.clear();
   s.polling.swap(s.polled);

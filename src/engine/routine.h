@@ -110,17 +110,26 @@ void MakeReady(RoutineHandle who);
 }  // namespace routines
 
 namespace routines::detail {
+// A routine waiting for the frame after the one it asked in.
+struct NextFrameWait {
+  RoutineHandle who;
+  int askedInFrame = 0;
+};
 // Routines waiting for the next frame; inline so the most common wait costs one push_back.
-inline std::vector<RoutineHandle>& NextFrameList() {
-  static auto* list = new std::vector<RoutineHandle>;
+inline std::vector<NextFrameWait>& NextFrameList() {
+  static auto* list = new std::vector<NextFrameWait>;
   return *list;
 }
+int CurrentFrame();
 }  // namespace routines::detail
 
-// co_await NextFrame{}: resume on the next frame.
+// co_await NextFrame{}: resume on the next frame, also when asked before this frame's routine pass
+// (from a component update or from work posted to the frame thread).
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const { routines::detail::NextFrameList().push_back({h.promise().slot, h.promise().generation}); }
+  void await_suspend(Routine::Handle h) const {
+    routines::detail::NextFrameList().push_back({{h.promise().slot, h.promise().generation}, routines::detail::CurrentFrame()});
+  }
   void await_resume() const noexcept {}
 };
 

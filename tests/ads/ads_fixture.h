@@ -38,10 +38,13 @@ class AdsTest : public EngineTest {
   }
 
   // Merges `overrides` into the quick settings and hands them to the network (before first use).
-  void Network(const std::string& overrides = "{}") {
+  // Without autoClose full-screen ads stay until the close button is pressed, as in a window.
+  void Network(const std::string& overrides = "{}", bool autoClose = true) {
     nlohmann::json settings = nlohmann::json::parse(kQuickNetwork);
     settings.merge_patch(nlohmann::json::parse(overrides));
-    platform::ads::desktop::Configure(platform::ads::sim::ParseSettings(settings.dump()));
+    platform::ads::sim::Settings parsed = platform::ads::sim::ParseSettings(settings.dump());
+    parsed.autoClose = autoClose;
+    platform::ads::desktop::Configure(parsed);
   }
 
   void RunFor(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
