@@ -1,6 +1,8 @@
 #include "platform/desktop/ad_network.h"
 
 #include <nlohmann/json.hpp>
+#include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace platform::ads::sim {
@@ -32,12 +34,18 @@ void CheckKeys(const json& object, const std::string& where, std::initializer_li
   }
 }
 
+std::string Text(double d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, d == std::floor(d) && std::fabs(d) < 1e15 ? "%.0f" : "%g", d);
+  return buf;
+}
+
 double Number(const json& object, const std::string& where, const char* key, double current, double min, double max) {
   if (!object.contains(key)) return current;
   const json& v = object[key];
   if (!v.is_number()) Bad(where + "." + key, "must be a number");
   double d = v.get<double>();
-  if (!(d >= min && d <= max)) Bad(where + "." + key, "must lie between " + json(min).dump() + " and " + json(max).dump());
+  if (!(d >= min && d <= max)) Bad(where + "." + key, "must lie between " + Text(min) + " and " + Text(max));
   return d;
 }
 
