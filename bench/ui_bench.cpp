@@ -8,7 +8,7 @@
 #include "engine/ui/events.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "platform/tween.h"
+#include "engine/tween.h"
 
 namespace {
 
@@ -63,14 +63,14 @@ BENCHMARK(BM_RaycastAllOfAScreen);
 void BM_TweenStep(benchmark::State& state) {
   static float values[1000];
   int count = static_cast<int>(state.range(0));
-  platform::tween::KillAll();
+  engine::tween::KillAll();
   for (int i = 0; i < count; ++i)
-    platform::tween::To([i] { return values[i]; }, [i](float v) { values[i] = v; }, 1, 1e9f)
-        .SetEase(platform::tween::Ease::InOutSine);
-  for (auto _ : state) platform::tween::Step(1.0f / 60, 1.0f / 60);
+    engine::tween::To([i] { return values[i]; }, [i](float v) { values[i] = v; }, 1, 1e9f)
+        .SetEase(engine::tween::Ease::InOutSine);
+  for (auto _ : state) engine::tween::Step(1.0f / 60, 1.0f / 60);
   state.SetItemsProcessed(state.iterations() * count);
-  platform::tween::KillAll();
-  platform::tween::Step(0, 0);
+  engine::tween::KillAll();
+  engine::tween::Step(0, 0);
 }
 BENCHMARK(BM_TweenStep)->Arg(10)->Arg(1000);
 

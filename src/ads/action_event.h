@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/contain.h"
 #include "sched/handlers.h"
 
 class ActionEvent {
@@ -16,11 +17,12 @@ class ActionEvent {
   void RemoveAllListeners() { listeners_.clear(); }
   size_t listenerCount() const { return listeners_.size(); }
 
-  // Calls every listener once. A listener added or removed while it runs changes the next raise.
-  void Invoke() const {
+  // Calls every listener once; one that fails is logged and the others still run. A listener
+  // added or removed while it runs changes the next raise.
+  void Invoke(std::string_view name) const {
     std::vector<Action> now = listeners_;
     for (auto& listener : now)
-      if (listener) listener();
+      if (listener) engine::Contain("Listener", name, listener);
   }
 
  private:

@@ -123,7 +123,7 @@ void InterstitialAdManager::OnAdFailedToLoad(const platform::ads::AdError& error
 void InterstitialAdManager::OnAdOpening() {
   engine::log::Info("InterstitialAd OnAdOpening");
   ++AppOpenAdManager::preventTimes;
-  onShowEvent.Invoke();
+  onShowEvent.Invoke("InterstitialAdManager.onShowEvent");
 }
 
 void InterstitialAdManager::OnAdFailedToShow(const platform::ads::AdError& error) {
@@ -144,7 +144,7 @@ void InterstitialAdManager::OnAdClosed() {
   interstitialAd = nullptr;
   StartPrepare(0, true);
   ExecuteCallback(InterstitialAdResult::FINISHED);
-  onCloseEvent.Invoke();
+  onCloseEvent.Invoke("InterstitialAdManager.onCloseEvent");
 }
 
 void InterstitialAdManager::OnUserEarnedReward(const platform::ads::AdValue&) {

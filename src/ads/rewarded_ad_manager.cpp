@@ -125,7 +125,7 @@ void RewardedAdManager::OnAdFailedToLoad(const platform::ads::AdError& error) {
 void RewardedAdManager::OnAdOpening() {
   engine::log::Info("RewardedAd OnAdOpening");
   ++AppOpenAdManager::preventTimes;
-  onShowEvent.Invoke();
+  onShowEvent.Invoke("RewardedAdManager.onShowEvent");
 }
 
 void RewardedAdManager::OnAdFailedToShow(const platform::ads::AdError& error) {
@@ -151,7 +151,7 @@ void RewardedAdManager::OnAdClosed() {
   } else {
     ExecuteCallback(RewardedAdResult::NOT_FINISHED);
   }
-  onCloseEvent.Invoke();
+  onCloseEvent.Invoke("RewardedAdManager.onCloseEvent");
 }
 
 void RewardedAdManager::OnUserEarnedReward(const platform::ads::AdValue&) {

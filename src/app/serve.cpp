@@ -4,10 +4,14 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -199,8 +203,21 @@ int ContentServer::Start() {
       std::fflush(stdout);
     });
   }
+  // The library's default asks to share the port (SO_REUSEPORT), which lets a second server onto a
+  // port already served, and the two then split the requests. Only a port left in TIME_WAIT by an
+  // earlier run may be taken again.
+  s.server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  errno = 0;
   s.port = s.options.port == 0 ? s.server.bind_to_any_port("127.0.0.1") : (s.server.bind_to_port("127.0.0.1", s.options.port) ? s.options.port : -1);
-  if (s.port <= 0) throw ServeError("cannot listen on 127.0.0.1:" + std::to_string(s.options.port));
+  if (s.port <= 0) {
+    const int error = errno;
+    const std::string address = "127.0.0.1:" + std::to_string(s.options.port);
+    if (error == EADDRINUSE) throw ServeError(address + " is already in use by another program");
+    throw ServeError("cannot listen on " + address + (error ? std::string(": ") + std::strerror(error) : std::string()));
+  }
   s.listenEnded = false;
   s.thread = std::thread([&s] {
     s.server.listen_after_bind();

@@ -11,6 +11,15 @@
 
 namespace engine {
 
+namespace detail {
+// One counter for every closure of every signature: a counter inside the class template would
+// repeat its tokens for each lambda type, and closures of one type would compare equal.
+inline uint64_t NextClosureToken() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
+
 template <class Signature>
 class Callback;
 
@@ -22,7 +31,7 @@ class Callback<R(Args...)> {
 
   // A free function: equal to every callback made from the same function.
   Callback(R (*fn)(Args...)) : fn_(fn) {
-    if (fn) key_ = makeKey(nullptr, &fn, sizeof fn);
+    if (fn) key_ = makeKey(Kind::Function, nullptr, &fn, sizeof fn);
   }
 
   // A member function bound to a receiver: equal when both receiver and member are the same.
@@ -30,7 +39,7 @@ class Callback<R(Args...)> {
   static Callback bind(T* receiver, R (T::*method)(Args...)) {
     Callback cb;
     cb.fn_ = [receiver, method](Args... args) -> R { return (receiver->*method)(std::forward<Args>(args)...); };
-    cb.key_ = makeKey(receiver, &method, sizeof method);
+    cb.key_ = makeKey(Kind::Member, receiver, &method, sizeof method);
     return cb;
   }
 
@@ -39,10 +48,8 @@ class Callback<R(Args...)> {
   static Callback from(F&& f) {
     Callback cb;
     cb.fn_ = std::forward<F>(f);
-    static std::atomic<uint64_t> next{1};
-    uint64_t token = next.fetch_add(1);
-    cb.key_ = makeKey(nullptr, &token, sizeof token);
-    cb.key_.kind = 3;
+    uint64_t token = detail::NextClosureToken();
+    cb.key_ = makeKey(Kind::Closure, nullptr, &token, sizeof token);
     return cb;
   }
 
@@ -52,8 +59,7 @@ class Callback<R(Args...)> {
   static Callback withIdentity(const void* receiver, uint64_t method, F&& f) {
     Callback cb;
     cb.fn_ = std::forward<F>(f);
-    cb.key_ = makeKey(receiver, &method, sizeof method);
-    cb.key_.kind = 2;
+    cb.key_ = makeKey(Kind::Chosen, receiver, &method, sizeof method);
     return cb;
   }
 
@@ -63,16 +69,17 @@ class Callback<R(Args...)> {
   bool operator==(std::nullptr_t) const { return !fn_; }
 
  private:
+  enum class Kind : uint8_t { None, Function, Member, Chosen, Closure };
   struct Key {
     const void* receiver = nullptr;
     std::array<unsigned char, 16> method{};
-    int kind = 0;
+    Kind kind = Kind::None;
     bool operator==(const Key&) const = default;
   };
-  static Key makeKey(const void* receiver, const void* bytes, size_t size) {
+  static Key makeKey(Kind kind, const void* receiver, const void* bytes, size_t size) {
     Key k;
     k.receiver = receiver;
-    k.kind = receiver ? 1 : 0;
+    k.kind = kind;
     std::memcpy(k.method.data(), bytes, size < k.method.size() ? size : k.method.size());
     return k;
   }

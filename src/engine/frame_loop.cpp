@@ -1,10 +1,13 @@
 #include "engine/frame_loop.h"
 
+#include <array>
 #include <chrono>
+#include <deque>
+#include <string_view>
 #include <thread>
-#include <vector>
 
 #include "engine/application.h"
+#include "engine/contain.h"
 #include "engine/main_thread.h"
 #include "engine/object.h"
 #include "engine/routine.h"
@@ -34,9 +37,14 @@ double RealClock::NextFrame() {
 
 namespace FrameLoop {
 namespace {
+constexpr size_t kPhaseCount = static_cast<size_t>(Phase::Render) + 1;
+constexpr std::array<std::string_view, kPhaseCount> kPhaseHookNames = {
+    "Input frame hook", "Network frame hook", "Components frame hook", "Routines frame hook", "Tweens frame hook", "Render frame hook"};
+
 struct Loop {
   std::unique_ptr<FrameClock> clock = std::make_unique<RealClock>();
-  std::vector<std::function<void()>> early, late;
+  // A deque, so a hook that adds hooks never moves the hook that is running.
+  std::array<std::deque<std::function<void()>>, kPhaseCount> hooks;
 };
 Loop& L() {
   static auto* l = new Loop;
@@ -45,18 +53,34 @@ Loop& L() {
 }  // namespace
 
 void SetClock(std::unique_ptr<FrameClock> clock) { L().clock = std::move(clock); }
-void AddHook(Phase phase, std::function<void()> hook) { (phase == Phase::Early ? L().early : L().late).push_back(std::move(hook)); }
+void AddHook(Phase phase, std::function<void()> hook) {
+  if (hook) L().hooks[static_cast<size_t>(phase)].push_back(std::move(hook));
+}
+
+namespace {
+void RunHooks(Phase phase) {
+  auto& hooks = L().hooks[static_cast<size_t>(phase)];
+  // Only the hooks there when the phase began; those added meanwhile wait for the next frame.
+  const size_t count = hooks.size();
+  for (size_t i = 0; i < count; ++i) Contain(kPhaseHookNames[static_cast<size_t>(phase)], hooks[i]);
+}
+}  // namespace
 
 void Step() {
   auto& l = L();
   Time::Advance(l.clock->NextFrame());
+  routines::BeginFrame();
   scenes::SetInsideFrame(true);
   MainThread::Drain();
-  for (auto& hook : l.early) hook();
+  RunHooks(Phase::Input);
+  RunHooks(Phase::Network);
   world::StartPending();
   world::UpdateAll();
+  RunHooks(Phase::Components);
   routines::ResumeDue();
-  for (auto& hook : l.late) hook();
+  RunHooks(Phase::Routines);
+  RunHooks(Phase::Tweens);
+  RunHooks(Phase::Render);
   world::DestroyPending();
   scenes::SetInsideFrame(false);
   scenes::ProcessPendingLoads();

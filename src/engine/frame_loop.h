@@ -1,11 +1,19 @@
 #pragma once
 // The frame loop. One frame, in order:
 //   1. the clock gives the frame time; game and unscaled time advance;
-//   2. work posted to the main thread runs, then the "early" hooks (HTTP polling, input);
-//   3. components added since the last frame start; every active component updates;
-//   4. frame routines that are due resume;
-//   5. the "late" hooks (tweens, rendering);
-//   6. deferred destroys, then pending scene loads.
+//   2. work posted to the main thread runs;
+//   3. the phases, always in this order, each the engine's own work (if any) and then the hooks
+//      that joined it, in the order they joined:
+//        Input       window and pointer events
+//        Network     HTTP polling
+//        Components  components added since the last frame start; every active component updates
+//        Routines    frame routines that are due resume
+//        Tweens      tweens move
+//        Render      the frame is drawn (and screenshots taken)
+//   4. deferred destroys, then pending scene loads.
+// A backend joins the phase its work belongs to, so the order does not depend on which part of
+// the program registered first. A hook added while hooks run is called from the next frame on.
+// A hook that fails is logged and the frame goes on.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -40,7 +48,7 @@ class ManualClock : public FrameClock {
 };
 
 namespace FrameLoop {
-enum class Phase { Early, Late };
+enum class Phase { Input, Network, Components, Routines, Tweens, Render };
 void SetClock(std::unique_ptr<FrameClock> clock);
 void AddHook(Phase phase, std::function<void()> hook);
 void Step();

@@ -4,11 +4,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/contain.h"
+
 namespace engine::MainThread {
 namespace {
 struct Queue {
   std::mutex mutex;
-  std::vector<std::function<void()>> items, running;
+  std::vector<std::function<void()>> items;
   std::thread::id owner = std::this_thread::get_id();
 };
 Queue& Q() {
@@ -24,13 +26,15 @@ void Post(std::function<void()> work) {
 
 void Drain() {
   auto& q = Q();
+  // Taken out of the queue before any of it runs: an item that fails is not run again, and work
+  // posted while the batch runs waits for the next drain.
+  std::vector<std::function<void()>> batch;
   {
     std::lock_guard lock(q.mutex);
     if (q.items.empty()) return;
-    q.running.swap(q.items);
+    batch.swap(q.items);
   }
-  for (auto& work : q.running) work();
-  q.running.clear();
+  for (auto& work : batch) Contain("Main-thread work", work);
 }
 
 bool IsMainThread() { return std::this_thread::get_id() == Q().owner; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/contain.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -55,19 +56,12 @@ Object* Resolve(ObjectId id) {
 // ---- world ----
 
 namespace {
-// An error escaping a component's engine callback is logged and ends only that call, as engines do:
-// one broken component must not take the frame loop down.
+// One broken component must not take the frame loop down: its failure ends only that call.
 template <class F>
-void Guarded(const Component* c, const char* what, F&& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    log::Error(std::string(what) + " of " + std::string(c->typeName().empty() ? "a component" : c->typeName()) + " failed: " + e.what());
-  } catch (...) {
-    log::Error(std::string(what) + " of " + std::string(c->typeName().empty() ? "a component" : c->typeName()) + " failed");
-  }
+void Guarded(const Component* c, std::string_view what, F&& call) {
+  Contain(what, c->typeName().empty() ? std::string_view("a component") : c->typeName(), std::forward<F>(call));
 }
-}  // namespace------------------------------------------------------------------------------
+}  // namespace
 
 struct World {
   std::vector<GameObject*> roots;
@@ -187,7 +181,7 @@ void Component::SetEnabled(bool on) {
     World::Wake(this);
   } else if (enableNotified_) {
     enableNotified_ = false;
-    OnDisable();
+    Guarded(this, "OnDisable", [this] { OnDisable(); });
   }
 }
 

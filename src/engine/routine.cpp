@@ -1,8 +1,10 @@
 #include "engine/routine.h"
 
+#include <algorithm>
 #include <queue>
 #include <unordered_map>
 
+#include "engine/contain.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/time.h"
@@ -20,6 +22,7 @@ struct Slot {
   bool stopRequested = false;
   bool awaited = false;  // has an entry in Scheduler::waiters
   ObjectId owner;
+  RoutineHandle nested;  // the nested routine this one awaits; it stops with this one
 };
 
 struct TimedWait {
@@ -39,13 +42,16 @@ struct Scheduler {
   std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 is the null handle
   std::vector<uint32_t> freeSlots;
   std::vector<RoutineHandle> resuming;
-  std::vector<detail::NextFrameWait> nextFrame;
+  // Next-frame waits made before this frame began; those made during the frame wait for the next.
+  std::vector<RoutineHandle> dueThisFrame;
   std::priority_queue<TimedWait, std::vector<TimedWait>, std::greater<>> timed;
   std::vector<Polled> polled, polling;
   std::vector<RoutineHandle> ready;
   std::unordered_map<uint32_t, std::vector<RoutineHandle>> waiters;  // slot -> routines waiting for it to end
   std::unordered_map<ObjectId, uint32_t> ownedCount;
   uint64_t order = 0;
+  uint64_t firstOrderThisFrame = 0;  // timed waits from this order on were made during this frame
+  size_t polledBeforeThisFrame = 0;
   size_t running = 0;
 };
 
@@ -62,15 +68,7 @@ bool Live(RoutineHandle r) {
 void Finish(uint32_t index) {
   auto& s = S();
   Slot& slot = s.slots[index];
-  if (slot.h.promise().error) {
-    try {
-      std::rethrow_exception(slot.h.promise().error);
-    } catch (const std::exception& e) {
-      log::Error(std::string("Routine ended by an error: ") + e.what());
-    } catch (...) {
-      log::Error("Routine ended by an unknown error");
-    }
-  }
+  if (slot.h.promise().error) LogFailure("Routine", {}, slot.h.promise().error);
   slot.h.destroy();
   slot.h = {};
   slot.live = false;
@@ -83,8 +81,11 @@ void Finish(uint32_t index) {
   }
   if (auto it = s.ownedCount.find(slot.owner); it != s.ownedCount.end() && --it->second == 0) s.ownedCount.erase(it);
   slot.owner = {};
+  RoutineHandle nested = std::exchange(slot.nested, {});
   s.freeSlots.push_back(index);
   --s.running;
+  // A nested routine is part of the routine that awaits it: it ends with it, and so on down.
+  Stop(nested);
 }
 
 void Resume(RoutineHandle r) {
@@ -133,7 +134,10 @@ RoutineHandle Start(Component* owner, Routine routine) {
 }
 
 RoutineHandle StartNested(uint32_t parentSlot, Routine routine) {
-  return StartOwned(S().slots[parentSlot].owner, std::move(routine));
+  RoutineHandle nested = StartOwned(S().slots[parentSlot].owner, std::move(routine));
+  // The parent is suspending on it now (if it has not ended already in its first step).
+  if (Live(nested)) S().slots[parentSlot].nested = nested;
+  return nested;
 }
 
 void Stop(RoutineHandle handle) {
@@ -157,14 +161,11 @@ size_t RunningCount() { return S().running; }
 
 RoutineHandle CurrentHandle(uint32_t slot) { return {slot, S().slots[slot].generation}; }
 
-}  // namespace routines
-
-int routines::detail::CurrentFrame() { return Time::frameCount(); }
-
-namespace routines {
-
 void WaitUntilTime(uint32_t slot, double gameTime) {
   auto& s = S();
+  // A wait can never be due before the frame it was made in (keeps the watermark in ResumeDue exact).
+  const double now = Time::timeAsDouble();
+  if (!(gameTime >= now)) gameTime = now;  // negative or NaN seconds: the next frame
   s.timed.push({gameTime, s.order++, CurrentHandle(slot)});
 }
 
@@ -182,38 +183,46 @@ bool WaitForRoutine(uint32_t slot, RoutineHandle other) {
 
 void MakeReady(RoutineHandle who) { S().ready.push_back(who); }
 
+void BeginFrame() {
+  auto& s = S();
+  s.dueThisFrame.clear();
+  s.dueThisFrame.swap(detail::NextFrameList());
+  s.firstOrderThisFrame = s.order;
+  s.polledBeforeThisFrame = s.polled.size();
+}
+
 void ResumeDue() {
   auto& s = S();
   const double now = Time::timeAsDouble();
 
+  // Waits made during this frame (from Update, posted work, or a routine resumed just now) are
+  // never due before the next frame, even when they wait 0 seconds. They are the newest in the
+  // queue, so the first one reached ends the due part.
   s.resuming.clear();
-  while (!s.timed.empty() && s.timed.top().due <= now) {
+  while (!s.timed.empty() && s.timed.top().due <= now && s.timed.top().order < s.firstOrderThisFrame) {
     s.resuming.push_back(s.timed.top().who);
     s.timed.pop();
   }
   for (size_t i = 0; i < s.resuming.size(); ++i) Resume(s.resuming[i]);
 
-  // Routines that ask for the next frame while this list runs land in the fresh list; those that
-  // asked earlier in this same frame stay there for the next one.
-  s.nextFrame.clear();
-  s.nextFrame.swap(detail::NextFrameList());
-  const int frame = Time::frameCount();
-  for (size_t i = 0; i < s.nextFrame.size(); ++i) {
-    if (s.nextFrame[i].askedInFrame < frame)
-      Resume(s.nextFrame[i].who);
-    else
-      detail::NextFrameList().push_back(s.nextFrame[i]);
-  }
+  // Taken when the frame began: next-frame waits made since then land in the fresh list.
+  for (size_t i = 0; i < s.dueThisFrame.size(); ++i) Resume(s.dueThisFrame[i]);
+  s.dueThisFrame.clear();
 
+  // Conditions registered during this frame are first checked in the next one.
   s.polling.clear();
   s.polling.swap(s.polled);
-  for (auto& p : s.polling) {
+  const size_t checkNow = std::min(s.polledBeforeThisFrame, s.polling.size());
+  s.polledBeforeThisFrame = 0;
+  for (size_t i = 0; i < checkNow; ++i) {
+    auto& p = s.polling[i];
     if (!Live(p.who)) continue;
     if (p.predicate())
       Resume(p.who);
     else
       s.polled.push_back(std::move(p));
   }
+  for (size_t i = checkNow; i < s.polling.size(); ++i) s.polled.push_back(std::move(s.polling[i]));
 
   // Routines whose awaited routine or operation ended resume in the same frame.
   while (!s.ready.empty()) {

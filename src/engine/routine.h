@@ -95,7 +95,9 @@ RoutineHandle Start(Component* owner, Routine routine);
 void Stop(RoutineHandle handle);
 void StopAllOwnedBy(ObjectId owner);
 bool IsRunning(RoutineHandle handle);
-// Resumes what is due this frame; called once per frame by the frame loop.
+// Marks the start of a frame: waits made from here on are due in a later frame at the earliest.
+void BeginFrame();
+// Resumes what is due this frame; called once per frame by the frame loop, after BeginFrame.
 void ResumeDue();
 size_t RunningCount();
 
@@ -110,31 +112,24 @@ void MakeReady(RoutineHandle who);
 }  // namespace routines
 
 namespace routines::detail {
-// A routine waiting for the frame after the one it asked in.
-struct NextFrameWait {
-  RoutineHandle who;
-  int askedInFrame = 0;
-};
 // Routines waiting for the next frame; inline so the most common wait costs one push_back.
-inline std::vector<NextFrameWait>& NextFrameList() {
-  static auto* list = new std::vector<NextFrameWait>;
+inline std::vector<RoutineHandle>& NextFrameList() {
+  static auto* list = new std::vector<RoutineHandle>;
   return *list;
 }
-int CurrentFrame();
 }  // namespace routines::detail
 
-// co_await NextFrame{}: resume on the next frame, also when asked before this frame's routine pass
-// (from a component update or from work posted to the frame thread).
+// co_await NextFrame{}: resume on the next frame, wherever in this frame (or between frames) the
+// wait is made.
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const {
-    routines::detail::NextFrameList().push_back({{h.promise().slot, h.promise().generation}, routines::detail::CurrentFrame()});
-  }
+  void await_suspend(Routine::Handle h) const { routines::detail::NextFrameList().push_back({h.promise().slot, h.promise().generation}); }
   void await_resume() const noexcept {}
 };
 
-// co_await WaitForSeconds{s}: resume on the first frame at least s seconds of game time later.
-// Even 0 seconds waits for a later frame. One object may be awaited many times.
+// co_await WaitForSeconds{s}: resume on the first frame at least s seconds of game time later,
+// and never in the frame the wait was made in, so even 0 seconds waits for the next frame. One
+// object may be awaited many times.
 struct WaitForSeconds {
   float seconds = 0;
   bool await_ready() const noexcept { return false; }
@@ -160,6 +155,8 @@ struct RoutineAwaiter {
 inline RoutineAwaiter operator co_await(RoutineHandle handle) { return {handle}; }
 
 // co_await SomeRoutine(): run it as a nested routine on the same owner and wait for it to end.
+// Stopping the awaiting routine stops the nested one too (and what that one awaits, and so on);
+// a routine awaited by its handle is not nested and runs on.
 struct NestedRoutineAwaiter {
   Routine routine;
   RoutineHandle started;

@@ -8,13 +8,13 @@
 #include "engine/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
-#include "platform/tween.h"
+#include "engine/tween.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
 #include "loading/persian_arabic_fix.h"
 #include "ui/transform_utils.h"
 
-namespace tween = platform::tween;
+namespace tween = engine::tween;
 using engine::GameObject;
 
 Loading::Loading() : langDict(loading::BuildLangDict()) {}

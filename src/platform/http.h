@@ -45,11 +45,11 @@ class Request {
 // http and https only, never to file://.
 std::shared_ptr<Request> Get(const std::string& url, int timeoutSeconds);
 
-// Advances every running transfer without blocking; registered as an early frame hook by Start.
+// Advances every running transfer without blocking; Start joins it to the frame loop's Network phase.
 void Poll();
 // Registers Poll with the frame loop once; safe to call more than once. Get calls it, so requests
-// made before anyone called Start still progress (do not call Get from inside an early hook the
-// first time: the hook list must not grow while the frame loop walks it).
+// made before anyone called Start still progress (from the next frame when Get is first called
+// from inside a frame hook).
 void Start();
 // Number of requests still running (tests and benchmarks).
 size_t RunningCount();

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "engine/application.h"
+#include "engine/contain.h"
 #include "engine/log.h"
 #include "platform/files.h"
 #include "platform/http.h"
@@ -37,14 +38,7 @@ bool IsFailedAttempt(platform::http::Result result) {
 
 // One broken handler must not end the queue routine, which every later download depends on.
 void CallHandler(const ResLoadedHandler& handler, const std::any& result) {
-  if (!handler) return;
-  try {
-    handler(result);
-  } catch (const std::exception& e) {
-    engine::log::Error(std::string("Download handler failed: ") + e.what());
-  } catch (...) {
-    engine::log::Error("Download handler failed with an unknown error");
-  }
+  if (handler) engine::Contain("Download handler", [&] { handler(result); });
 }
 
 // Files are written only inside the data folder: bundle names come from servers.

@@ -3,17 +3,27 @@
 #include <algorithm>
 #include <deque>
 
+#include "engine/contain.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 
 namespace {
+
+struct PauseEntry {
+  ResLoadedHandler handler;
+  bool removed = false;
+};
 
 struct State {
   engine::Ref<CoroutineManager> instance;
   engine::WaitForSeconds waitSecondTime;  // the one wait every pass of the one-second loop reuses
   // Deques: appending during a walk keeps the entry being called in place, so no copy is needed.
   std::deque<Action> secondTimerAcitonList;
-  std::deque<ResLoadedHandler> pauseHandlerList;
+  std::deque<PauseEntry> pauseHandlerList;
+  // Walks of pauseHandlerList under way. While one runs, a removed handler is only marked (it may
+  // be the one running); marked entries are swept out when the last walk ends.
+  int pauseWalks = 0;
+  bool pauseRemovals = false;
 };
 
 State& S() {
@@ -21,27 +31,14 @@ State& S() {
   return *s;
 }
 
-// A failing callback is logged and the walk goes on: one broken timer must not end the
-// one-second loop for every other caller.
-template <class F>
-void Guarded(const char* what, F&& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    engine::log::Error(std::string(what) + " failed: " + e.what());
-  } catch (...) {
-    engine::log::Error(std::string(what) + " failed with an unknown error");
-  }
-}
-
 engine::Routine CallNextFrame(Action callback) {
   co_await engine::NextFrame{};
-  callback();
+  engine::Contain("Delayed call", callback);
 }
 
 engine::Routine CallAfter(float seconds, Action callback) {
   co_await engine::WaitForSeconds{seconds};
-  callback();
+  engine::Contain("Timeout", callback);
 }
 
 }  // namespace
@@ -64,7 +61,9 @@ engine::Routine CoroutineManager::SecondLoop() {
 void CoroutineManager::TickPass() {
   auto& list = S().secondTimerAcitonList;
   // By index, re-reading the size: callbacks added during the pass run in this same pass.
-  for (size_t i = 0; i < list.size(); ++i) Guarded("Second timer", list[i]);
+  // A failing callback is logged and the walk goes on: one broken timer must not end the
+  // one-second loop for every other caller.
+  for (size_t i = 0; i < list.size(); ++i) engine::Contain("Second timer", list[i]);
 }
 
 engine::RoutineHandle CoroutineManager::AddCoroutine(engine::Routine routine) {
@@ -102,17 +101,33 @@ engine::RoutineHandle CoroutineManager::SetTimeout(float seconds, Action callbac
   return AddCoroutine(CallAfter(seconds, std::move(callback)));
 }
 
-void CoroutineManager::AddApplicationPauseHandler(const ResLoadedHandler& handler) { S().pauseHandlerList.push_back(handler); }
+void CoroutineManager::AddApplicationPauseHandler(const ResLoadedHandler& handler) { S().pauseHandlerList.push_back({handler}); }
 
 void CoroutineManager::RemoveApplicationPauseHandler(const ResLoadedHandler& handler) {
-  auto& list = S().pauseHandlerList;
-  if (auto it = std::find(list.begin(), list.end(), handler); it != list.end()) list.erase(it);
+  auto& s = S();
+  auto& list = s.pauseHandlerList;
+  auto it = std::find_if(list.begin(), list.end(), [&](const PauseEntry& e) { return !e.removed && e.handler == handler; });
+  if (it == list.end()) return;
+  if (s.pauseWalks == 0) {
+    list.erase(it);
+    return;
+  }
+  it->removed = true;  // not called again; freed once no walk can be inside it
+  s.pauseRemovals = true;
 }
 
 void CoroutineManager::OnApplicationPause(bool paused) {
-  auto& list = S().pauseHandlerList;
+  auto& s = S();
+  auto& list = s.pauseHandlerList;
   const std::any flag = paused;
-  for (size_t i = 0; i < list.size(); ++i) Guarded("Pause handler", [&] { list[i](flag); });
+  ++s.pauseWalks;
+  // By index, re-reading the size: handlers added during the walk are called in this walk.
+  for (size_t i = 0; i < list.size(); ++i)
+    if (!list[i].removed) engine::Contain("Pause handler", [&] { list[i].handler(flag); });
+  if (--s.pauseWalks == 0 && s.pauseRemovals) {
+    s.pauseRemovals = false;
+    std::erase_if(list, [](const PauseEntry& e) { return e.removed; });
+  }
 }
 
 void RegisterSchedComponents() { engine::components::Register<CoroutineManager>("CoroutineManager"); }

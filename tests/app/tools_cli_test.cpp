@@ -1,6 +1,9 @@
 // The content tools as processes: pack the sample content, serve it, stop on SIGTERM.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +63,55 @@ TEST_F(ToolsCli, PackErrorsExitNonZeroWithTheReason) {
   EXPECT_EQ(Run({"pack", dir + "/content", "--out", dir + "/site"}), 1);
   EXPECT_NE(test::ReadFile(dir + "/err.txt").find("depends on unknown bundle \"b.ab\""), std::string::npos);
   EXPECT_FALSE(fs::exists(dir + "/site"));
+}
+
+// A socket listening on 127.0.0.1 at an ephemeral port; `sharing` sets the options another server
+// of ours would set, so the kernel would let a second such server in if we asked to share.
+int ListenOnLocalPort(bool sharing, int* port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  int yes = 1;
+  if (sharing) {
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+  }
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd, 4) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    close(fd);
+    return -1;
+  }
+  *port = ntohs(address.sin_port);
+  return fd;
+}
+
+TEST_F(ToolsCli, ServeOnAPortInUseIsAClearErrorAndANonZeroExit) {
+  test::WriteFile(dir + "/site/res/a.txt", "a");
+  for (bool sharing : {true, false}) {
+    int port = 0;
+    int fd = ListenOnLocalPort(sharing, &port);
+    ASSERT_GE(fd, 0);
+    pid_t pid = test::Spawn({GAMEHOST_BINARY, "serve", dir + "/site", "--port", std::to_string(port)}, dir + "/out.txt", dir + "/err.txt");
+    // A serve that wrongly starts runs until stopped: give it a few seconds, then stop it.
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 500 && ended == 0; ++i) {
+      ended = waitpid(pid, &status, WNOHANG);
+      if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, &status, 0);
+    }
+    close(fd);
+    EXPECT_NE(ended, 0) << "serve kept running on a port in use (sharing options: " << sharing << ")";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "sharing options: " << sharing;
+    EXPECT_NE(test::ReadFile(dir + "/err.txt").find("127.0.0.1:" + std::to_string(port) + " is already in use"), std::string::npos)
+        << test::ReadFile(dir + "/err.txt");
+  }
 }
 
 }  // namespace

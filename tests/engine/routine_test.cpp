@@ -127,6 +127,106 @@ TEST_F(RoutineTest, NestedRoutineThatEndsInItsFirstStepDoesNotSuspendTheParent) 
   EXPECT_EQ(trace, (std::vector<std::string>{"after"}));
 }
 
+// Runs `inner` nested, `depth` levels down, recording each level's steps.
+Routine Nest(std::vector<std::string>& trace, int depth) {
+  if (depth == 0) {
+    for (int i = 0;; ++i) {
+      trace.push_back("leaf step" + std::to_string(i));
+      co_await NextFrame{};
+    }
+  }
+  co_await Nest(trace, depth - 1);
+  trace.push_back("level " + std::to_string(depth) + " resumed");
+}
+
+TEST_F(RoutineTest, StoppingARoutineStopsTheNestedRoutinesItAwaits) {
+  size_t before = routines::RunningCount();
+  RoutineHandle outer = owner->StartCoroutine(Nest(trace, 2));
+  EXPECT_EQ(routines::RunningCount(), before + 3);
+  Frames(2);
+  EXPECT_EQ(trace.back(), "leaf step2");
+  routines::Stop(outer);
+  EXPECT_EQ(routines::RunningCount(), before);  // the whole chain, not only the outer routine
+  trace.clear();
+  Frames(3);
+  EXPECT_TRUE(trace.empty());
+}
+
+TEST_F(RoutineTest, ANestedRoutineThatStopsItsParentEndsAfterItsStep) {
+  RoutineHandle parentHandle;
+  auto child = [](RoutineHandle& parent, std::vector<std::string>& trace) -> Routine {
+    co_await NextFrame{};
+    routines::Stop(parent);
+    trace.push_back("child finishes its step");
+    co_await NextFrame{};
+    trace.push_back("never");
+  };
+  auto parent = [&](RoutineHandle& self, std::vector<std::string>& trace) -> Routine {
+    co_await child(self, trace);
+    trace.push_back("parent never resumes");
+  };
+  size_t before = routines::RunningCount();
+  parentHandle = owner->StartCoroutine(parent(parentHandle, trace));
+  Frames(3);
+  EXPECT_EQ(trace, (std::vector<std::string>{"child finishes its step"}));
+  EXPECT_EQ(routines::RunningCount(), before);
+}
+
+TEST_F(RoutineTest, StoppingAWaiterLeavesARoutineStartedOnItsOwnRunning) {
+  // A routine awaited by handle has its own owner and handle; only nested routines belong to the waiter.
+  RoutineHandle independent = owner->StartCoroutine(Steps(trace, 100));
+  auto waiter = [](RoutineHandle other) -> Routine { co_await other; };
+  RoutineHandle w = owner->StartCoroutine(waiter(independent));
+  routines::Stop(w);
+  Frames(1);
+  EXPECT_TRUE(routines::IsRunning(independent));
+}
+
+TEST_F(RoutineTest, ZeroSecondWaitStartedFromUpdateWaitsForTheNextFrame) {
+  struct Starter : Component {
+    std::vector<int>* frames = nullptr;
+    bool started = false;
+    void Update() override {
+      if (started) return;
+      started = true;
+      StartCoroutine([](std::vector<int>& frames) -> Routine {
+        frames.push_back(Time::frameCount());
+        co_await WaitForSeconds{0};
+        frames.push_back(Time::frameCount());
+        co_await WaitForSeconds{0};
+        frames.push_back(Time::frameCount());
+        co_await NextFrame{};
+        frames.push_back(Time::frameCount());
+      }(*frames));
+    }
+  };
+  std::vector<int> frames;
+  GameObject::Create("starter")->AddComponent<Starter>()->frames = &frames;
+  Frames(6);
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_EQ(frames[1], frames[0] + 1);
+  EXPECT_EQ(frames[2], frames[0] + 2);
+  EXPECT_EQ(frames[3], frames[0] + 3);
+}
+
+TEST_F(RoutineTest, WaitUntilFromUpdateIsFirstCheckedNextFrame) {
+  struct Starter : Component {
+    int* checks = nullptr;
+    bool started = false;
+    void Update() override {
+      if (started) return;
+      started = true;
+      StartCoroutine([](int& checks) -> Routine {
+        co_await WaitUntil{[&checks] { return ++checks > 1; }};
+      }(*checks));
+    }
+  };
+  int checks = 0;
+  GameObject::Create("starter")->AddComponent<Starter>()->checks = &checks;
+  Frames(1);
+  EXPECT_EQ(checks, 1);  // the check made when it began waiting
+}
+
 TEST_F(RoutineTest, WaitingForAStoppedRoutineResumes) {
   RoutineHandle child = owner->StartCoroutine(Steps(trace, 100));
   auto waiter = [](RoutineHandle child, std::vector<std::string>& trace) -> Routine {
@@ -179,7 +279,7 @@ TEST_F(RoutineTest, AnErrorEndsOnlyThatRoutineAndIsLogged) {
   EXPECT_FALSE(routines::IsRunning(bad));
   EXPECT_TRUE(routines::IsRunning(good));
   auto lines = log::Captured();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "E Routine ended by an error: boom"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "E Routine failed: boom"), lines.end());
 }
 
 TEST_F(RoutineTest, WaitUntilIsPolledEachFrame) {

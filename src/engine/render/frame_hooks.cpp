@@ -22,7 +22,7 @@ State& S() {
   return *s;
 }
 
-void LateHook() {
+void RenderHook() {
   auto& s = S();
   if (!started()) return;
   DrawFrame();
@@ -39,8 +39,8 @@ void AttachToFrameLoop(const FrameHookOptions& options) {
   s.options = options;
   if (s.attached) return;
   s.attached = true;
-  FrameLoop::AddHook(FrameLoop::Phase::Early, [] { PumpEvents(); });
-  FrameLoop::AddHook(FrameLoop::Phase::Late, LateHook);
+  FrameLoop::AddHook(FrameLoop::Phase::Input, [] { PumpEvents(); });
+  FrameLoop::AddHook(FrameLoop::Phase::Render, RenderHook);
 }
 
 void PumpEvents() {

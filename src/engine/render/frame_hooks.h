@@ -1,6 +1,6 @@
 #pragma once
-// The renderer in the frame loop: SDL events early in each frame (window close, mouse clicks on
-// the UI), drawing late in each frame, and an optional screenshot of one frame.
+// The renderer in the frame loop: SDL events in the Input phase (window close, mouse clicks on the
+// UI), drawing in the Render phase, and an optional screenshot of one frame.
 #include <functional>
 #include <string>
 

@@ -215,7 +215,7 @@ void Start() {
   State& s = S();
   if (s.hooked) return;
   s.hooked = true;
-  engine::FrameLoop::AddHook(engine::FrameLoop::Phase::Early, &Poll);
+  engine::FrameLoop::AddHook(engine::FrameLoop::Phase::Network, &Poll);
 }
 
 size_t RunningCount() { return S().running.size(); }

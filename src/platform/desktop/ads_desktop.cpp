@@ -72,7 +72,7 @@ sim::Network& Net() {
     });
     if (!b.hooked) {
       b.hooked = true;
-      engine::FrameLoop::AddHook(engine::FrameLoop::Phase::Early, [] {
+      engine::FrameLoop::AddHook(engine::FrameLoop::Phase::Network, [] {
         if (B().network) B().network->Tick(desktop::Now());
       });
     }

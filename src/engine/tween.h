@@ -1,7 +1,7 @@
 #pragma once
 // Value tweens: a tween drives one float from its value at start to a target over a duration along
 // an easing curve, calling a setter on every step. Tweens are stepped once per frame on the main
-// thread, late in the frame (after components and routines), by game time unless told otherwise.
+// thread in the frame loop's Tweens phase (after components and routines, before drawing), by game time unless told otherwise.
 //
 // A tween may carry an id (any engine object, a number or a text) and a target node; killing by id
 // or by target stops every such tween without completing it (no final value, no completion call).
@@ -18,7 +18,7 @@ namespace engine {
 class Object;
 }
 
-namespace platform::tween {
+namespace engine::tween {
 
 enum class Ease {
   Linear,
@@ -74,12 +74,12 @@ int KillTarget(const engine::Object* node, bool complete = false);
 void KillAll();
 int ActiveCount();
 
-// Puts the tween step among the frame loop's late hooks; the first tween does it too. Called at
-// start-up, before the renderer attaches, tweens move before each frame is drawn.
+// Joins the tween step to the frame loop's Tweens phase (after components and routines, before the
+// frame is drawn); the first tween does it too.
 void AttachToFrameLoop();
 
 // Advances every running tween; the frame hook calls it with the frame's time. Tweens started
 // during a step first move in the next one.
 void Step(float deltaTime, float unscaledDeltaTime);
 
-}  // namespace platform::tween
+}  // namespace engine::tween

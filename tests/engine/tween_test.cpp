@@ -1,4 +1,4 @@
-#include "platform/tween.h"
+#include "engine/tween.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "engine/time.h"
 #include "support/engine_fixture.h"
 
-namespace tw = platform::tween;
+namespace tw = engine::tween;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/tween.h"
+#include "engine/tween.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "engine/object.h"
 #include "engine/time.h"
 
-namespace platform::tween {
+namespace engine::tween {
 
 namespace {
 
@@ -224,8 +224,7 @@ void Tween::Kill(bool complete) { Finish(serial_, complete); }
 void AttachToFrameLoop() {
   if (S().hooked) return;
   S().hooked = true;
-  engine::FrameLoop::AddHook(engine::FrameLoop::Phase::Late,
-                             [] { Step(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime()); });
+  engine::FrameLoop::AddHook(engine::FrameLoop::Phase::Tweens, [] { Step(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime()); });
 }
 
 Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration) {
@@ -269,4 +268,4 @@ void Step(float deltaTime, float unscaledDeltaTime) {
   list.erase(std::remove_if(list.begin(), list.end(), [](const Running& t) { return t.dead; }), list.end());
 }
 
-}  // namespace platform::tween
+}  // namespace engine::tween

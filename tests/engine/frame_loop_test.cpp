@@ -1,0 +1,138 @@
+#include "engine/frame_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/contain.h"
+#include "engine/main_thread.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "support/engine_fixture.h"
+
+using namespace engine;
+using Phase = FrameLoop::Phase;
+
+namespace {
+
+class FrameLoopTest : public test::EngineTest {};
+
+bool Logged(const std::string& line) {
+  auto lines = log::Captured();
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(FrameLoopTest, PhasesRunInTheirFixedOrderWhateverTheRegistrationOrder) {
+  std::vector<std::string> trace;
+  struct Updater : Component {
+    std::vector<std::string>* trace = nullptr;
+    void Update() override { trace->push_back("component update"); }
+  };
+  GameObject::Create("u")->AddComponent<Updater>()->trace = &trace;
+  auto* owner = GameObject::Create("r")->AddComponent<Component>();
+  owner->StartCoroutine([](std::vector<std::string>& trace) -> Routine {
+    for (;;) {
+      co_await NextFrame{};
+      trace.push_back("routine");
+    }
+  }(trace));
+  // Registered backwards on purpose.
+  FrameLoop::AddHook(Phase::Render, [&] { trace.push_back("render"); });
+  FrameLoop::AddHook(Phase::Tweens, [&] { trace.push_back("tweens"); });
+  FrameLoop::AddHook(Phase::Routines, [&] { trace.push_back("routines hook"); });
+  FrameLoop::AddHook(Phase::Components, [&] { trace.push_back("components hook"); });
+  FrameLoop::AddHook(Phase::Network, [&] { trace.push_back("network"); });
+  FrameLoop::AddHook(Phase::Input, [&] { trace.push_back("input"); });
+  MainThread::Post([&] { trace.push_back("posted work"); });
+  Frames(1);
+  EXPECT_EQ(trace, (std::vector<std::string>{"posted work", "input", "network", "component update", "components hook",
+                                             "routine", "routines hook", "tweens", "render"}));
+}
+
+TEST_F(FrameLoopTest, AHookAddedWhileHooksRunStartsWithTheNextFrame) {
+  std::vector<int> added;
+  int adds = 0;
+  // Many additions, so the list has to grow while it is walked.
+  FrameLoop::AddHook(Phase::Input, [&] {
+    if (adds++ > 0) return;
+    for (int i = 0; i < 100; ++i) FrameLoop::AddHook(Phase::Input, [&added, i] { added.push_back(i); });
+  });
+  Frames(1);
+  EXPECT_TRUE(added.empty());
+  Frames(1);
+  EXPECT_EQ(added.size(), 100u);
+}
+
+TEST_F(FrameLoopTest, AFailingHookIsLoggedAndTheFrameGoesOn) {
+  int later = 0;
+  FrameLoop::AddHook(Phase::Network, [] { throw std::runtime_error("poll broke"); });
+  FrameLoop::AddHook(Phase::Network, [&] { ++later; });
+  FrameLoop::AddHook(Phase::Render, [&] { ++later; });
+  Frames(2);
+  EXPECT_EQ(later, 4);
+  EXPECT_TRUE(Logged("E Network frame hook failed: poll broke"));
+}
+
+TEST_F(FrameLoopTest, AFailingPostedItemRunsOnceAndTheRestOfTheQueueStillRuns) {
+  int bad = 0, good = 0;
+  MainThread::Post([&] {
+    ++bad;
+    throw std::runtime_error("sdk callback broke");
+  });
+  MainThread::Post([&] { ++good; });
+  Frames(1);
+  Frames(1);
+  EXPECT_EQ(bad, 1);
+  EXPECT_EQ(good, 1);
+  EXPECT_TRUE(Logged("E Main-thread work failed: sdk callback broke"));
+}
+
+TEST_F(FrameLoopTest, AFailingOnDisableIsContainedOnEveryPath) {
+  struct Fragile : Component {
+    std::string_view typeName() const override { return "Fragile"; }
+    void OnDisable() override { throw std::runtime_error("disable broke"); }
+  };
+  auto* g = GameObject::Create("g");
+  auto* c = g->AddComponent<Fragile>();
+  Frames(1);
+  c->SetEnabled(false);  // by the component's own switch
+  c->SetEnabled(true);
+  g->SetActive(false);  // by its object
+  g->SetActive(true);
+  GameObject::Destroy(g);  // by destruction
+  Frames(1);
+  int reported = 0;
+  for (const auto& line : log::Captured()) reported += line == "E OnDisable of Fragile failed: disable broke";
+  EXPECT_EQ(reported, 3);
+}
+
+TEST(Contain, LogsEveryKindOfFailureAndNeverRethrows) {
+  log::StartCapture();
+  Contain("Plain", [] { throw std::runtime_error("what it said"); });
+  Contain("Odd", [] { throw 42; });
+  Contain("Script call", [] { throw ScriptError("GameError", "level missing", "  at Game.Load ()\n  at Game.Start ()"); });
+  Contain("Update", "Loading", [] { throw std::logic_error("bad state"); });
+  bool ran = false;
+  Contain("Fine", [&] { ran = true; });
+  EXPECT_TRUE(ran);
+  auto lines = log::Captured();
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "E Plain failed: what it said",
+                       "E Odd failed with an unknown error",
+                       "E Script call failed: GameError: level missing\n  at Game.Load ()\n  at Game.Start ()",
+                       "E Update of Loading failed: bad state",
+                   }));
+}
+
+TEST(Contain, AScriptErrorKeepsItsParts) {
+  ScriptError e("System.NullReferenceException", "Object reference not set", "  at A.B ()");
+  EXPECT_EQ(e.type(), "System.NullReferenceException");
+  EXPECT_EQ(e.message(), "Object reference not set");
+  EXPECT_EQ(e.stackTrace(), "  at A.B ()");
+  EXPECT_STREQ(e.what(), "System.NullReferenceException: Object reference not set");
+}
+
+}  // namespace
