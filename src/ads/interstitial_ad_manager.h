@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "ads/action_event.h"
+#include "ads/ad_results.h"
 #include "engine/object.h"
 #include "platform/ads.h"
 
-enum class InterstitialAdResult : int32_t { NOT_READY = 0, PLAYING = 1, ERROR = 2, FINISHED = 3 };
 using InterstitialAdCallback = std::function<void(InterstitialAdResult)>;
 
 class InterstitialAdManager {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "ads/action_event.h"
+#include "ads/ad_results.h"
 #include "engine/object.h"
 #include "platform/ads.h"
 
-enum class RewardedAdResult : int32_t { NOT_READY = 0, PLAYING = 1, ERROR = 2, NOT_FINISHED = 3, FINISHED = 4 };
 using RewardedAdCallback = std::function<void(RewardedAdResult)>;
 
 class RewardedAdManager {
