@@ -27,5 +27,7 @@ function(gamehost_tests name dir)
     GAMEHOST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GAMEHOST_BINARY="$<TARGET_FILE:gamehost>")
   add_dependencies(${name} gamehost)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # Test processes (and the players they start) run with the script runtime's leak suppressions.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 endfunction()

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "loading/loading.h"
 #include "res/res_manager.h"
+#include "script/script_runtime_manager.h"
 
 engine::Routine Main::DownloadManifestFile() {
   const std::string path = "res/manifest_" + version + ".dat";
@@ -63,6 +64,11 @@ bool Main::PrepareCatalogue() {
 
 bool Main::LaunchScripts() {
   engine::log::Info("Start-up reached the script runtime stage");
-  Fail("The script runtime is not part of this build yet; the content is in place");
-  return false;
+  try {
+    ScriptRuntimeManager::Init(std::string(startupFunc));
+    return true;
+  } catch (const std::exception& e) {
+    Fail(std::string("The game cannot start: ") + e.what());
+    return false;
+  }
 }

@@ -13,6 +13,12 @@ struct Vector3 {
   bool operator==(const Vector3&) const = default;
 };
 
+// A rotation (x, y, z, w); the host draws a 2D UI and only carries it for the scripts.
+struct Quaternion {
+  float x = 0, y = 0, z = 0, w = 1;
+  bool operator==(const Quaternion&) const = default;
+};
+
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   bool operator==(const Color&) const = default;

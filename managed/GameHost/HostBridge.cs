@@ -1,0 +1,52 @@
+using System;
+using System.Collections;
+using System.Reflection;
+using System.Runtime.CompilerServices;
+
+// What the host calls in the script domain to look at delegates, enumerators and types. Not for
+// scripts.
+static class HostBridge {
+  static readonly ConditionalWeakTable<object, object> ids = new ConditionalWeakTable<object, object>();
+  static long nextId;
+
+  // A delegate's identity: a stable number for its target (0 for a static method) and its method.
+  static void DelegateIdentity(Delegate d, out long target, out long method) {
+    object t = d.Target;
+    if (t == null) {
+      target = 0;
+    } else {
+      object id;
+      if (!ids.TryGetValue(t, out id)) {
+        id = ++nextId;
+        ids.Add(t, id);
+      }
+      target = (long)id;
+    }
+    method = d.Method.MethodHandle.Value.ToInt64();
+  }
+
+  // One step of a routine: 1 and its current element when it yielded, 0 when it ended.
+  static int Step(IEnumerator e, out object current) {
+    if (e.MoveNext()) {
+      current = e.Current;
+      return 1;
+    }
+    current = null;
+    return 0;
+  }
+
+  static void Dispose(IEnumerator e) {
+    IDisposable d = e as IDisposable;
+    if (d != null) d.Dispose();
+  }
+
+  // "name/genericArity" of every public method of a type, one per line.
+  static string PublicMethods(Type t) {
+    var text = new System.Text.StringBuilder();
+    foreach (MethodInfo m in t.GetMethods(BindingFlags.Public | BindingFlags.Instance | BindingFlags.Static))
+      text.Append(m.Name).Append('/').Append(m.IsGenericMethodDefinition ? m.GetGenericArguments().Length : 0).Append('\n');
+    return text.ToString();
+  }
+
+  static bool DelegatesEqual(Delegate a, Delegate b) { return a.Equals(b); }
+}

@@ -1,0 +1,35 @@
+using System;
+
+/// <summary>A host object (scene object, component, asset) as scripts see it: a handle to the
+/// object in the host. Once the host object is destroyed the script object compares equal to
+/// null, and host calls on it fail with a NullReferenceException.</summary>
+public abstract partial class HostObject {
+  internal ulong handle;
+
+  internal static ulong HandleOf(HostObject o) { return ReferenceEquals(o, null) ? 0UL : o.handle; }
+
+  static bool IsNullOrDestroyed(HostObject o) { return ReferenceEquals(o, null) || o.handle == 0 || !IsAlive(o.handle); }
+
+  /// <summary>Equal when both stand for the same live host object, or both are null or destroyed.</summary>
+  public static bool operator ==(HostObject a, HostObject b) {
+    bool aNull = IsNullOrDestroyed(a), bNull = IsNullOrDestroyed(b);
+    if (aNull || bNull) return aNull && bNull;
+    return a.handle == b.handle;
+  }
+
+  /// <summary>The negation of ==.</summary>
+  public static bool operator !=(HostObject a, HostObject b) { return !(a == b); }
+
+  /// <summary>True for a live host object.</summary>
+  public static implicit operator bool(HostObject o) { return !IsNullOrDestroyed(o); }
+
+  /// <summary>The same host object.</summary>
+  public override bool Equals(object other) {
+    HostObject o = other as HostObject;
+    if (ReferenceEquals(o, null)) return other == null && IsNullOrDestroyed(this);
+    return this == o;
+  }
+
+  /// <summary>Hash of the handle.</summary>
+  public override int GetHashCode() { return handle.GetHashCode(); }
+}

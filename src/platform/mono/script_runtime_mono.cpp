@@ -1,0 +1,324 @@
+// The script runtime on Mono's embedding API (JIT).
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/attrdefs.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/debug-helpers.h>
+#include <mono/metadata/exception.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-gc.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/reflection.h>
+#include <mono/metadata/threads.h>
+#include <mono/metadata/tokentype.h>
+
+#include <cstdlib>
+
+#include "platform/script_runtime.h"
+
+namespace platform::script {
+
+namespace {
+
+MonoDomain* rootDomain = nullptr;
+
+MonoDomain* D(Domain* d) { return reinterpret_cast<MonoDomain*>(d); }
+MonoImage* I(Image* i) { return reinterpret_cast<MonoImage*>(i); }
+MonoClass* C(Class* c) { return reinterpret_cast<MonoClass*>(c); }
+MonoMethod* M(Method* m) { return reinterpret_cast<MonoMethod*>(m); }
+MonoClassField* F(Field* f) { return reinterpret_cast<MonoClassField*>(f); }
+MonoObject* O(Object* o) { return reinterpret_cast<MonoObject*>(o); }
+Object* W(MonoObject* o) { return reinterpret_cast<Object*>(o); }
+Class* W(MonoClass* c) { return reinterpret_cast<Class*>(c); }
+
+// A property of an exception read without letting a second exception escape.
+std::string ReadStringProperty(MonoObject* object, const char* name) {
+  MonoClass* klass = mono_object_get_class(object);
+  for (MonoClass* k = klass; k; k = mono_class_get_parent(k)) {
+    if (MonoProperty* property = mono_class_get_property_from_name(k, name)) {
+      MonoObject* inner = nullptr;
+      MonoObject* value = mono_property_get_value(property, object, nullptr, &inner);
+      if (inner || !value) return {};
+      return ToUtf8(W(value));
+    }
+  }
+  return {};
+}
+
+[[noreturn]] void ThrowFrom(MonoObject* exception) {
+  MonoClass* klass = mono_object_get_class(exception);
+  std::string ns = mono_class_get_namespace(klass);
+  std::string type = ns.empty() ? mono_class_get_name(klass) : ns + "." + mono_class_get_name(klass);
+  throw ScriptException(type, ReadStringProperty(exception, "Message"), ReadStringProperty(exception, "StackTrace"));
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+ScriptException::ScriptException(std::string type, std::string message, std::string stackTrace)
+    : std::runtime_error(type + ": " + message + (stackTrace.empty() ? "" : "\n" + stackTrace)),
+      type_(std::move(type)),
+      message_(std::move(message)),
+      stackTrace_(std::move(stackTrace)) {}
+
+void Initialize() {
+  if (rootDomain) return;
+  // A crash in host code then reaches the sanitizers' handlers, while managed null references
+  // still become exceptions.
+  mono_set_signal_chaining(1);
+  setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
+  // Needed for file access from managed code (it reads the machine configuration).
+  mono_config_parse(nullptr);
+  rootDomain = mono_jit_init_version("gamehost", "v4.0.30319");
+  if (!rootDomain) throw RuntimeError("the script runtime did not start");
+}
+
+bool IsInitialized() { return rootDomain != nullptr; }
+
+Domain* CreateDomain(const std::string& name) {
+  Initialize();
+  MonoDomain* domain = mono_domain_create_appdomain(const_cast<char*>(name.c_str()), nullptr);
+  if (!domain) throw RuntimeError("cannot create the script domain " + name);
+  mono_domain_set(domain, 0);
+  return reinterpret_cast<Domain*>(domain);
+}
+
+void UnloadDomain(Domain* domain) {
+  if (!domain) return;
+  mono_domain_set(rootDomain, 0);
+  mono_domain_unload(D(domain));
+}
+
+Domain* CurrentDomain() { return reinterpret_cast<Domain*>(mono_domain_get()); }
+
+Image* LoadAssembly(Domain* domain, std::span<const uint8_t> bytes, const std::string& name) {
+  if (bytes.empty()) throw RuntimeError("the assembly image " + name + " is empty");
+  mono_domain_set(D(domain), 0);
+  MonoImageOpenStatus status = MONO_IMAGE_OK;
+  MonoImage* image = mono_image_open_from_data_with_name(reinterpret_cast<char*>(const_cast<uint8_t*>(bytes.data())),
+                                                         static_cast<uint32_t>(bytes.size()), 1, &status, 0, name.c_str());
+  if (!image || status != MONO_IMAGE_OK) throw RuntimeError("\"" + name + "\" is not a valid assembly image (" + mono_image_strerror(status) + ")");
+  MonoAssembly* assembly = mono_assembly_load_from_full(image, name.c_str(), &status, 0);
+  // The assembly holds its own reference to the image.
+  mono_image_close(image);
+  if (!assembly || status != MONO_IMAGE_OK) throw RuntimeError("the assembly \"" + name + "\" cannot be loaded (" + mono_image_strerror(status) + ")");
+  return reinterpret_cast<Image*>(mono_assembly_get_image(assembly));
+}
+
+Image* CorlibImage() { return reinterpret_cast<Image*>(mono_get_corlib()); }
+std::string ImageName(Image* image) { return mono_image_get_name(I(image)); }
+
+Class* FindClass(Image* image, std::string_view nameSpace, std::string_view name) {
+  return W(mono_class_from_name(I(image), std::string(nameSpace).c_str(), std::string(name).c_str()));
+}
+
+Class* FindClass(Image* image, std::string_view fullName) {
+  size_t dot = fullName.rfind('.');
+  if (dot == std::string_view::npos) return FindClass(image, "", fullName);
+  return FindClass(image, fullName.substr(0, dot), fullName.substr(dot + 1));
+}
+
+std::string FullName(Class* klass) {
+  std::string ns = mono_class_get_namespace(C(klass));
+  return ns.empty() ? mono_class_get_name(C(klass)) : ns + "." + mono_class_get_name(C(klass));
+}
+
+Image* ImageOf(Class* klass) { return reinterpret_cast<Image*>(mono_class_get_image(C(klass))); }
+Class* ClassOf(Object* object) { return object ? W(mono_object_get_class(O(object))) : nullptr; }
+bool IsAssignableTo(Class* klass, Class* base) { return klass && base && mono_class_is_assignable_from(C(base), C(klass)); }
+bool IsValueType(Class* klass) { return mono_class_is_valuetype(C(klass)); }
+int ValueSize(Class* klass) { return mono_class_value_size(C(klass), nullptr); }
+
+Method* FindMethod(Class* klass, std::string_view name, int paramCount) {
+  if (!klass) return nullptr;
+  void* iter = nullptr;
+  while (MonoMethod* method = mono_class_get_methods(C(klass), &iter)) {
+    if (name != mono_method_get_name(method)) continue;
+    if (paramCount >= 0 && static_cast<int>(mono_signature_get_param_count(mono_method_signature(method))) != paramCount) continue;
+    return reinterpret_cast<Method*>(method);
+  }
+  return nullptr;
+}
+
+Method* VirtualMethod(Object* object, Method* method) { return reinterpret_cast<Method*>(mono_object_get_virtual_method(O(object), M(method))); }
+bool IsStatic(Method* method) {
+  uint32_t implFlags = 0;
+  return (mono_method_get_flags(M(method), &implFlags) & MONO_METHOD_ATTR_STATIC) != 0;
+}
+std::string MethodName(Method* method) { return mono_method_get_name(M(method)); }
+int ParamCount(Method* method) { return static_cast<int>(mono_signature_get_param_count(mono_method_signature(M(method)))); }
+
+Object* TypeObject(Class* klass) {
+  return W(reinterpret_cast<MonoObject*>(mono_type_get_object(mono_domain_get(), mono_class_get_type(C(klass)))));
+}
+Class* ClassOfTypeObject(Object* type) {
+  if (!type) return nullptr;
+  return W(mono_class_from_mono_type(mono_reflection_type_get_type(reinterpret_cast<MonoReflectionType*>(type))));
+}
+
+Object* Invoke(Method* method, Object* instance, void** args) {
+  MonoObject* exception = nullptr;
+  MonoObject* result = mono_runtime_invoke(M(method), O(instance), args, &exception);
+  if (exception) ThrowFrom(exception);
+  return W(result);
+}
+
+Object* New(Class* klass) {
+  MonoObject* object = mono_object_new(mono_domain_get(), C(klass));
+  if (MonoMethod* ctor = mono_class_get_method_from_name(C(klass), ".ctor", 0)) {
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(ctor, object, nullptr, &exception);
+    if (exception) ThrowFrom(exception);
+  }
+  return W(object);
+}
+
+Object* Allocate(Class* klass) { return W(mono_object_new(mono_domain_get(), C(klass))); }
+
+Field* FindField(Class* klass, std::string_view name) {
+  for (MonoClass* k = C(klass); k; k = mono_class_get_parent(k))
+    if (MonoClassField* field = mono_class_get_field_from_name(k, std::string(name).c_str())) return reinterpret_cast<Field*>(field);
+  return nullptr;
+}
+void GetField(Object* object, Field* field, void* out) { mono_field_get_value(O(object), F(field), out); }
+void SetField(Object* object, Field* field, const void* value) { mono_field_set_value(O(object), F(field), const_cast<void*>(value)); }
+
+Object* Box(Class* klass, const void* value) { return W(mono_value_box(mono_domain_get(), C(klass), const_cast<void*>(value))); }
+void* Unbox(Object* boxed) { return mono_object_unbox(O(boxed)); }
+Class* BooleanClass() { return W(mono_get_boolean_class()); }
+Class* Int32Class() { return W(mono_get_int32_class()); }
+Class* SingleClass() { return W(mono_get_single_class()); }
+Class* StringClass() { return W(mono_get_string_class()); }
+Class* ObjectClass() { return W(mono_get_object_class()); }
+
+Object* NewString(std::string_view utf8) {
+  return W(reinterpret_cast<MonoObject*>(mono_string_new_len(mono_domain_get(), utf8.data(), static_cast<unsigned>(utf8.size()))));
+}
+
+std::string ToUtf8(Object* string) {
+  if (!string) return {};
+  auto* s = reinterpret_cast<MonoString*>(string);
+  const mono_unichar2* chars = mono_string_chars(s);
+  int length = mono_string_length(s);
+  std::string out;
+  out.reserve(static_cast<size_t>(length));
+  for (int i = 0; i < length; ++i) {
+    uint32_t c = chars[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;  // a lone surrogate
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+Method* DelegateInvokeMethod(Class* delegateClass) { return reinterpret_cast<Method*>(mono_get_delegate_invoke(C(delegateClass))); }
+const void* UnmanagedThunk(Method* method) { return mono_method_get_unmanaged_thunk(M(method)); }
+void ThrowIfException(Object* exception) {
+  if (exception) ThrowFrom(O(exception));
+}
+
+GCHandle::GCHandle(Object* object, bool weak)
+    : handle_(object ? (weak ? mono_gchandle_new_weakref(O(object), 0) : mono_gchandle_new(O(object), 0)) : 0) {}
+GCHandle::~GCHandle() {
+  if (handle_) mono_gchandle_free(handle_);
+}
+GCHandle::GCHandle(GCHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = 0; }
+GCHandle& GCHandle::operator=(GCHandle&& other) noexcept {
+  if (this != &other) {
+    if (handle_) mono_gchandle_free(handle_);
+    handle_ = other.handle_;
+    other.handle_ = 0;
+  }
+  return *this;
+}
+Object* GCHandle::get() const { return handle_ ? W(mono_gchandle_get_target(handle_)) : nullptr; }
+
+void AddInternalCall(const std::string& name, const void* function) { mono_add_internal_call(name.c_str(), function); }
+void AddRawInternalCall(const std::string& name, const void* function) { mono_dangerous_add_raw_internal_call(name.c_str(), function); }
+
+void SetPendingError(ErrorKind kind, std::string_view message) {
+  std::string text(message);
+  const char* name = "Exception";
+  switch (kind) {
+    case ErrorKind::NullReference: name = "NullReferenceException"; break;
+    case ErrorKind::InvalidCast: name = "InvalidCastException"; break;
+    case ErrorKind::Argument: name = "ArgumentException"; break;
+    case ErrorKind::InvalidOperation: name = "InvalidOperationException"; break;
+    case ErrorKind::NotSupported: name = "NotSupportedException"; break;
+    case ErrorKind::Generic: name = "Exception"; break;
+  }
+  MonoException* exception = mono_exception_from_name_msg(mono_get_corlib(), "System", name, text.c_str());
+  mono_runtime_set_pending_exception(exception, 0);
+}
+
+void CollectGarbage() { mono_gc_collect(mono_gc_max_generation()); }
+
+}  // namespace platform::script
+
+namespace platform::script {
+
+Class* ParentOf(Class* klass) { return klass ? W(mono_class_get_parent(C(klass))) : nullptr; }
+
+Method* FindMethodInHierarchy(Class* klass, std::string_view name, int paramCount) {
+  for (Class* k = klass; k; k = ParentOf(k))
+    if (Method* m = FindMethod(k, name, paramCount)) return m;
+  return nullptr;
+}
+
+std::vector<FieldInfo> InstanceFields(Class* klass) {
+  std::vector<FieldInfo> fields;
+  void* iter = nullptr;
+  while (MonoClassField* field = mono_class_get_fields(C(klass), &iter)) {
+    if (mono_field_get_flags(field) & MONO_FIELD_ATTR_STATIC) continue;
+    MonoType* type = mono_field_get_type(field);
+    fields.push_back({reinterpret_cast<Field*>(field), W(mono_class_from_mono_type(type)), mono_field_get_name(field)});
+  }
+  return fields;
+}
+
+std::vector<std::string> InternalCallNames(Image* image) {
+  std::vector<std::string> names;
+  const MonoTableInfo* types = mono_image_get_table_info(I(image), MONO_TABLE_TYPEDEF);
+  int rows = mono_table_info_get_rows(types);
+  for (int row = 1; row < rows; ++row) {  // row 0 is <Module>
+    MonoClass* klass = mono_class_get(I(image), MONO_TOKEN_TYPE_DEF | static_cast<uint32_t>(row + 1));
+    if (!klass) continue;
+    std::string owner = FullName(W(klass));
+    void* iter = nullptr;
+    while (MonoMethod* method = mono_class_get_methods(klass, &iter)) {
+      uint32_t implFlags = 0;
+      mono_method_get_flags(method, &implFlags);
+      if (implFlags & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) names.push_back(owner + "::" + mono_method_get_name(method));
+    }
+  }
+  return names;
+}
+
+}  // namespace platform::script

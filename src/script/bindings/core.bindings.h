@@ -1,0 +1,79 @@
+#pragma once
+// Binding table: scene objects, components and the script host's own plumbing.
+//
+// How to add a member (any *.bindings.h in this folder; a new file needs no other edit):
+//   1. Write or pick a C++ function whose parameters and result have a Marshal (script/binding.h):
+//      numbers, bool, std::string, std::optional<std::string>, the vector types, host objects by
+//      pointer, RoutineHandle, enums named with GAMEHOST_SCRIPT_ENUM, callbacks (engine::Callback,
+//      std::function, ResLoadedHandler), engine::Routine (a script IEnumerator), std::any (object).
+//   2. Add an entry to the file's `table`: Static<&Fn>{"Class", "Member", "param, names", "doc"},
+//      Instance<&Fn>{...} (Fn's first parameter is the receiver), Property<&Get, &Set>{"Class",
+//      "name", "doc"}, InstanceProperty<...>, Enum<E, N>{...} or Handle<T>{"Base", "doc", "EngineType"}.
+//   3. Add Fast as the last field only for calls that never block, call back or fail.
+//   4. A new file: `namespace script_bindings::<file stem> { inline constexpr auto table = ...; }`.
+//   The C# signature follows from the C++ one; the script tests check both sides match.
+#include <string>
+
+#include "engine/object.h"
+#include "script/binding.h"
+#include "script/component_adaptor.h"
+#include "script/redirections.h"
+#include "script/script_domain.h"
+
+GAMEHOST_SCRIPT_HANDLE(engine::Object, "HostObject");
+GAMEHOST_SCRIPT_HANDLE(engine::GameObject, "GameObject");
+GAMEHOST_SCRIPT_HANDLE(engine::Component, "Component");
+GAMEHOST_SCRIPT_HANDLE(script::ScriptComponentAdaptor, "ScriptComponent");
+
+namespace script_bindings::core {
+using namespace script::binding;
+using script::Required;
+
+inline bool IsAlive(uint64_t handle) { return script::ResolveHandle(handle) != nullptr; }
+inline void Destroy(engine::Object* object) { engine::GameObject::Destroy(Required(object, "the object to destroy")); }
+
+inline engine::GameObject* CreateObject(const std::string& name) { return engine::GameObject::Create(name); }
+inline engine::GameObject* FindObject(const std::string& name) { return engine::GameObject::Find(name); }
+inline std::string GetName(engine::GameObject* g) { return Required(g, "the scene object")->name(); }
+inline void SetName(engine::GameObject* g, const std::string& name) { Required(g, "the scene object")->SetName(name); }
+inline bool GetActiveSelf(engine::GameObject* g) { return Required(g, "the scene object")->activeSelf(); }
+inline void SetActiveSelf(engine::GameObject* g, bool on) { Required(g, "the scene object")->SetActive(on); }
+inline engine::GameObject* GetParent(engine::GameObject* g) { return Required(g, "the scene object")->parent(); }
+inline void SetParent(engine::GameObject* g, engine::GameObject* parent) { Required(g, "the scene object")->SetParent(parent); }
+
+inline engine::GameObject* GameObjectOf(engine::Component* c) { return Required(c, "the component")->gameObject(); }
+inline bool GetEnabled(engine::Component* c) { return Required(c, "the component")->enabled(); }
+inline void SetEnabled(engine::Component* c, bool on) { Required(c, "the component")->SetEnabled(on); }
+
+inline engine::RoutineHandle StartRoutine(script::ScriptComponentAdaptor* self, engine::Routine routine) {
+  return Required(self, "the script component")->StartCoroutine(std::move(routine));
+}
+inline void StopRoutine(script::ScriptComponentAdaptor* self, engine::RoutineHandle handle) {
+  Required(self, "the script component")->StopCoroutine(handle);
+}
+
+inline constexpr auto table = std::make_tuple(
+    Handle<engine::Object>{"", "A host object (scene object, component, asset) as scripts see it.", ""},
+    Handle<engine::GameObject>{"HostObject", "An object of the scene: a name, an active switch, a parent, components.", ""},
+    Handle<engine::Component>{"HostObject", "A component on a scene object.", ""},
+    Handle<script::ScriptComponentAdaptor>{"Component",
+                                           "Base of script components: AddComponent<T> of a derived class puts it on a scene object; "
+                                           "its Awake, Start, Update and FixedUpdate are called like an engine component's.",
+                                           ""},
+    Static<&IsAlive>{"HostObject", "IsAlive", "handle", "Whether a host object still exists.", Fast},
+    Static<&Destroy>{"HostObject", "Destroy", "obj", "Destroys a scene object or component at the end of the frame."},
+    Static<&CreateObject>{"GameObject", "Create", "name", "A new root object of the active scene."},
+    Static<&FindObject>{"GameObject", "Find", "name", "An active scene object by name, or null."},
+    InstanceProperty<&GetName, &SetName>{"GameObject", "name", "The object's name."},
+    InstanceProperty<&GetActiveSelf>{"GameObject", "activeSelf", "The object's own active switch."},
+    Instance<&SetActiveSelf>{"GameObject", "SetActive", "value", "Switches the object on or off."},
+    InstanceProperty<&GetParent, &SetParent>{"GameObject", "parent", "The parent object, or null for a root object."},
+    InstanceProperty<&GameObjectOf>{"Component", "gameObject", "The scene object the component is on."},
+    InstanceProperty<&GetEnabled, &SetEnabled>{"Component", "enabled", "Whether the component takes part in updates."},
+    Instance<&StartRoutine>{"ScriptComponent", "StartCoroutine", "routine",
+                            "Starts a frame routine owned by this component (it stops when the component is destroyed)."},
+    Instance<&StopRoutine>{"ScriptComponent", "StopCoroutine", "handle", "Stops a routine of this component."},
+    Static<&script::RedirectGeneric>{"HostRuntime", "RedirectGeneric", "target, method, type",
+                                     "Used by GameObject.AddComponent<T> and GetComponent<T>; not for scripts."});
+
+}  // namespace script_bindings::core

@@ -1,0 +1,14 @@
+#pragma once
+// Binding table: the loading screen. How to add a member: core.bindings.h.
+#include "loading/loading.h"
+#include "script/binding.h"
+
+namespace script_bindings::loading {
+using namespace script::binding;
+
+inline constexpr auto table = std::make_tuple(
+    Static<&Loading::ClearLoading>{"Loading", "ClearLoading", "", "Removes the loading screen once the game's own screen is up."},
+    Static<&Loading::RemoveAudioListener>{"Loading", "RemoveAudioListener", "",
+                                          "Removes the loading screen's audio listener (the game brings its own)."});
+
+}  // namespace script_bindings::loading

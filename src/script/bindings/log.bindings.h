@@ -1,0 +1,20 @@
+#pragma once
+// Binding table: the engine log and clocks. How to add a member: core.bindings.h.
+#include "engine/log.h"
+#include "engine/time.h"
+#include "script/binding.h"
+
+namespace script_bindings::log {
+using namespace script::binding;
+
+inline constexpr auto table = std::make_tuple(
+    Static<&engine::log::Info>{"Log", "Info", "text", "Writes an information line to the log."},
+    Static<&engine::log::Warning>{"Log", "Warning", "text", "Writes a warning to the log."},
+    Static<&engine::log::Error>{"Log", "Error", "text", "Writes an error to the log."},
+    Property<&engine::Time::time>{"Time", "time", "Game time in seconds since the start (follows the time scale).", Fast},
+    Property<&engine::Time::deltaTime>{"Time", "deltaTime", "Game time of the current frame, in seconds.", Fast},
+    Property<&engine::Time::unscaledTime>{"Time", "unscaledTime", "Seconds since the start, not scaled.", Fast},
+    Property<&engine::Time::frameCount>{"Time", "frameCount", "Frames since the start.", Fast},
+    Property<&engine::Time::timeScale, &engine::Time::SetTimeScale>{"Time", "timeScale", "How fast game time runs.", Fast});
+
+}  // namespace script_bindings::log

@@ -1,0 +1,17 @@
+// The direct-call bindings of the host API: the table's fast members bound without the runtime's
+// transition wrapper. Optional: it registers itself by name, and a build that leaves this object
+// file out runs the same members through their ordinary internal calls.
+#include "platform/script_runtime.h"
+#include "script/host_api.h"
+#include "script/optional_registrars.h"
+
+namespace {
+
+void Initialize(script::ScriptDomain&) {
+  for (const script::InternalCall& call : script::HostApiInternalCalls())
+    if (call.fast) platform::script::AddRawInternalCall(call.name, call.function);
+}
+
+const bool registered = script::optional_registrars::Add(script::kClrBindingsName, &Initialize);
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "script/component_adaptor.h"
+
+#include <unordered_map>
+
+#include "engine/time.h"
+#include "script/binding.h"
+#include "script/script_domain.h"
+
+namespace script {
+
+namespace {
+
+constexpr const char* kPointerInterfaces[7][2] = {
+    {"IPointerDownHandler", "OnPointerDown"}, {"IPointerUpHandler", "OnPointerUp"}, {"IPointerClickHandler", "OnPointerClick"},
+    {"IBeginDragHandler", "OnBeginDrag"},     {"IDragHandler", "OnDrag"},           {"IEndDragHandler", "OnEndDrag"},
+    {"IScrollHandler", "OnScroll"},
+};
+
+const void* RoleThunk(rt::Class* klass, const char* name) {
+  rt::Method* method = rt::FindMethodInHierarchy(klass, name, 0);
+  return method && !rt::IsStatic(method) ? rt::UnmanagedThunk(method) : nullptr;
+}
+
+}  // namespace
+
+const ScriptComponentAdaptor::Roles* ScriptComponentAdaptor::RolesOfScript() {
+  if (roles_) return roles_;
+  ScriptRef object = script_.get();
+  if (!object || !domain_) return nullptr;
+  static auto* cache = new std::unordered_map<rt::Class*, Roles>;
+  rt::Class* klass = rt::ClassOf(object);
+  auto [it, added] = cache->try_emplace(klass);
+  if (added) {
+    Roles& r = it->second;
+    r.awake = RoleThunk(klass, "Awake");
+    r.start = RoleThunk(klass, "Start");
+    r.update = RoleThunk(klass, "Update");
+    r.fixedUpdate = RoleThunk(klass, "FixedUpdate");
+    for (size_t i = 0; i < 7; ++i) {
+      rt::Class* handler = domain_->HostClass(kPointerInterfaces[i][0]);
+      if (!handler || !rt::IsAssignableTo(klass, handler)) continue;
+      if (rt::Method* declared = rt::FindMethod(handler, kPointerInterfaces[i][1], 1))
+        if (rt::Method* implementation = rt::VirtualMethod(object, declared)) r.pointer[i] = rt::UnmanagedThunk(implementation);
+    }
+  }
+  roles_ = &it->second;
+  return roles_;
+}
+
+void ScriptComponentAdaptor::Call(const void* thunk) {
+  if (!thunk) return;
+  ScriptRef exception = nullptr;
+  reinterpret_cast<void (*)(ScriptRef, ScriptRef*)>(thunk)(script_.get(), &exception);
+  rt::ThrowIfException(exception);
+}
+
+void ScriptComponentAdaptor::Awake() {
+  if (const Roles* r = RolesOfScript()) Call(r->awake);
+}
+
+void ScriptComponentAdaptor::Start() {
+  if (const Roles* r = RolesOfScript()) Call(r->start);
+}
+
+void ScriptComponentAdaptor::Update() {
+  const Roles* r = RolesOfScript();
+  if (!r) return;
+  // Fixed steps of game time come before the frame's own update, as many as have fallen due.
+  if (r->fixedUpdate) {
+    fixedTime_ += engine::Time::deltaTime();
+    while (fixedTime_ >= kFixedStep) {
+      fixedTime_ -= kFixedStep;
+      Call(r->fixedUpdate);
+    }
+  }
+  Call(r->update);
+}
+
+bool ScriptComponentAdaptor::HandlesPointerEvent(engine::ui::EventKind kind) {
+  const Roles* r = RolesOfScript();
+  return r && r->pointer[static_cast<size_t>(kind)] != nullptr;
+}
+
+void ScriptComponentAdaptor::Pointer(engine::ui::EventKind kind, engine::ui::PointerEventData& data) {
+  const Roles* r = RolesOfScript();
+  if (!r) return;
+  const void* thunk = r->pointer[static_cast<size_t>(kind)];
+  if (!thunk) return;
+  ScriptRef exception = nullptr;
+  ScriptRef event = PointerEventToScript(data);
+  reinterpret_cast<void (*)(ScriptRef, ScriptRef, ScriptRef*)>(thunk)(script_.get(), event, &exception);
+  rt::ThrowIfException(exception);
+}
+
+}  // namespace script

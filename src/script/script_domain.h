@@ -1,0 +1,146 @@
+#pragma once
+// The one script domain of the game: the runtime's domain with the host API assembly loaded, the
+// game's assembly, and what the start-up registers with it (callback registry, cross-binding
+// adaptors, value binders, redirections). Host code reaches it through ActiveDomain(), as the
+// runtime's calls into the host do.
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/object.h"
+#include "platform/script_runtime.h"
+#include "script/callback_registry.h"
+
+namespace script {
+
+namespace rt = platform::script;
+
+// What a redirected generic call hands its host function: the domain, the receiver as the script
+// passed it, and the call's one type argument.
+struct RedirectionFrame {
+  class ScriptDomain* domain = nullptr;
+  ScriptRef target = nullptr;
+  rt::Class* typeArgument = nullptr;
+};
+using Redirection = ScriptRef (*)(const RedirectionFrame& frame);
+
+// A cross-binding adaptor: lets script classes deriving from (or implementing) a host type stand
+// in host code.
+struct CrossBindingAdaptor {
+  std::string baseType;  // the host API type scripts derive from or implement
+  rt::Class* baseClass = nullptr;
+};
+
+class ScriptDomain {
+ public:
+  // Creates the runtime's domain and loads the host API assembly into it.
+  explicit ScriptDomain(const std::string& name);
+  ScriptDomain(const ScriptDomain&) = delete;
+  ScriptDomain& operator=(const ScriptDomain&) = delete;
+
+  rt::Domain* runtime() const { return runtime_; }
+  rt::Image* hostApi() const { return hostApi_; }
+  rt::Image* game() const { return game_; }
+  // Loads the game's assembly from memory, without symbols. Throws rt::RuntimeError.
+  void LoadGame(std::span<const uint8_t> bytes);
+
+  // Invokes a static method without parameters found by type and method name. False (nothing
+  // invoked) when the game assembly has no such type or method. Throws what the method throws.
+  bool InvokeStatic(const std::string& typeName, const std::string& methodName);
+
+  CallbackRegistry& callbacks() { return callbacks_; }
+  const CallbackRegistry& callbacks() const { return callbacks_; }
+
+  // ---- cross-binding adaptors ----
+  void RegisterCrossBindingAdaptor(const std::string& baseType);
+  const CrossBindingAdaptor* FindAdaptor(const std::string& baseType) const;
+  // ---- value binders ----
+  // Checks that the host API's value type has the host layout; throws rt::RuntimeError if not.
+  void RegisterValueTypeBinder(const std::string& typeName, int hostSize, int floatFields);
+  bool HasValueTypeBinder(const std::string& typeName) const;
+  // ---- redirections (the first registered for a method stays) ----
+  bool RegisterRedirection(const std::string& method, Redirection redirection);
+  Redirection FindRedirection(const std::string& method) const;
+  // "name/genericArity" of the public methods of a host API class.
+  std::vector<std::pair<std::string, int>> PublicMethods(const std::string& className);
+
+  // ---- host types ----
+  // A host API handle class and the engine's component type name behind it ("" for none).
+  void RegisterHostType(const std::string& csName, const std::string& engineType);
+  // The engine component type for a host API class, or "" when it has none.
+  std::string EngineTypeOf(rt::Class* klass) const;
+  rt::Class* HostClass(std::string_view name) const;
+  bool IsHostClass(rt::Class* klass) const { return klass && rt::ImageOf(klass) == hostApi_; }
+  // A new script object of a handle class standing for a host object.
+  ScriptRef NewHandleObject(rt::Class* klass, engine::ObjectId id);
+  uint64_t HandleOf(ScriptRef object) const;
+  void SetHandle(ScriptRef object, engine::ObjectId id) const;
+
+  // ---- bridge helpers in the host API assembly ----
+  DelegateIdentity IdentityOf(ScriptRef delegate) const;
+  const void* InvokeThunkOf(ScriptRef delegate);
+  // One step of a script enumerator: false when it ended; `current` gets its element.
+  bool StepEnumerator(ScriptRef enumerator, ScriptRef* current) const;
+  void DisposeEnumerator(ScriptRef enumerator) const;
+
+  // Classes the host looks at often.
+  rt::Class* enumeratorClass() const { return enumeratorClass_; }
+  rt::Class* scriptComponentClass() const { return scriptComponentClass_; }
+  rt::Class* waitForSecondsClass() const { return waitClass_; }
+  rt::Class* routineHandleClass() const { return routineHandleClass_; }
+  float WaitSeconds(ScriptRef wait) const;
+  uint64_t RoutineHandleValue(ScriptRef handle) const;
+
+ private:
+  rt::Domain* runtime_ = nullptr;
+  rt::Image* hostApi_ = nullptr;
+  rt::Image* game_ = nullptr;
+  CallbackRegistry callbacks_;
+  std::vector<CrossBindingAdaptor> adaptors_;
+  std::vector<std::string> binders_;
+  std::map<std::string, Redirection> redirections_;
+  std::map<std::string, std::string> engineTypes_;        // C# class -> engine type
+  std::map<std::string, std::string> classForEngineType_;  // engine type -> C# class
+  std::unordered_map<rt::Class*, const void*> invokeThunks_;
+
+  rt::Class* hostObjectClass_ = nullptr;
+  rt::Field* handleField_ = nullptr;
+  rt::Class* enumeratorClass_ = nullptr;
+  rt::Class* scriptComponentClass_ = nullptr;
+  rt::Class* waitClass_ = nullptr;
+  rt::Field* waitSecondsField_ = nullptr;
+  rt::Class* routineHandleClass_ = nullptr;
+  rt::Field* routineValueField_ = nullptr;
+  const void* identityThunk_ = nullptr;
+  const void* stepThunk_ = nullptr;
+  const void* disposeThunk_ = nullptr;
+  rt::Method* publicMethods_ = nullptr;
+
+  friend ScriptRef ToScript(engine::Object* object, std::string_view csFallback);
+};
+
+// The domain the game runs in; throws NotSupportedError before there is one.
+ScriptDomain& ActiveDomain();
+ScriptDomain* ActiveDomainOrNull();
+void SetActiveDomain(ScriptDomain* domain);
+
+template <class T>
+T CallbackFromScript(ScriptRef delegate) {
+  return ActiveDomain().callbacks().FromDelegate<T>(delegate);
+}
+
+// Conversions of host values of other C++ types to script objects (for `object` arguments); the
+// services whose values reach scripts as objects add theirs.
+void AddAnyToScript(std::type_index type, std::function<ScriptRef(const std::any&)> convert);
+
+// The host API assembly image the build embeds.
+std::span<const uint8_t> HostApiImage();
+
+}  // namespace script

@@ -1,0 +1,175 @@
+#include "script/script_runtime_manager.h"
+
+#include "script/bindings/ad_results.bindings.h"
+#include "engine/application.h"
+#include "engine/bundles/assets.h"
+#include "engine/log.h"
+#include "platform/files.h"
+#include "platform/signing.h"
+#include "res/res_manager.h"
+#include "script/host_api.h"
+#include "script/optional_registrars.h"
+#include "script/redirections.h"
+
+namespace {
+
+// The package's public key, when it ships one. A key file that is there but unreadable or
+// malformed stops the start-up: running unchecked code because a key is damaged would defeat it.
+std::optional<std::vector<uint8_t>> PackagePublicKey() {
+  const std::string path = engine::Application::packageFolder() + "/" + ScriptRuntimeManager::kPublicKeyFile;
+  if (!platform::files::Exists(path)) return std::nullopt;
+  std::string text;
+  if (!platform::files::ReadAll(path, text)) throw ScriptStartError("the package's script key " + path + " cannot be read");
+  auto key = platform::signing::FromHex(text, platform::signing::kPublicKeyBytes);
+  if (!key) throw ScriptStartError("the package's script key " + path + " is not a public key (64 hexadecimal digits)");
+  return key;
+}
+
+void CheckSignature(const std::vector<uint8_t>& assembly, engine::AssetBundle* bundle) {
+  auto key = PackagePublicKey();
+  if (!key) {
+    engine::log::Warning("The script assembly is unverified: the package holds no script key");
+    return;
+  }
+  engine::Asset* signature = bundle->LoadAsset<engine::TextAsset>(ScriptRuntimeManager::kSignatureKey);
+  if (!signature) throw ScriptStartError(std::string("the script bundle holds no signature (") + ScriptRuntimeManager::kSignatureKey + ")");
+  if (!platform::signing::Verify(assembly, signature->bytes(), *key))
+    throw ScriptStartError("the script assembly's signature does not match the package's key");
+}
+
+}  // namespace
+
+void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
+  // 1. and 2. The catalogue entry and its first asset.
+  auto& dict = ResManager::resDict();
+  auto entry = dict.find(kAssemblyKey);
+  if (entry == dict.end()) throw ScriptStartError(std::string("the catalogue has no entry for \"") + kAssemblyKey + "\"");
+  ResItem* item = entry->second;
+  if (item->resFileNameList.empty()) throw ScriptStartError("the script bundle " + item->abFileName + " lists no asset");
+  const std::string assetName = item->resFileNameList.front();
+
+  // 3. and 4. The bundle, opened directly (not through the loading API), and the asset.
+  engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(item->abFile);
+  if (!bundle) throw ScriptStartError("the script bundle " + item->abFile + " cannot be opened");
+  engine::Asset* asset = bundle->LoadAsset<engine::TextAsset>(assetName);
+
+  // 5. The script domain.
+  try {
+    scriptDomain = std::make_unique<script::ScriptDomain>("game");
+  } catch (...) {
+    bundle->Unload(true);
+    throw;
+  }
+  script::SetActiveDomain(scriptDomain.get());
+  script::RegisterHostApi(*scriptDomain);
+
+  // 6. The bytes (a copy), checked before anything of them runs; 7. the bundle goes.
+  if (!asset) {
+    bundle->Unload(true);
+    throw ScriptStartError("the script bundle " + item->abFile + " has no asset " + assetName);
+  }
+  std::vector<uint8_t> bytes = asset->bytes();
+  try {
+    CheckSignature(bytes, bundle);
+  } catch (...) {
+    bundle->Unload(true);
+    throw;
+  }
+  bundle->Unload(true);
+
+  // 8. The assembly, without symbols; the runtime keeps its own copy of the image.
+  try {
+    scriptDomain->LoadGame(bytes);
+  } catch (const platform::script::RuntimeError& e) {
+    throw ScriptStartError(std::string("the script assembly cannot be loaded: ") + e.what());
+  }
+  bytes.clear();
+  bytes.shrink_to_fit();
+
+  // 9. to 12. The registrations, in this order.
+  RegisterDelegate();
+  RegisterCrossBindingAdaptor(*scriptDomain);
+  RegisterValueTypeBinder(*scriptDomain);
+  RegisterRedirection();
+
+  // 13. The optional direct-call bindings.
+  if (auto initialize = script::optional_registrars::Find(script::kClrBindingsName))
+    initialize(*scriptDomain);
+  else
+    engine::log::Warning("CLRBindings not exists");
+
+  // 14. The startup function's type and method.
+  if (!startupFunc) throw ScriptStartError("no startup function was given");
+  size_t dot = startupFunc->rfind('.');
+  if (dot == std::string::npos) throw ScriptStartError("the startup function \"" + *startupFunc + "\" has no \".\" between type and method");
+
+  // 15. Invoke it; a missing type or method invokes nothing.
+  scriptDomain->InvokeStatic(startupFunc->substr(0, dot), startupFunc->substr(dot + 1));
+}
+
+void ScriptRuntimeManager::RegisterDelegate() {
+  using script::ScriptObject;
+  using script::ScriptTask;
+  using std::string;
+  script::CallbackRegistry& r = scriptDomain->callbacks();
+  // Callback shapes.
+  r.RegisterMethodShape<engine::Vector2>();
+  r.RegisterMethodShape<const string&>();
+  r.RegisterMethodShape<const std::any&>();
+  r.RegisterMethodShape<float>();
+  r.RegisterMethodShape<bool>();
+  r.RegisterFunctionShape<float>();
+  r.RegisterMethodShape<int32_t>();
+  r.RegisterFunctionShape<int32_t>();
+  r.RegisterMethodShape<engine::Color>();
+  r.RegisterFunctionShape<engine::Color>();
+  r.RegisterMethodShape<RewardedAdResult>();
+  r.RegisterMethodShape<InterstitialAdResult>();
+  r.RegisterMethodShape<const engine::ui::PointerEventData&>();
+  r.RegisterFunctionShape<int32_t, const ScriptObject&, const ScriptObject&>();
+  r.RegisterFunctionShape<int32_t, const std::any&, const std::any&>();
+  r.RegisterMethodShape<const ScriptTask&>();
+  r.RegisterFunctionShape<int32_t, int32_t, int32_t>();
+  r.RegisterMethodShape<const script::AdInspectorError&>();
+  r.RegisterMethodShape<bool, const string&>();
+  r.RegisterMethodShape<const string&, bool, const string&>();
+  r.RegisterMethodShape<const script::ConsentFormError&>();
+  // Callback converters.
+  r.RegisterConverter<script::UiAction>();
+  r.RegisterConverter<ResLoadedHandler>();
+  r.RegisterConverter<script::Vector2Listener>();
+  r.RegisterConverter<script::TextListener>();
+  r.RegisterConverter<script::TweenFloatSetter>();
+  r.RegisterConverter<script::TweenFloatGetter>();
+  r.RegisterConverter<script::TweenCallback>();
+  r.RegisterConverter<script::TweenIntSetter>();
+  r.RegisterConverter<script::TweenIntGetter>();
+  r.RegisterConverter<script::TweenColorSetter>();
+  r.RegisterConverter<script::TweenColorGetter>();
+  r.RegisterConverter<script::ScriptObjectComparison>();
+  r.RegisterConverter<script::BoolListener>();
+  r.RegisterConverter<script::ObjectComparison>();
+  r.RegisterConverter<script::IntComparison>();
+  r.RegisterConverter<script::AdvertisingIdCallback>();
+}
+
+void ScriptRuntimeManager::RegisterCrossBindingAdaptor(script::ScriptDomain& domain) {
+  domain.RegisterCrossBindingAdaptor("ScriptComponent");
+  domain.RegisterCrossBindingAdaptor("System.Collections.IEnumerator");
+}
+
+void ScriptRuntimeManager::RegisterValueTypeBinder(script::ScriptDomain& domain) {
+  domain.RegisterValueTypeBinder("Vector2", sizeof(engine::Vector2), 2);
+  domain.RegisterValueTypeBinder("Vector3", sizeof(engine::Vector3), 3);
+  domain.RegisterValueTypeBinder("Quaternion", sizeof(engine::Quaternion), 4);
+}
+
+void ScriptRuntimeManager::RegisterRedirection() {
+  for (const auto& [name, genericArguments] : scriptDomain->PublicMethods("GameObject")) {
+    if (genericArguments != 1) continue;
+    if (name == "AddComponent")
+      scriptDomain->RegisterRedirection("GameObject.AddComponent`1", &script::AddComponentRedirection);
+    else if (name == "GetComponent")
+      scriptDomain->RegisterRedirection("GameObject.GetComponent`1", &script::GetComponentRedirection);
+  }
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The host's manager of the script runtime: Init loads the game's script assembly from its bundle
+// into a new script domain, prepares the domain (callback shapes and converters, cross-binding
+// adaptors, value binders, redirections, then the optional direct-call bindings) and calls the
+// game's startup function. Every failure propagates to the caller (the boot controller).
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "script/script_domain.h"
+
+// A failure of the script start-up; the message says which step failed and why.
+class ScriptStartError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class ScriptRuntimeManager {
+ public:
+  // Asset key of the script assembly, and of its detached signature beside it.
+  static constexpr const char* kAssemblyKey = "Assets/Resources/dll.bytes";
+  static constexpr const char* kSignatureKey = "Assets/Resources/dll.bytes.sig";
+  // The package folder's public key; with it, only a signed assembly runs.
+  static constexpr const char* kPublicKeyFile = "scripts.pub";
+
+  // `startupFunc` is "Type.Method" (split at the last "."); null is a failure.
+  static void Init(const std::optional<std::string>& startupFunc);
+
+  static void RegisterCrossBindingAdaptor(script::ScriptDomain& domain);
+  static void RegisterValueTypeBinder(script::ScriptDomain& domain);
+
+ private:
+  static void RegisterDelegate();
+  static void RegisterRedirection();
+
+  static inline std::unique_ptr<script::ScriptDomain> scriptDomain;
+};

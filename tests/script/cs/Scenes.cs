@@ -1,0 +1,150 @@
+// Script components, routines and listeners.
+using System;
+using System.Collections;
+
+public class Counter : ScriptComponent {
+  public static int awakes;
+  void Awake() { awakes++; Log.Info("Counter.Awake " + awakes); }
+  void Start() { Log.Info("Counter.Start"); }
+  void Update() { Log.Info("Counter.Update"); }
+  void FixedUpdate() { Log.Info("Counter.FixedUpdate"); }
+}
+
+public class Tagged : ScriptComponent {
+  public string label;
+}
+
+public class BaseScript : ScriptComponent {}
+public class DerivedScript : BaseScript {}
+
+public class Clicky : ScriptComponent, IPointerClickHandler {
+  public void OnPointerClick(PointerEventData data) { Log.Info("Clicky clicked at " + data.position.x + " " + data.position.y); }
+}
+
+public class Runner : ScriptComponent {
+  IEnumerator Count() {
+    for (int i = 0;; i++) {
+      Log.Info("tick " + i);
+      yield return null;
+    }
+  }
+  void Start() { CoroutineManager.AddCoroutine(Count()); }
+}
+
+public class Breaker : ScriptComponent {
+  void Update() { throw new InvalidOperationException("Update broke"); }
+}
+
+public static class Cases {
+  static GameObject kept;
+
+  public static void AddComponentOnce() {
+    GameObject go = GameObject.Create("host");
+    Counter c = go.AddComponent<Counter>();
+    Log.Info("added " + (c != null) + " awakes " + Counter.awakes + " found-same " + ReferenceEquals(go.GetComponent<Counter>(), c));
+  }
+
+  public static void SameTypeTwice() {
+    GameObject go = GameObject.Create("twice");
+    Tagged a = go.AddComponent<Tagged>();
+    a.label = "first";
+    Tagged b = go.AddComponent<Tagged>();
+    b.label = "second";
+    Log.Info("distinct " + !ReferenceEquals(a, b) + " found " + go.GetComponent<Tagged>().label);
+  }
+
+  public static void BaseTypeIsNotFound() {
+    GameObject go = GameObject.Create("derived");
+    go.AddComponent<DerivedScript>();
+    Log.Info("base-null " + (go.GetComponent<BaseScript>() == null) + " derived-found " + (go.GetComponent<DerivedScript>() != null));
+  }
+
+  public static void NoAdaptors() { Log.Info("none-null " + (GameObject.Create("plain").GetComponent<Counter>() == null)); }
+
+  public static void HostTypes() {
+    GameObject go = GameObject.Create("texts");
+    Log.Info("before " + (go.GetComponent<Text>() == null));
+    Text t = go.AddComponent<Text>();
+    t.text = "hello";
+    Log.Info("text " + go.GetComponent<Text>().text + " same-object " + (go.GetComponent<Text>() == t));
+  }
+
+  public static void MakeAndDestroy() {
+    kept = GameObject.Create("doomed");
+    HostObject.Destroy(kept);
+    Log.Info("destroyed-yet " + (kept == null));
+  }
+
+  public static void UseDestroyed() {
+    Log.Info("destroyed-now " + (kept == null));
+    try {
+      kept.AddComponent<Counter>();
+      Log.Info("add did not fail");
+    } catch (NullReferenceException) {
+      Log.Info("add failed with NullReferenceException");
+    }
+    try {
+      kept.GetComponent<Counter>();
+      Log.Info("get did not fail");
+    } catch (NullReferenceException) {
+      Log.Info("get failed with NullReferenceException");
+    }
+  }
+
+  public static void AddRunner() { kept = GameObject.Create("runner"); kept.AddComponent<Runner>(); }
+  public static void DestroyKept() { HostObject.Destroy(kept); }
+  public static void AddClicky() { kept = GameObject.Create("clicky"); kept.AddComponent<Clicky>(); }
+  public static void AddBreaker() { GameObject.Create("breaker").AddComponent<Breaker>(); }
+
+  static IEnumerator Inner() {
+    yield return null;
+    Log.Info("inner done at frame " + Time.frameCount);
+  }
+  static IEnumerator Outer() {
+    Log.Info("outer start at frame " + Time.frameCount);
+    yield return Inner();
+    Log.Info("outer after inner at frame " + Time.frameCount);
+    yield return new WaitForSeconds(0.5f);
+    Log.Info("outer after wait at frame " + Time.frameCount);
+  }
+  public static void RunNested() { CoroutineManager.AddCoroutine(Outer()); }
+
+  public static void TimerThatThrows() {
+    CoroutineManager.SetTimeout(0.1f, () => { throw new InvalidOperationException("the timer broke"); });
+    CoroutineManager.SetTimeout(0.2f, () => Log.Info("the later timer ran"));
+  }
+
+  static void OnPause(object paused) { Log.Info("pause " + paused); }
+  public static void AddPause() { CoroutineManager.AddApplicationPauseHandler(OnPause); }
+  public static void RemovePause() { CoroutineManager.RemoveApplicationPauseHandler(OnPause); }
+
+  sealed class Ticker {
+    public string name;
+    public void Tick() { Log.Info("tick of " + name); }
+  }
+  static Ticker ticker = new Ticker { name = "ticker" };
+  public static void AddTicker() { Log.Info("add " + CoroutineManager.AddSecondTimer(ticker.Tick) + " again " + CoroutineManager.AddSecondTimer(ticker.Tick)); }
+  public static void RemoveTicker() { CoroutineManager.RemoveSecondTimer(ticker.Tick); }
+  public static void AddOtherTicker() { Log.Info("other " + CoroutineManager.AddSecondTimer(new Ticker { name = "other" }.Tick)); }
+
+  public static void MainStatics() {
+    Log.Info("zone " + (Main.zone ?? "null") + " platform " + Main.platform);
+    Main.zone = "eu";
+    Main.platform = EnumPLATFORM.ios;
+    Log.Info("zone " + Main.zone + " platform " + Main.platform);
+  }
+
+  public static void VectorsByValue() {
+    GameObject go = GameObject.Create("moved");
+    TransformUtils.SetLocalPosition(go, new Vector3(1.5f, -2, 3));
+    TransformUtils.SetLocalPositionY(go, 7);
+  }
+
+  public static void NullArgument() {
+    try {
+      TransformUtils.SetLocalPositionX(null, 1);
+    } catch (Exception e) {
+      Log.Info("null node: " + e.GetType().Name);
+    }
+  }
+}
