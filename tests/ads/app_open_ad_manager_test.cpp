@@ -131,3 +131,39 @@ TEST_F(AppOpenAds, ASecondInitIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a game does: an app-open ad whenever the app comes back from the background.
+struct ShowsAppOpenOnResume : engine::Component {
+  std::vector<bool> notices;
+  void OnApplicationPause(bool paused) override {
+    notices.push_back(paused);
+    if (!paused) AppOpenAdManager::Show();
+  }
+};
+
+TEST_F(AppOpenAds, ComingBackFromARewardedAdConsumesTheSuppressionInsteadOfShowing) {
+  Network();
+  RewardedAdManager::Init(host, "ca-app-pub-0000000000000001/0000000001");
+  AppOpenAdManager::Init(host, kId);
+  auto* game = boot->AddComponent<ShowsAppOpenOnResume>();
+  Settle();
+  RewardedAdManager::Play([](RewardedAdResult) {});
+  Settle();
+  EXPECT_EQ(game->notices, std::vector<bool>{true});  // the ad covers the game: the app is paused
+  EXPECT_EQ(AppOpenAdManager::preventTimes, 1);
+  RunFor(1.5);
+  EXPECT_EQ(game->notices, (std::vector<bool>{true, false}));
+  EXPECT_EQ(AppOpenAdManager::preventTimes, 0);
+  EXPECT_EQ(Count(kShow), 0u);
+  // A later return from the background shows the app-open ad, and its own close resumes the app.
+  engine::FrameLoop::SendApplicationPause(true);
+  engine::FrameLoop::SendApplicationPause(false);
+  EXPECT_EQ(Count(kShow), 1u);
+  RunFor(1.5);
+  EXPECT_EQ(game->notices, (std::vector<bool>{true, false, true, false, true, false}));
+  EXPECT_EQ(Count(kShow), 1u);  // that resume found no loaded ad yet
+}
+
+}  // namespace

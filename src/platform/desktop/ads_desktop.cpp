@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/frame_loop.h"
 #include "engine/main_thread.h"
@@ -80,6 +81,36 @@ sim::Network& Net() {
   return *b.network;
 }
 
+// On a phone a full-screen ad (or the page a banner click opens) covers the game's activity, so the
+// app is paused while it is open and resumed when it closes; the game reacts to that (an app-open
+// ad on resume), so the desktop does the same.
+class PauseWhileOpen {
+ public:
+  PauseWhileOpen() = default;
+  PauseWhileOpen(PauseWhileOpen&& other) noexcept : paused_(std::exchange(other.paused_, false)) {}
+  PauseWhileOpen& operator=(PauseWhileOpen&& other) noexcept {
+    if (this != &other) {
+      Close();
+      paused_ = std::exchange(other.paused_, false);
+    }
+    return *this;
+  }
+  ~PauseWhileOpen() { Close(); }
+  void Open() {
+    if (paused_) return;
+    paused_ = true;
+    engine::FrameLoop::SendApplicationPause(true);
+  }
+  void Close() {
+    if (!paused_) return;
+    paused_ = false;
+    engine::FrameLoop::SendApplicationPause(false);
+  }
+
+ private:
+  bool paused_ = false;
+};
+
 template <class Base>
 class SimFullScreenAd : public Base, public Dispatchable {
  public:
@@ -93,11 +124,18 @@ class SimFullScreenAd : public Base, public Dispatchable {
     // Copies: a handler may destroy this ad (and so these events) while it runs.
     FullScreenEvents events = this->events;
     switch (event.kind) {
-      case Event::Kind::Opened: if (events.opened) events.opened(); break;
+      case Event::Kind::Opened:
+        pauseWhileOpen_.Open();
+        if (events.opened) events.opened();
+        break;
       case Event::Kind::FailedToShow: if (events.failedToShow) events.failedToShow(event.error); break;
       case Event::Kind::Paid: if (events.paid) events.paid(event.value); break;
       case Event::Kind::Clicked: if (events.clicked) events.clicked(); break;
-      case Event::Kind::Closed: if (events.closed) events.closed(); break;
+      case Event::Kind::Closed: {
+        PauseWhileOpen resume = std::move(pauseWhileOpen_);  // the app comes back after the handler
+        if (events.closed) events.closed();
+        break;
+      }
       case Event::Kind::Rewarded:
         if (auto reward = onReward_) reward(event.reward);
         break;
@@ -115,11 +153,13 @@ class SimFullScreenAd : public Base, public Dispatchable {
   void Release() {
     if (destroyed_) return;
     destroyed_ = true;
+    pauseWhileOpen_.Close();
     B().live.erase(id_);
     if (B().network) B().network->Destroy(id_);
   }
   AdId id_;
   bool destroyed_ = false;
+  PauseWhileOpen pauseWhileOpen_;
 };
 
 class SimRewardedAd : public SimFullScreenAd<RewardedAd> {
@@ -185,6 +225,7 @@ class SimBannerView : public BannerView, public Dispatchable {
   void Destroy() override {
     if (destroyed_) return;
     destroyed_ = true;
+    pauseWhileOpen_.Close();
     B().live.erase(id_);
     if (B().network) B().network->Destroy(id_);
   }
@@ -200,8 +241,15 @@ class SimBannerView : public BannerView, public Dispatchable {
         if (events.loaded) events.loaded();
         break;
       case Event::Kind::BannerFailedToLoad: if (events.failedToLoad) events.failedToLoad(event.error); break;
-      case Event::Kind::Opened: if (events.opened) events.opened(); break;
-      case Event::Kind::Closed: if (events.closed) events.closed(); break;
+      case Event::Kind::Opened:
+        pauseWhileOpen_.Open();
+        if (events.opened) events.opened();
+        break;
+      case Event::Kind::Closed: {
+        PauseWhileOpen resume = std::move(pauseWhileOpen_);
+        if (events.closed) events.closed();
+        break;
+      }
       case Event::Kind::Paid: if (events.paid) events.paid(event.value); break;
       case Event::Kind::Clicked: if (events.clicked) events.clicked(); break;
       default: break;
@@ -212,6 +260,7 @@ class SimBannerView : public BannerView, public Dispatchable {
   AdId id_ = 0;
   bool destroyed_ = false;
   float width_ = 0, height_ = 0;
+  PauseWhileOpen pauseWhileOpen_;
 };
 
 void ConsentCall(void (sim::Network::*call)(double, sim::Network::ConsentDone), consent::Completion onComplete) {
