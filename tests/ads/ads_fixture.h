@@ -3,6 +3,7 @@
 // from a JSON text, frames of 0.1 s, and readers for the log and analytics.jsonl.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 

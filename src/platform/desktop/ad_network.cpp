@@ -79,7 +79,7 @@ constexpr double kDay = 86400;
 FormatSettings ParseFormat(const json& object, const std::string& where, bool banner) {
   FormatSettings f;
   if (banner)
-    CheckKeys(object, where, {"fillRate", "loads", "loadLatency", "paid", "refreshSeconds"});
+    CheckKeys(object, where, {"fillRate", "loads", "loadLatency", "paid", "openSeconds", "refreshSeconds"});
   else
     CheckKeys(object, where, {"fillRate", "loads", "loadLatency", "expirySeconds", "shows", "paid", "paidDelay", "openSeconds"});
   f.fillRate = Number(object, where, "fillRate", f.fillRate, 0, 1);
@@ -323,7 +323,7 @@ bool Network::PressBanner(double now) {
   screen_.adUnitId = ads_[id].adUnitId;
   screen_.openedAt = now;
   screen_.openSeconds = 0;
-  if (settings_.autoClose) Schedule(now + settings_.of(Format::Banner).loadLatency, [this, id, now] {
+  if (settings_.autoClose) Schedule(now + settings_.of(Format::Banner).openSeconds, [this, id, now] {
     std::lock_guard lock(mutex_);
     if (screen_.fullScreen == id) CloseLocked(now);
   });

@@ -36,7 +36,7 @@ struct FormatSettings {
   std::vector<std::string> shows;   // scripted show outcomes in order: "ok", or the show error's message
   bool paid = true;                 // whether an impression reports its paid event
   double paidDelay = 0.2;           // seconds after opening
-  double openSeconds = 5;           // how long a full-screen ad stays open (headless: then it closes)
+  double openSeconds = 5;           // how long a full-screen ad (a banner: its page) stays open headless
   double refreshSeconds = 0;        // banners: load a new ad this often (0: never)
 };
 

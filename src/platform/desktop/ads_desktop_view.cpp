@@ -63,16 +63,15 @@ void DrawFullScreen(const sim::ScreenState& s) {
   }
 }
 
-void DrawBanner(const sim::ScreenState& s) {
+void DrawBanner() {
   Layout strip = BannerRect();
   engine::render::FillRect(Sdl(strip), {30, 110, 200, 255});
   Text("Banner ad · test ad", std::max(12, strip.h / 3), {255, 255, 255, 255}, strip);
-  (void)s;
 }
 
 void Draw() {
   sim::ScreenState s = network().screen();
-  if (s.banner) DrawBanner(s);
+  if (s.banner) DrawBanner();
   if (s.fullScreen) DrawFullScreen(s);
 }
 
