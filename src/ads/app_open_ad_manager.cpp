@@ -24,10 +24,10 @@ void AppOpenAdManager::Init(engine::Component* routineHost, const std::string& a
 void AppOpenAdManager::LoadAd() {
   if (isLoading || ad) return;
   isLoading = true;
-  platform::ads::LoadAppOpenAd(*admobOpenAdId, platform::ads::AdRequest{}, OnLoaded);
+  platform::ads::LoadAppOpenAd(*admobOpenAdId, platform::ads::RequestOptions{}, OnLoaded);
 }
 
-void AppOpenAdManager::OnLoaded(Ad loaded, std::optional<platform::ads::AdError> error) {
+void AppOpenAdManager::OnLoaded(Ad loaded, std::optional<platform::ads::AdFailure> error) {
   isLoading = false;
   if (!loaded) {
     Report(AdAction::FailedShow, admobOpenAdId);
@@ -49,11 +49,11 @@ void AppOpenAdManager::Show() {
   }
   // A show already asked for counts as showing: showing the same ad twice would run its handlers twice.
   if (!ad || isShowing || isShowRequested) return;
-  std::weak_ptr<platform::ads::AppOpenAd> self = ad;
+  std::weak_ptr<platform::ads::LoadedAppOpenAd> self = ad;
   ad->events.closed = [self] {
     if (IsShown(self)) HandleAdDidDismissFullScreenContent();
   };
-  ad->events.failedToShow = [self](const platform::ads::AdError& e) {
+  ad->events.failedToShow = [self](const platform::ads::AdFailure& e) {
     if (IsShown(self)) HandleAdFailedToPresentFullScreenContent(e);
   };
   ad->events.opened = [self] {
@@ -64,7 +64,7 @@ void AppOpenAdManager::Show() {
   Report(AdAction::Show, admobOpenAdId);
 }
 
-bool AppOpenAdManager::IsShown(const std::weak_ptr<platform::ads::AppOpenAd>& self) {
+bool AppOpenAdManager::IsShown(const std::weak_ptr<platform::ads::LoadedAppOpenAd>& self) {
   auto shown = self.lock();
   return shown && shown == ad;
 }
@@ -76,7 +76,7 @@ void AppOpenAdManager::HandleAdDidDismissFullScreenContent() {
   LoadAd();
 }
 
-void AppOpenAdManager::HandleAdFailedToPresentFullScreenContent(const platform::ads::AdError&) {
+void AppOpenAdManager::HandleAdFailedToPresentFullScreenContent(const platform::ads::AdFailure&) {
   ad = nullptr;
   isShowRequested = false;
   LoadAd();

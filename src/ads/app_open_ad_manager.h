@@ -31,13 +31,13 @@ class AppOpenAdManager {
   static engine::RoutineHandle pendingRetry() { return retryTimeout; }
 
  private:
-  using Ad = std::shared_ptr<platform::ads::AppOpenAd>;
+  using Ad = std::shared_ptr<platform::ads::LoadedAppOpenAd>;
 
   static void LoadAd();
-  static void OnLoaded(Ad loaded, std::optional<platform::ads::AdError> error);
-  static bool IsShown(const std::weak_ptr<platform::ads::AppOpenAd>& self);
+  static void OnLoaded(Ad loaded, std::optional<platform::ads::AdFailure> error);
+  static bool IsShown(const std::weak_ptr<platform::ads::LoadedAppOpenAd>& self);
   static void HandleAdDidDismissFullScreenContent();
-  static void HandleAdFailedToPresentFullScreenContent(const platform::ads::AdError& error);
+  static void HandleAdFailedToPresentFullScreenContent(const platform::ads::AdFailure& error);
   static void HandleAdDidPresentFullScreenContent();
 
   static inline std::optional<std::string> admobOpenAdId;

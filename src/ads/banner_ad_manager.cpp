@@ -8,7 +8,7 @@ using platform::analytics::AdType;
 
 namespace {
 void Report(AdAction action, const std::optional<std::string>& id) { ReportAdEvent(action, AdType::Banner, id.value_or("")); }
-platform::ads::AdPosition PositionFor(bool bottom) { return bottom ? platform::ads::AdPosition::Bottom : platform::ads::AdPosition::Top; }
+platform::ads::BannerEdge PositionFor(bool bottom) { return bottom ? platform::ads::BannerEdge::Bottom : platform::ads::BannerEdge::Top; }
 }  // namespace
 
 void BannerAdManager::Init(engine::Component*, const std::string& adUnitId) {
@@ -32,14 +32,14 @@ void BannerAdManager::Show(bool bottom) {
     engine::log::Error("BannerAdManager未执行初始化");
     return;
   }
-  platform::ads::AdSize size = platform::ads::AnchoredAdaptiveBannerSizePortrait(platform::ads::kFullWidth);
-  bannerAd = platform::ads::CreateBannerView(*admobBannerAdId, size, PositionFor(bottom));
-  std::weak_ptr<platform::ads::BannerView> self = bannerAd;
+  platform::ads::BannerSize size = platform::ads::AdaptiveBannerSize(platform::ads::kScreenWidth);
+  bannerAd = platform::ads::CreateBannerSlot(*admobBannerAdId, size, PositionFor(bottom));
+  std::weak_ptr<platform::ads::BannerSlot> self = bannerAd;
   // A banner view that has been closed meanwhile reports nothing here.
   bannerAd->events.loaded = [self] {
     if (IsCurrent(self)) OnAdLoaded();
   };
-  bannerAd->events.failedToLoad = [self](const platform::ads::AdError& e) {
+  bannerAd->events.failedToLoad = [self](const platform::ads::AdFailure& e) {
     if (IsCurrent(self)) OnAdFailedToLoad(e);
   };
   bannerAd->events.opened = [self] {
@@ -49,7 +49,7 @@ void BannerAdManager::Show(bool bottom) {
     if (IsCurrent(self)) OnAdClosed();
   };
   Report(AdAction::Request, admobBannerAdId);
-  bannerAd->LoadAd(platform::ads::AdRequest{});
+  bannerAd->LoadAd(platform::ads::RequestOptions{});
 }
 
 void BannerAdManager::Close() {
@@ -59,7 +59,7 @@ void BannerAdManager::Close() {
   bannerAd = nullptr;
 }
 
-bool BannerAdManager::IsCurrent(const std::weak_ptr<platform::ads::BannerView>& self) {
+bool BannerAdManager::IsCurrent(const std::weak_ptr<platform::ads::BannerSlot>& self) {
   auto view = self.lock();
   return view && view == bannerAd;
 }
@@ -73,7 +73,7 @@ void BannerAdManager::OnAdLoaded() {
   onShowEvent.Invoke("BannerAdManager.onShowEvent");
 }
 
-void BannerAdManager::OnAdFailedToLoad(const platform::ads::AdError& error) {
+void BannerAdManager::OnAdFailedToLoad(const platform::ads::AdFailure& error) {
   engine::log::Warning("OnAdFailedToLoad: " + error.message);
   Report(AdAction::FailedShow, admobBannerAdId);
   ReportAdFailedToLoad("Banner:");

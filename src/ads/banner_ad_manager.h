@@ -29,14 +29,14 @@ class BannerAdManager {
   static bool atBottom() { return isBottom; }
 
  private:
-  static bool IsCurrent(const std::weak_ptr<platform::ads::BannerView>& self);
+  static bool IsCurrent(const std::weak_ptr<platform::ads::BannerSlot>& self);
   static void OnAdLoaded();
-  static void OnAdFailedToLoad(const platform::ads::AdError& error);
+  static void OnAdFailedToLoad(const platform::ads::AdFailure& error);
   static void OnAdOpened();
   static void OnAdClosed();
 
   static inline std::optional<std::string> admobBannerAdId;
-  static inline std::shared_ptr<platform::ads::BannerView> bannerAd;
+  static inline std::shared_ptr<platform::ads::BannerSlot> bannerAd;
   static inline float _bannerAdWidth = 0;
   static inline float _bannerAdHeight = 0;
   static inline bool isShow = false;

@@ -38,22 +38,22 @@ engine::Routine InterstitialAdManager::PrepareInterstitialAd(float delay, bool i
 }
 
 void InterstitialAdManager::MakeInterstitialAd() {
-  platform::ads::LoadInterstitialAd(*admobInterstitialAdId, platform::ads::AdRequest{}, [](Ad ad, std::optional<platform::ads::AdError> error) {
+  platform::ads::LoadInterstitialAd(*admobInterstitialAdId, platform::ads::RequestOptions{}, [](Ad ad, std::optional<platform::ads::AdFailure> error) {
     if (!ad) {
-      OnAdFailedToLoad(error.value_or(platform::ads::AdError{}));
+      OnAdFailedToLoad(error.value_or(platform::ads::AdFailure{}));
       return;
     }
-    std::weak_ptr<platform::ads::InterstitialAd> self = ad;
+    std::weak_ptr<platform::ads::LoadedInterstitialAd> self = ad;
     ad->events.opened = [self] {
       if (IsPlayed(self)) OnAdOpening();
     };
-    ad->events.failedToShow = [self](const platform::ads::AdError& e) {
+    ad->events.failedToShow = [self](const platform::ads::AdFailure& e) {
       if (IsPlayed(self)) OnAdFailedToShow(e);
     };
     ad->events.closed = [self] {
       if (IsPlayed(self)) OnAdClosed();
     };
-    ad->events.paid = [self](const platform::ads::AdValue& v) {
+    ad->events.paid = [self](const platform::ads::ImpressionValue& v) {
       if (IsPlayed(self)) OnUserEarnedReward(v);
     };
     interstitialAdList.insert(interstitialAdList.begin(), std::move(ad));
@@ -61,7 +61,7 @@ void InterstitialAdManager::MakeInterstitialAd() {
   });
 }
 
-bool InterstitialAdManager::IsPlayed(const std::weak_ptr<platform::ads::InterstitialAd>& self) {
+bool InterstitialAdManager::IsPlayed(const std::weak_ptr<platform::ads::LoadedInterstitialAd>& self) {
   auto ad = self.lock();
   return ad && ad == interstitialAd;
 }
@@ -110,24 +110,24 @@ void InterstitialAdManager::ExecuteCallback(InterstitialAdResult result) {
 }
 
 void InterstitialAdManager::OnAdLoaded() {
-  engine::log::Info("InterstitialAd OnAdLoaded");
+  engine::log::Info("LoadedInterstitialAd OnAdLoaded");
   Report(AdAction::Loaded, admobInterstitialAdId);
   StartPrepare(2.0f, true);
 }
 
-void InterstitialAdManager::OnAdFailedToLoad(const platform::ads::AdError& error) {
-  engine::log::Warning("InterstitialAd OnAdFailedToLoad: " + error.message);
+void InterstitialAdManager::OnAdFailedToLoad(const platform::ads::AdFailure& error) {
+  engine::log::Warning("LoadedInterstitialAd OnAdFailedToLoad: " + error.message);
   StartPrepare(delayForRetryDownload, false);
 }
 
 void InterstitialAdManager::OnAdOpening() {
-  engine::log::Info("InterstitialAd OnAdOpening");
+  engine::log::Info("LoadedInterstitialAd OnAdOpening");
   ++AppOpenAdManager::preventTimes;
   onShowEvent.Invoke("InterstitialAdManager.onShowEvent");
 }
 
-void InterstitialAdManager::OnAdFailedToShow(const platform::ads::AdError& error) {
-  engine::log::Warning("InterstitialAd OnAdFailedToShow: " + error.message);
+void InterstitialAdManager::OnAdFailedToShow(const platform::ads::AdFailure& error) {
+  engine::log::Warning("LoadedInterstitialAd OnAdFailedToShow: " + error.message);
   --AppOpenAdManager::preventTimes;
   Report(AdAction::FailedShow, admobInterstitialAdId);
   ReportAdFailedToLoad("Interstitial:");
@@ -138,7 +138,7 @@ void InterstitialAdManager::OnAdFailedToShow(const platform::ads::AdError& error
 }
 
 void InterstitialAdManager::OnAdClosed() {
-  engine::log::Info("InterstitialAd OnAdClosed");
+  engine::log::Info("LoadedInterstitialAd OnAdClosed");
   Report(AdAction::Show, admobInterstitialAdId);
   if (interstitialAd) interstitialAd->Destroy();
   interstitialAd = nullptr;
@@ -147,7 +147,7 @@ void InterstitialAdManager::OnAdClosed() {
   onCloseEvent.Invoke("InterstitialAdManager.onCloseEvent");
 }
 
-void InterstitialAdManager::OnUserEarnedReward(const platform::ads::AdValue&) {
-  engine::log::Info("InterstitialAd OnUserEarnedReward");
+void InterstitialAdManager::OnUserEarnedReward(const platform::ads::ImpressionValue&) {
+  engine::log::Info("LoadedInterstitialAd OnUserEarnedReward");
   Report(AdAction::RewardReceived, admobInterstitialAdId);
 }

@@ -35,21 +35,21 @@ class InterstitialAdManager {
   static bool playing() { return interstitialAd != nullptr; }
 
  private:
-  using Ad = std::shared_ptr<platform::ads::InterstitialAd>;
+  using Ad = std::shared_ptr<platform::ads::LoadedInterstitialAd>;
 
   static engine::Routine PrepareInterstitialAd(float delay, bool isAdd);
   static void StartPrepare(float delay, bool isAdd);
   static void MakeInterstitialAd();
   static void RemoveInterstitialAd(const Ad& ad);
   static void ExecuteCallback(InterstitialAdResult result);
-  static bool IsPlayed(const std::weak_ptr<platform::ads::InterstitialAd>& self);
+  static bool IsPlayed(const std::weak_ptr<platform::ads::LoadedInterstitialAd>& self);
 
   static void OnAdLoaded();
-  static void OnAdFailedToLoad(const platform::ads::AdError& error);
+  static void OnAdFailedToLoad(const platform::ads::AdFailure& error);
   static void OnAdOpening();
-  static void OnAdFailedToShow(const platform::ads::AdError& error);
+  static void OnAdFailedToShow(const platform::ads::AdFailure& error);
   static void OnAdClosed();
-  static void OnUserEarnedReward(const platform::ads::AdValue& value);
+  static void OnUserEarnedReward(const platform::ads::ImpressionValue& value);
 
   static inline engine::Ref<engine::Component> host;
   static inline InterstitialAdCallback callback;

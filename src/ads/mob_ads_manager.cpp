@@ -24,7 +24,7 @@ void MobAdsManager::initializedMobAds() {
   platform::ads::Initialize(OnInitializationComplete);
 }
 
-void MobAdsManager::OnInitializationComplete(const platform::ads::InitializationStatus&) {
+void MobAdsManager::OnInitializationComplete(const platform::ads::StartStatus&) {
   engine::Component* h = host.get();
   RewardedAdManager::Init(h, MainDefine::admobRewardedAdId);
   InterstitialAdManager::Init(h, MainDefine::admobInterstitialAdId);
@@ -34,16 +34,16 @@ void MobAdsManager::OnInitializationComplete(const platform::ads::Initialization
 }
 
 void MobAdsManager::StartConsentRequest() {
-  consent::RequestParameters request;
+  consent::ConsentRequest request;
   engine::log::Info(std::string("1>StartConsentRequest>") + TrueFalse(consent::CanRequestAds()));
-  consent::Update(request, [](std::optional<consent::FormError> updateError) {
+  consent::Update(request, [](std::optional<consent::ConsentError> updateError) {
     if (updateError) {
       initializedMobAds();
       engine::log::Info("consentError>" + updateError->ToString());
       return;
     }
     engine::log::Info(std::string("2>ConsentInformation.Update>") + TrueFalse(consent::CanRequestAds()));
-    consent::LoadAndShowConsentFormIfRequired([](std::optional<consent::FormError> formError) {
+    consent::LoadAndShowConsentFormIfRequired([](std::optional<consent::ConsentError> formError) {
       engine::log::Info(std::string("3>LoadAndShowConsentFormIfRequired>") + TrueFalse(consent::CanRequestAds()));
       initializedMobAds();
       if (formError) engine::log::Info("formError>" + formError->ToString());
@@ -55,7 +55,7 @@ void MobAdsManager::ResetConsent() { consent::Reset(); }
 
 void MobAdsManager::ShowPrivacyOptionsForm(Action callback) {
   engine::log::Info(std::string("before>") + consent::StatusName(PrivacyOptionsRequirementStatus()));
-  consent::ShowPrivacyOptionsForm([callback](std::optional<consent::FormError> error) {
+  consent::ShowPrivacyOptionsForm([callback](std::optional<consent::ConsentError> error) {
     if (error) engine::log::Error("Error showing privacy options form with error: " + error->message);
     engine::log::Info(std::string("after>") + consent::StatusName(PrivacyOptionsRequirementStatus()));
     if (callback) callback();

@@ -24,7 +24,7 @@ class MobAdsManager {
   static engine::Component* routineHost() { return host.get(); }
 
  private:
-  static void OnInitializationComplete(const platform::ads::InitializationStatus& status);
+  static void OnInitializationComplete(const platform::ads::StartStatus& status);
 
   static inline bool isInitalezedAds = false;
   static inline engine::Ref<engine::Component> host;

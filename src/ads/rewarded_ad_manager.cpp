@@ -39,19 +39,19 @@ engine::Routine RewardedAdManager::PrepareRewardedAd(float delay, bool isAdd) {
 }
 
 void RewardedAdManager::MakeRewardedAd() {
-  platform::ads::LoadRewardedAd(*admobRewardedAdId, platform::ads::AdRequest{}, [](Ad ad, std::optional<platform::ads::AdError> error) {
+  platform::ads::LoadRewardedAd(*admobRewardedAdId, platform::ads::RequestOptions{}, [](Ad ad, std::optional<platform::ads::AdFailure> error) {
     if (!ad) {
-      OnAdFailedToLoad(error.value_or(platform::ads::AdError{}));
+      OnAdFailedToLoad(error.value_or(platform::ads::AdFailure{}));
       return;
     }
-    std::weak_ptr<platform::ads::RewardedAd> self = ad;
+    std::weak_ptr<platform::ads::LoadedRewardedAd> self = ad;
     ad->events.opened = [self] {
       if (IsPlayed(self)) OnAdOpening();
     };
-    ad->events.failedToShow = [self](const platform::ads::AdError& e) {
+    ad->events.failedToShow = [self](const platform::ads::AdFailure& e) {
       if (IsPlayed(self)) OnAdFailedToShow(e);
     };
-    ad->events.paid = [self](const platform::ads::AdValue& v) {
+    ad->events.paid = [self](const platform::ads::ImpressionValue& v) {
       if (IsPlayed(self)) OnUserEarnedReward(v);
     };
     ad->events.closed = [self] {
@@ -62,7 +62,7 @@ void RewardedAdManager::MakeRewardedAd() {
   });
 }
 
-bool RewardedAdManager::IsPlayed(const std::weak_ptr<platform::ads::RewardedAd>& self) {
+bool RewardedAdManager::IsPlayed(const std::weak_ptr<platform::ads::LoadedRewardedAd>& self) {
   auto ad = self.lock();
   return ad && ad == rewardedAd;
 }
@@ -91,7 +91,7 @@ void RewardedAdManager::Play(RewardedAdCallback resultCallback) {
     if (ad && ad->CanShow()) {
       rewardedAd = ad;
       callback = std::move(resultCallback);
-      ad->Show([](const platform::ads::Reward&) {});
+      ad->Show([](const platform::ads::EarnedReward&) {});
       return;
     }
     // Expired or used: dropped from the pool, not destroyed.
@@ -112,24 +112,24 @@ void RewardedAdManager::ExecuteCallback(RewardedAdResult result) {
 }
 
 void RewardedAdManager::OnAdLoaded() {
-  engine::log::Info("RewardedAd OnAdLoaded");
+  engine::log::Info("LoadedRewardedAd OnAdLoaded");
   Report(AdAction::Loaded, admobRewardedAdId);
   StartPrepare(2.0f, true);
 }
 
-void RewardedAdManager::OnAdFailedToLoad(const platform::ads::AdError& error) {
-  engine::log::Warning("RewardedAd OnAdFailedToLoad: " + error.message);
+void RewardedAdManager::OnAdFailedToLoad(const platform::ads::AdFailure& error) {
+  engine::log::Warning("LoadedRewardedAd OnAdFailedToLoad: " + error.message);
   StartPrepare(delayForRetryDownload, false);
 }
 
 void RewardedAdManager::OnAdOpening() {
-  engine::log::Info("RewardedAd OnAdOpening");
+  engine::log::Info("LoadedRewardedAd OnAdOpening");
   ++AppOpenAdManager::preventTimes;
   onShowEvent.Invoke("RewardedAdManager.onShowEvent");
 }
 
-void RewardedAdManager::OnAdFailedToShow(const platform::ads::AdError& error) {
-  engine::log::Warning("RewardedAd OnAdFailedToShow: " + error.message);
+void RewardedAdManager::OnAdFailedToShow(const platform::ads::AdFailure& error) {
+  engine::log::Warning("LoadedRewardedAd OnAdFailedToShow: " + error.message);
   --AppOpenAdManager::preventTimes;
   if (rewardedAd) rewardedAd->Destroy();
   rewardedAd = nullptr;
@@ -141,7 +141,7 @@ void RewardedAdManager::OnAdFailedToShow(const platform::ads::AdError& error) {
 
 void RewardedAdManager::OnAdClosed() {
   Report(AdAction::Show, admobRewardedAdId);
-  engine::log::Info("RewardedAd OnAdClosed");
+  engine::log::Info("LoadedRewardedAd OnAdClosed");
   if (rewardedAd) rewardedAd->Destroy();
   rewardedAd = nullptr;
   StartPrepare(0, true);
@@ -154,8 +154,8 @@ void RewardedAdManager::OnAdClosed() {
   onCloseEvent.Invoke("RewardedAdManager.onCloseEvent");
 }
 
-void RewardedAdManager::OnUserEarnedReward(const platform::ads::AdValue&) {
-  engine::log::Info("RewardedAd OnUserEarnedReward");
+void RewardedAdManager::OnUserEarnedReward(const platform::ads::ImpressionValue&) {
+  engine::log::Info("LoadedRewardedAd OnUserEarnedReward");
   Report(AdAction::RewardReceived, admobRewardedAdId);
   isEarnedReward = true;
 }

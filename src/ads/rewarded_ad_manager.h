@@ -37,7 +37,7 @@ class RewardedAdManager {
   static bool earnedReward() { return isEarnedReward; }
 
  private:
-  using Ad = std::shared_ptr<platform::ads::RewardedAd>;
+  using Ad = std::shared_ptr<platform::ads::LoadedRewardedAd>;
 
   static engine::Routine PrepareRewardedAd(float delay, bool isAdd);
   static void StartPrepare(float delay, bool isAdd);
@@ -45,14 +45,14 @@ class RewardedAdManager {
   static void RemoveRewardedAd(const Ad& ad);
   static void ExecuteCallback(RewardedAdResult result);
   // The played ad is the only one whose events count; `self` tells which ad an event came from.
-  static bool IsPlayed(const std::weak_ptr<platform::ads::RewardedAd>& self);
+  static bool IsPlayed(const std::weak_ptr<platform::ads::LoadedRewardedAd>& self);
 
   static void OnAdLoaded();
-  static void OnAdFailedToLoad(const platform::ads::AdError& error);
+  static void OnAdFailedToLoad(const platform::ads::AdFailure& error);
   static void OnAdOpening();
-  static void OnAdFailedToShow(const platform::ads::AdError& error);
+  static void OnAdFailedToShow(const platform::ads::AdFailure& error);
   static void OnAdClosed();
-  static void OnUserEarnedReward(const platform::ads::AdValue& value);
+  static void OnUserEarnedReward(const platform::ads::ImpressionValue& value);
 
   static inline std::optional<std::string> admobRewardedAdId;
   static inline Ad rewardedAd;

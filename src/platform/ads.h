@@ -20,7 +20,7 @@
 namespace platform::ads {
 
 // Why a load or a show failed.
-struct AdError {
+struct AdFailure {
   int code = 0;
   std::string domain;
   std::string message;
@@ -28,7 +28,7 @@ struct AdError {
 };
 
 // The revenue of one impression, as the paid event reports it.
-struct AdValue {
+struct ImpressionValue {
   enum class Precision { Unknown, Estimated, PublisherProvided, Precise };
   Precision precision = Precision::Unknown;
   int64_t valueMicros = 0;
@@ -36,16 +36,16 @@ struct AdValue {
 };
 
 // What the user earned by watching a rewarded ad to the end.
-struct Reward {
+struct EarnedReward {
   std::string type;
   double amount = 0;
 };
 
 // Targeting of one request; the host only ever sends the default request.
-struct AdRequest {};
+struct RequestOptions {};
 
 // Start-up status per mediation adapter; the host does not look at it.
-struct InitializationStatus {
+struct StartStatus {
   struct Adapter {
     std::string name;
     bool ready = false;
@@ -55,13 +55,13 @@ struct InitializationStatus {
 };
 
 // Starts the SDK. `onComplete` runs once the SDK is ready (on the frame thread, as everything here).
-void Initialize(std::function<void(const InitializationStatus&)> onComplete);
+void Initialize(std::function<void(const StartStatus&)> onComplete);
 
 // The events of one full-screen ad. Set them before Show; each runs on the frame thread.
 struct FullScreenEvents {
   std::function<void()> opened;
-  std::function<void(const AdError&)> failedToShow;
-  std::function<void(const AdValue&)> paid;
+  std::function<void(const AdFailure&)> failedToShow;
+  std::function<void(const ImpressionValue&)> paid;
   std::function<void()> clicked;
   std::function<void()> closed;
 };
@@ -76,59 +76,59 @@ class FullScreenAd {
   FullScreenEvents events;
 };
 
-class RewardedAd : public FullScreenAd {
+class LoadedRewardedAd : public FullScreenAd {
  public:
   // `onReward` runs when the user has earned the reward.
-  virtual void Show(std::function<void(const Reward&)> onReward) = 0;
+  virtual void Show(std::function<void(const EarnedReward&)> onReward) = 0;
 };
 
-class InterstitialAd : public FullScreenAd {
+class LoadedInterstitialAd : public FullScreenAd {
  public:
   virtual void Show() = 0;
 };
 
-class AppOpenAd : public FullScreenAd {
+class LoadedAppOpenAd : public FullScreenAd {
  public:
   virtual void Show() = 0;
 };
 
 // A load completes with an ad, or with no ad and the load error.
 template <class Ad>
-using LoadCompletion = std::function<void(std::shared_ptr<Ad> ad, std::optional<AdError> error)>;
+using LoadCompletion = std::function<void(std::shared_ptr<Ad> ad, std::optional<AdFailure> error)>;
 
-void LoadRewardedAd(const std::string& adUnitId, const AdRequest& request, LoadCompletion<RewardedAd> onComplete);
-void LoadInterstitialAd(const std::string& adUnitId, const AdRequest& request, LoadCompletion<InterstitialAd> onComplete);
-void LoadAppOpenAd(const std::string& adUnitId, const AdRequest& request, LoadCompletion<AppOpenAd> onComplete);
+void LoadRewardedAd(const std::string& adUnitId, const RequestOptions& request, LoadCompletion<LoadedRewardedAd> onComplete);
+void LoadInterstitialAd(const std::string& adUnitId, const RequestOptions& request, LoadCompletion<LoadedInterstitialAd> onComplete);
+void LoadAppOpenAd(const std::string& adUnitId, const RequestOptions& request, LoadCompletion<LoadedAppOpenAd> onComplete);
 
-// Banner sizes are in density-independent units as the SDK gives them; a loaded banner view tells
+// Banner sizes are in density-independent units as the SDK gives them; a loaded banner slot tells
 // its size in pixels.
-struct AdSize {
+struct BannerSize {
   int width = 0;
   int height = 0;
 };
 // The width that fills the screen.
-inline constexpr int kFullWidth = -1;
+inline constexpr int kScreenWidth = -1;
 // The anchored adaptive banner size for portrait orientation at the given width.
-AdSize AnchoredAdaptiveBannerSizePortrait(int width);
+BannerSize AdaptiveBannerSize(int width);
 
-enum class AdPosition { Top, Bottom };
+enum class BannerEdge { Top, Bottom };
 
 struct BannerEvents {
   std::function<void()> loaded;
-  std::function<void(const AdError&)> failedToLoad;
+  std::function<void(const AdFailure&)> failedToLoad;
   std::function<void()> opened;  // the full-screen page a click on the banner opened
   std::function<void()> closed;  // that page closed
-  std::function<void(const AdValue&)> paid;
+  std::function<void(const ImpressionValue&)> paid;
   std::function<void()> clicked;
 };
 
-// One banner view at an edge of the screen. Every loaded ad (the first and each refresh) raises
+// One banner slot (the SDK's banner view) at an edge of the screen. Every loaded ad (the first and each refresh) raises
 // `loaded`. After Destroy nothing shows and no event comes.
-class BannerView {
+class BannerSlot {
  public:
-  virtual ~BannerView() = default;
-  virtual void LoadAd(const AdRequest& request) = 0;
-  virtual void SetPosition(AdPosition position) = 0;
+  virtual ~BannerSlot() = default;
+  virtual void LoadAd(const RequestOptions& request) = 0;
+  virtual void SetPosition(BannerEdge position) = 0;
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual void Destroy() = 0;
@@ -138,29 +138,29 @@ class BannerView {
   BannerEvents events;
 };
 
-std::shared_ptr<BannerView> CreateBannerView(const std::string& adUnitId, AdSize size, AdPosition position);
+std::shared_ptr<BannerSlot> CreateBannerSlot(const std::string& adUnitId, BannerSize size, BannerEdge position);
 
 namespace consent {
 
 // Why a consent step failed; ToString is the module's own text of the error.
-struct FormError {
+struct ConsentError {
   int code = 0;
   std::string message;
   std::string ToString() const;
 };
-using Completion = std::function<void(std::optional<FormError> error)>;
+using Completion = std::function<void(std::optional<ConsentError> error)>;
 
 enum class PrivacyOptionsRequirementStatus : int32_t { Unknown = 0, NotRequired = 1, Required = 2 };
 const char* StatusName(PrivacyOptionsRequirementStatus status);
 
 // A consent request; the default has no under-age tag and no debug settings.
-struct RequestParameters {
+struct ConsentRequest {
   bool tagForUnderAgeOfConsent = false;
 };
 
 // Whether ads may be requested under the consent gathered so far.
 bool CanRequestAds();
-void Update(const RequestParameters& request, Completion onComplete);
+void Update(const ConsentRequest& request, Completion onComplete);
 void LoadAndShowConsentFormIfRequired(Completion onComplete);
 void Reset();
 PrivacyOptionsRequirementStatus GetPrivacyOptionsRequirementStatus();

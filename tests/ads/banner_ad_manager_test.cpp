@@ -6,7 +6,7 @@ namespace {
 
 const std::string kId = "ca-app-pub-0000000000000001/0000000003";
 const std::string kRequest = "Request Banner " + kId;
-using platform::ads::AdPosition;
+using platform::ads::BannerEdge;
 
 class BannerAds : public test::AdsTest {
  protected:
@@ -29,7 +29,7 @@ TEST_F(BannerAds, ShowLoadsAtTheEdgeAndPublishesTheSize) {
   EXPECT_EQ(Events(), (std::vector<std::string>{kRequest, "Loaded Banner " + kId, "Show Banner " + kId}));
   EXPECT_GT(BannerAdManager::bannerAdWidth(), 0);
   EXPECT_GT(BannerAdManager::bannerAdHeight(), 0);
-  EXPECT_EQ(Screen().bannerPosition, AdPosition::Bottom);
+  EXPECT_EQ(Screen().bannerPosition, BannerEdge::Bottom);
   EXPECT_EQ(Screen().bannerWidthPx, static_cast<int>(BannerAdManager::bannerAdWidth()));
 }
 
@@ -37,11 +37,11 @@ TEST_F(BannerAds, ShowWithTheOtherPositionMovesTheBannerWithoutANewRequest) {
   Start();
   BannerAdManager::Show(false);
   Settle();
-  EXPECT_EQ(Screen().bannerPosition, AdPosition::Top);
+  EXPECT_EQ(Screen().bannerPosition, BannerEdge::Top);
   size_t lines = Events().size();
   BannerAdManager::Show(true);
   Frames(1);
-  EXPECT_EQ(Screen().bannerPosition, AdPosition::Bottom);
+  EXPECT_EQ(Screen().bannerPosition, BannerEdge::Bottom);
   BannerAdManager::Show(true);  // same position: nothing at all
   Settle();
   EXPECT_EQ(Events().size(), lines);
@@ -58,7 +58,7 @@ TEST_F(BannerAds, AShowBeforeInitIsCarriedOutAtTheBottomByInit) {
   EXPECT_TRUE(BannerAdManager::hasBanner());
   EXPECT_TRUE(BannerAdManager::atBottom());
   Settle();
-  EXPECT_EQ(Screen().bannerPosition, AdPosition::Bottom);
+  EXPECT_EQ(Screen().bannerPosition, BannerEdge::Bottom);
   EXPECT_EQ(Count(kRequest), 1u);
 }
 

@@ -56,14 +56,14 @@ TEST_F(FrameThread, ACompletionWaitsInTheQueueUntilTheNextFrameDrainsIt) {
 
 TEST_F(FrameThread, ADestroyedAdReportsNothingEvenWhenItsEventIsAlreadyQueued) {
   Network(R"({"rewarded": {"paidDelay": 0}})");
-  std::shared_ptr<platform::ads::RewardedAd> loaded;
+  std::shared_ptr<platform::ads::LoadedRewardedAd> loaded;
   platform::ads::LoadRewardedAd("ca-app-pub-0000000000000001/0000000001", {}, [&](auto ad, auto) { loaded = ad; });
   Settle();
   ASSERT_TRUE(loaded);
   int events = 0;
   loaded->events.opened = [&] { ++events; };
-  loaded->events.paid = [&](const platform::ads::AdValue&) { ++events; };
-  loaded->Show([](const platform::ads::Reward&) {});
+  loaded->events.paid = [&](const platform::ads::ImpressionValue&) { ++events; };
+  loaded->Show([](const platform::ads::EarnedReward&) {});
   Frames(1);  // opened and paid are queued for the frame thread
   loaded->Destroy();
   EXPECT_FALSE(loaded->CanShow());

@@ -92,7 +92,7 @@ struct Recorder {
     return [this](platform::ads::sim::AdId id, const Event& e) { Add(std::to_string(id) + " event " + std::to_string(static_cast<int>(e.kind))); };
   }
   Network::LoadDone Load(const std::string& tag) {
-    return [this, tag](platform::ads::sim::AdId id, std::optional<platform::ads::AdError> error) {
+    return [this, tag](platform::ads::sim::AdId id, std::optional<platform::ads::AdFailure> error) {
       Add(tag + (error ? " error " + error->message : " ad " + std::to_string(id)));
     };
   }
@@ -199,7 +199,7 @@ TEST(AdNetwork, ConsentFollowsTheSettings) {
   s.consent.latency = 0;
   Network net(s, r.Sink());
   auto done = [&](const char* tag) {
-    return [&r, tag](std::optional<platform::ads::consent::FormError> e) { r.Add(std::string(tag) + (e ? " " + e->ToString() : " ok")); };
+    return [&r, tag](std::optional<platform::ads::consent::ConsentError> e) { r.Add(std::string(tag) + (e ? " " + e->ToString() : " ok")); };
   };
   EXPECT_FALSE(net.CanRequestAds());
   EXPECT_EQ(net.requirementStatus(), platform::ads::consent::PrivacyOptionsRequirementStatus::Unknown);

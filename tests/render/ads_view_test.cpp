@@ -33,7 +33,7 @@ class AdsViewTest : public test::RenderTest {
 };
 
 TEST_F(AdsViewTest, AFullScreenAdIsDrawnAndClosedWithTheMouseOnceItsCountdownIsOver) {
-  std::shared_ptr<ads::InterstitialAd> ad;
+  std::shared_ptr<ads::LoadedInterstitialAd> ad;
   ads::LoadInterstitialAd("ca-app-pub-0000000000000001/0000000002", {}, [&](auto loaded, auto) { ad = loaded; });
   Frames(3);
   ASSERT_TRUE(ad);
@@ -63,11 +63,11 @@ TEST_F(AdsViewTest, AFullScreenAdIsDrawnAndClosedWithTheMouseOnceItsCountdownIsO
 }
 
 TEST_F(AdsViewTest, TheBannerStripHasTheAdaptiveSizeAtItsEdgeAndTakesItsClicks) {
-  ads::AdSize size = ads::AnchoredAdaptiveBannerSizePortrait(ads::kFullWidth);
+  ads::BannerSize size = ads::AdaptiveBannerSize(ads::kScreenWidth);
   EXPECT_EQ(size.width, 360);
   EXPECT_GE(size.height, 50);
   EXPECT_LE(size.height, 90);
-  auto banner = ads::CreateBannerView("ca-app-pub-0000000000000001/0000000003", size, ads::AdPosition::Bottom);
+  auto banner = ads::CreateBannerSlot("ca-app-pub-0000000000000001/0000000003", size, ads::BannerEdge::Bottom);
   int clicks = 0;
   banner->events.clicked = [&] { ++clicks; };
   banner->LoadAd({});
@@ -86,7 +86,7 @@ TEST_F(AdsViewTest, TheBannerStripHasTheAdaptiveSizeAtItsEdgeAndTakesItsClicks) 
   Click(strip);
   Frames(3);
   EXPECT_EQ(clicks, 1);
-  banner->SetPosition(ads::AdPosition::Top);
+  banner->SetPosition(ads::BannerEdge::Top);
   EXPECT_EQ(desktop::BannerRect().y, 0);
   banner->Destroy();
   EXPECT_EQ(desktop::network().screen().banner, 0u);

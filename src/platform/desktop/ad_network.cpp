@@ -102,7 +102,7 @@ PrivacyOptionsRequirementStatus ParseRequirement(const json& object, const std::
   Bad(where + ".requirement", "must be \"Unknown\", \"NotRequired\" or \"Required\"");
 }
 
-AdError NoFill() { return {3, "sim", "No fill."}; }
+AdFailure NoFill() { return {3, "sim", "No fill."}; }
 
 }  // namespace
 
@@ -218,7 +218,7 @@ void Network::Load(Format format, const std::string& adUnitId, double now, LoadD
   bool fill = DrawFill(format, &message);
   double at = now + settings_.of(format).loadLatency;
   if (!fill) {
-    Schedule(at, [done = std::move(done), message] { done(0, AdError{3, "sim", message}); });
+    Schedule(at, [done = std::move(done), message] { done(0, AdFailure{3, "sim", message}); });
     return;
   }
   AdId id = nextId_++;
@@ -273,7 +273,7 @@ void Network::Show(AdId id, double now) {
   ScheduleEvent(now, id, {Event::Kind::Opened});
   if (f.paid) {
     Event paid{Event::Kind::Paid};
-    paid.value = {AdValue::Precision::Estimated, 12000, "USD"};
+    paid.value = {ImpressionValue::Precision::Estimated, 12000, "USD"};
     ScheduleEvent(now + f.paidDelay, id, paid);
   }
   if (ad.format == Format::Rewarded) {
@@ -347,7 +347,7 @@ ScreenState Network::screen() const {
   return screen_;
 }
 
-AdId Network::CreateBanner(const std::string& adUnitId, int widthPx, int heightPx, AdPosition position) {
+AdId Network::CreateBanner(const std::string& adUnitId, int widthPx, int heightPx, BannerEdge position) {
   std::lock_guard lock(mutex_);
   AdId id = nextId_++;
   Ad ad;
@@ -393,7 +393,7 @@ void Network::ScheduleBannerLoad(AdId id, double now) {
     sink_(id, event);
     if (paid) {
       Event value{Event::Kind::Paid};
-      value.value = {AdValue::Precision::Estimated, 800, "USD"};
+      value.value = {ImpressionValue::Precision::Estimated, 800, "USD"};
       sink_(id, value);
     }
   });
@@ -406,7 +406,7 @@ void Network::LoadBanner(AdId id, double now) {
   ScheduleBannerLoad(id, now);
 }
 
-void Network::SetBannerPosition(AdId id, AdPosition position) {
+void Network::SetBannerPosition(AdId id, BannerEdge position) {
   std::lock_guard lock(mutex_);
   auto it = ads_.find(id);
   if (it == ads_.end() || it->second.destroyed) return;
@@ -443,12 +443,12 @@ void Network::UpdateConsent(double now, ConsentDone done) {
   std::lock_guard lock(mutex_);
   const ConsentSettings& c = settings_.consent;
   Schedule(now + c.latency, [this, done = std::move(done)] {
-    std::optional<consent::FormError> error;
+    std::optional<consent::ConsentError> error;
     {
       std::lock_guard lock(mutex_);
       const ConsentSettings& c = settings_.consent;
       if (c.updateError) {
-        error = consent::FormError{1, *c.updateError};
+        error = consent::ConsentError{1, *c.updateError};
       } else {
         requirement_ = c.requirement;
         // Where no consent is needed ads may be requested at once; otherwise only after the form.
@@ -462,13 +462,13 @@ void Network::UpdateConsent(double now, ConsentDone done) {
 void Network::LoadAndShowConsentFormIfRequired(double now, ConsentDone done) {
   std::lock_guard lock(mutex_);
   Schedule(now + settings_.consent.latency, [this, done = std::move(done)] {
-    std::optional<consent::FormError> error;
+    std::optional<consent::ConsentError> error;
     {
       std::lock_guard lock(mutex_);
       const ConsentSettings& c = settings_.consent;
       bool required = requirement_ == PrivacyOptionsRequirementStatus::Required && !canRequestAds_;
       if (required && c.formError)
-        error = consent::FormError{2, *c.formError};
+        error = consent::ConsentError{2, *c.formError};
       else if (required)
         canRequestAds_ = true;  // the simulated user gives consent
     }
@@ -485,10 +485,10 @@ void Network::ResetConsent() {
 void Network::ShowPrivacyOptionsForm(double now, ConsentDone done) {
   std::lock_guard lock(mutex_);
   Schedule(now + settings_.consent.latency, [this, done = std::move(done)] {
-    std::optional<consent::FormError> error;
+    std::optional<consent::ConsentError> error;
     {
       std::lock_guard lock(mutex_);
-      if (settings_.consent.privacyFormError) error = consent::FormError{3, *settings_.consent.privacyFormError};
+      if (settings_.consent.privacyFormError) error = consent::ConsentError{3, *settings_.consent.privacyFormError};
     }
     done(error);
   });

@@ -68,9 +68,9 @@ using AdId = uint64_t;
 struct Event {
   enum class Kind { Opened, FailedToShow, Paid, Clicked, Closed, Rewarded, BannerLoaded, BannerFailedToLoad };
   Kind kind = Kind::Opened;
-  AdError error;
-  AdValue value;
-  Reward reward;
+  AdFailure error;
+  ImpressionValue value;
+  EarnedReward reward;
   int widthPx = 0, heightPx = 0;  // BannerLoaded
 };
 
@@ -83,15 +83,15 @@ struct ScreenState {
   double openedAt = 0;
   double openSeconds = 0;
   AdId banner = 0;  // 0: no banner on screen
-  AdPosition bannerPosition = AdPosition::Bottom;
+  BannerEdge bannerPosition = BannerEdge::Bottom;
   int bannerWidthPx = 0, bannerHeightPx = 0;
 };
 
 class Network {
  public:
   using EventSink = std::function<void(AdId, const Event&)>;
-  using LoadDone = std::function<void(AdId ad, std::optional<AdError> error)>;
-  using ConsentDone = std::function<void(std::optional<consent::FormError>)>;
+  using LoadDone = std::function<void(AdId ad, std::optional<AdFailure> error)>;
+  using ConsentDone = std::function<void(std::optional<consent::ConsentError>)>;
 
   // Per-ad events go to `sink`, on the network's thread.
   Network(Settings settings, EventSink sink);
@@ -109,9 +109,9 @@ class Network {
   void Show(AdId ad, double now);
   void Destroy(AdId ad);
 
-  AdId CreateBanner(const std::string& adUnitId, int widthPx, int heightPx, AdPosition position);
+  AdId CreateBanner(const std::string& adUnitId, int widthPx, int heightPx, BannerEdge position);
   void LoadBanner(AdId banner, double now);
-  void SetBannerPosition(AdId banner, AdPosition position);
+  void SetBannerPosition(AdId banner, BannerEdge position);
   void SetBannerVisible(AdId banner, bool visible);
 
   // What a user does on the screen: the close button, a click on the ad or the banner.
@@ -135,7 +135,7 @@ class Network {
     bool loaded = false, used = false, destroyed = false;
     // Banners.
     int widthPx = 0, heightPx = 0;
-    AdPosition position = AdPosition::Bottom;
+    BannerEdge position = BannerEdge::Bottom;
     bool visible = true;
     uint64_t loadSerial = 0;
   };

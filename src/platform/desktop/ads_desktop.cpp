@@ -18,12 +18,12 @@
 
 namespace platform::ads {
 
-std::string AdError::ToString() const {
+std::string AdFailure::ToString() const {
   return "{ \"Code\": " + std::to_string(code) + ", \"Domain\": \"" + domain + "\", \"Message\": \"" + message + "\" }";
 }
 
 namespace consent {
-std::string FormError::ToString() const { return "FormError(code=" + std::to_string(code) + ", message=" + message + ")"; }
+std::string ConsentError::ToString() const { return "ConsentError(code=" + std::to_string(code) + ", message=" + message + ")"; }
 
 const char* StatusName(PrivacyOptionsRequirementStatus status) {
   switch (status) {
@@ -147,7 +147,7 @@ class SimFullScreenAd : public Base, public Dispatchable {
   void ShowAd() {
     if (!destroyed_) Net().Show(id_, desktop::Now());
   }
-  std::function<void(const Reward&)> onReward_;
+  std::function<void(const EarnedReward&)> onReward_;
 
  private:
   void Release() {
@@ -162,22 +162,22 @@ class SimFullScreenAd : public Base, public Dispatchable {
   PauseWhileOpen pauseWhileOpen_;
 };
 
-class SimRewardedAd : public SimFullScreenAd<RewardedAd> {
+class SimRewardedAd : public SimFullScreenAd<LoadedRewardedAd> {
  public:
   using SimFullScreenAd::SimFullScreenAd;
-  void Show(std::function<void(const Reward&)> onReward) override {
+  void Show(std::function<void(const EarnedReward&)> onReward) override {
     onReward_ = std::move(onReward);
     ShowAd();
   }
 };
 
-class SimInterstitialAd : public SimFullScreenAd<InterstitialAd> {
+class SimInterstitialAd : public SimFullScreenAd<LoadedInterstitialAd> {
  public:
   using SimFullScreenAd::SimFullScreenAd;
   void Show() override { ShowAd(); }
 };
 
-class SimAppOpenAd : public SimFullScreenAd<AppOpenAd> {
+class SimAppOpenAd : public SimFullScreenAd<LoadedAppOpenAd> {
  public:
   using SimFullScreenAd::SimFullScreenAd;
   void Show() override { ShowAd(); }
@@ -185,11 +185,11 @@ class SimAppOpenAd : public SimFullScreenAd<AppOpenAd> {
 
 template <class Ad, class Sim>
 void Load(sim::Format format, const std::string& adUnitId, LoadCompletion<Ad> onComplete) {
-  Net().Load(format, adUnitId, desktop::Now(), [onComplete = std::move(onComplete)](AdId id, std::optional<AdError> error) {
+  Net().Load(format, adUnitId, desktop::Now(), [onComplete = std::move(onComplete)](AdId id, std::optional<AdFailure> error) {
     ToFrameThread([onComplete, id, error] {
       if (!onComplete) return;
       if (error || !id)
-        onComplete(nullptr, error ? error : AdError{0, "sim", "Internal error."});
+        onComplete(nullptr, error ? error : AdFailure{0, "sim", "Internal error."});
       else
         onComplete(std::make_shared<Sim>(id), std::nullopt);
     });
@@ -201,19 +201,19 @@ constexpr double kScreenWidthUnits = 360;
 int ScreenWidthPx() { return engine::render::started() ? engine::render::width() : 720; }
 double Density() { return ScreenWidthPx() / kScreenWidthUnits; }
 
-class SimBannerView : public BannerView, public Dispatchable {
+class SimBannerSlot : public BannerSlot, public Dispatchable {
  public:
-  SimBannerView(const std::string& adUnitId, AdSize size, AdPosition position) {
+  SimBannerSlot(const std::string& adUnitId, BannerSize size, BannerEdge position) {
     int w = static_cast<int>(std::lround(size.width * Density())), h = static_cast<int>(std::lround(size.height * Density()));
     id_ = Net().CreateBanner(adUnitId, w, h, position);
     B().live[id_] = this;
   }
-  ~SimBannerView() override { Destroy(); }
+  ~SimBannerSlot() override { Destroy(); }
 
-  void LoadAd(const AdRequest&) override {
+  void LoadAd(const RequestOptions&) override {
     if (!destroyed_) Net().LoadBanner(id_, desktop::Now());
   }
-  void SetPosition(AdPosition position) override {
+  void SetPosition(BannerEdge position) override {
     if (!destroyed_) Net().SetBannerPosition(id_, position);
   }
   void Show() override {
@@ -264,7 +264,7 @@ class SimBannerView : public BannerView, public Dispatchable {
 };
 
 void ConsentCall(void (sim::Network::*call)(double, sim::Network::ConsentDone), consent::Completion onComplete) {
-  (Net().*call)(desktop::Now(), [onComplete = std::move(onComplete)](std::optional<consent::FormError> error) {
+  (Net().*call)(desktop::Now(), [onComplete = std::move(onComplete)](std::optional<consent::ConsentError> error) {
     ToFrameThread([onComplete, error] {
       if (onComplete) onComplete(error);
     });
@@ -273,40 +273,40 @@ void ConsentCall(void (sim::Network::*call)(double, sim::Network::ConsentDone), 
 
 }  // namespace
 
-void Initialize(std::function<void(const InitializationStatus&)> onComplete) {
+void Initialize(std::function<void(const StartStatus&)> onComplete) {
   Net().Start(desktop::Now(), [onComplete = std::move(onComplete)] {
     ToFrameThread([onComplete] {
-      InitializationStatus status;
+      StartStatus status;
       status.adapters.push_back({"sim.SimulatedAdNetwork", true, "Simulated"});
       if (onComplete) onComplete(status);
     });
   });
 }
 
-void LoadRewardedAd(const std::string& adUnitId, const AdRequest&, LoadCompletion<RewardedAd> onComplete) {
-  Load<RewardedAd, SimRewardedAd>(sim::Format::Rewarded, adUnitId, std::move(onComplete));
+void LoadRewardedAd(const std::string& adUnitId, const RequestOptions&, LoadCompletion<LoadedRewardedAd> onComplete) {
+  Load<LoadedRewardedAd, SimRewardedAd>(sim::Format::Rewarded, adUnitId, std::move(onComplete));
 }
-void LoadInterstitialAd(const std::string& adUnitId, const AdRequest&, LoadCompletion<InterstitialAd> onComplete) {
-  Load<InterstitialAd, SimInterstitialAd>(sim::Format::Interstitial, adUnitId, std::move(onComplete));
+void LoadInterstitialAd(const std::string& adUnitId, const RequestOptions&, LoadCompletion<LoadedInterstitialAd> onComplete) {
+  Load<LoadedInterstitialAd, SimInterstitialAd>(sim::Format::Interstitial, adUnitId, std::move(onComplete));
 }
-void LoadAppOpenAd(const std::string& adUnitId, const AdRequest&, LoadCompletion<AppOpenAd> onComplete) {
-  Load<AppOpenAd, SimAppOpenAd>(sim::Format::AppOpen, adUnitId, std::move(onComplete));
+void LoadAppOpenAd(const std::string& adUnitId, const RequestOptions&, LoadCompletion<LoadedAppOpenAd> onComplete) {
+  Load<LoadedAppOpenAd, SimAppOpenAd>(sim::Format::AppOpen, adUnitId, std::move(onComplete));
 }
 
-AdSize AnchoredAdaptiveBannerSizePortrait(int width) {
-  int w = width == kFullWidth ? static_cast<int>(std::lround(ScreenWidthPx() / Density())) : std::max(0, width);
+BannerSize AdaptiveBannerSize(int width) {
+  int w = width == kScreenWidth ? static_cast<int>(std::lround(ScreenWidthPx() / Density())) : std::max(0, width);
   // Adaptive banners are about a sixth of the width tall, within the network's 50 to 90 units.
   int h = std::clamp(static_cast<int>(std::lround(w * 0.15625)), 50, 90);
   return {w, h};
 }
 
-std::shared_ptr<BannerView> CreateBannerView(const std::string& adUnitId, AdSize size, AdPosition position) {
-  return std::make_shared<SimBannerView>(adUnitId, size, position);
+std::shared_ptr<BannerSlot> CreateBannerSlot(const std::string& adUnitId, BannerSize size, BannerEdge position) {
+  return std::make_shared<SimBannerSlot>(adUnitId, size, position);
 }
 
 namespace consent {
 bool CanRequestAds() { return Net().CanRequestAds(); }
-void Update(const RequestParameters&, Completion onComplete) { ConsentCall(&sim::Network::UpdateConsent, std::move(onComplete)); }
+void Update(const ConsentRequest&, Completion onComplete) { ConsentCall(&sim::Network::UpdateConsent, std::move(onComplete)); }
 void LoadAndShowConsentFormIfRequired(Completion onComplete) {
   ConsentCall(&sim::Network::LoadAndShowConsentFormIfRequired, std::move(onComplete));
 }

@@ -92,7 +92,7 @@ Layout BannerRect() {
   sim::ScreenState s = network().screen();
   int h = s.bannerHeightPx, w = std::min(W(), s.bannerWidthPx);
   int x = (W() - w) / 2;
-  return {x, s.bannerPosition == AdPosition::Top ? 0 : H() - h, w, h};
+  return {x, s.bannerPosition == BannerEdge::Top ? 0 : H() - h, w, h};
 }
 
 bool OfferPointer(int x, int y, bool down) {
