@@ -122,8 +122,8 @@ struct BannerEvents {
   std::function<void()> clicked;
 };
 
-// One banner slot (the SDK's banner view) at an edge of the screen. Every loaded ad (the first and each refresh) raises
-// `loaded`. After Destroy nothing shows and no event comes.
+// One banner slot (the SDK's banner view) at an edge of the screen. Every loaded ad (the first
+// and each refresh) raises `loaded`. After Destroy nothing shows and no event comes.
 class BannerSlot {
  public:
   virtual ~BannerSlot() = default;
