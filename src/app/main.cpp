@@ -31,6 +31,12 @@ int main(int argc, char** argv) {
   packCommand->add_option("--description", packing.descriptionFile, "Content description (default: <content>/content.json)");
   packCommand->add_option("--package", packing.packageFolder, "Also write http.dat, manifest_version.dat, the manifest and the shipped bundles here");
   packCommand->add_option("--server", packing.servers, "Server base URL for http.dat (repeatable; replaces the description's)");
+  packCommand->add_option("--sign-key", packing.signKeyFile, "Secret key file (from keygen): sign the script assembly; --package also gets the public key")
+      ->check(CLI::ExistingFile);
+
+  std::string keyPrefix;
+  auto* keygenCommand = app.add_subcommand("keygen", "Make a key pair for signing the script assembly: <prefix>.key and <prefix>.pub");
+  keygenCommand->add_option("prefix", keyPrefix, "Path and name of the two key files, without extension")->required();
 
   serve::ServeOptions serving;
   auto* serveCommand = app.add_subcommand("serve", "Serve packed content on 127.0.0.1");
@@ -53,6 +59,16 @@ int main(int argc, char** argv) {
       return 0;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "gamehost pack: %s\n", e.what());
+      return 1;
+    }
+  }
+  if (*keygenCommand) {
+    try {
+      pack::MakeSigningKeys(keyPrefix);
+      std::printf("Wrote %s.key (secret: keep it out of the package) and %s.pub\n", keyPrefix.c_str(), keyPrefix.c_str());
+      return 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "gamehost keygen: %s\n", e.what());
       return 1;
     }
   }

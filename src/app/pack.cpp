@@ -8,13 +8,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/file_read.h"
+#include "engine/paths.h"
 #include "platform/files.h"
+#include "platform/signing.h"
+#include "script/script_files.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -71,9 +76,9 @@ std::vector<std::string> SplitSegments(const std::string& path) {
 // Asset paths may hold spaces and other printable characters, but never what would break the
 // manifest line (",", line ends) or climb out of the resources root.
 bool IsSafeAssetPath(const std::string& path) {
-  if (path.empty() || path.front() == '/') return false;
+  if (!engine::paths::IsSafeRelativePath(path)) return false;
   for (unsigned char c : path)
-    if (c < 0x20 || c == 0x7f || c == ',' || c == '\\') return false;
+    if (c < 0x20 || c == 0x7f || c == ',') return false;
   for (const auto& segment : SplitSegments(path))
     if (segment.empty() || segment == "." || segment == "..") return false;
   return true;
@@ -90,12 +95,9 @@ bool IsServerUrl(const std::string& url) {
 }
 
 std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw PackError("cannot read " + path.string());
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (!in && !in.eof()) throw PackError("cannot read " + path.string());
-  return out.str();
+  auto bytes = engine::ReadWholeFile(path.string());
+  if (!bytes) throw PackError("cannot read " + path.string());
+  return std::move(*bytes);
 }
 
 std::vector<std::string> StringList(const json& node, const std::string& what) {
@@ -119,7 +121,7 @@ BundlePlan ParseBundle(const json& node) {
   BundlePlan bundle;
   bundle.name = RequiredString(node, "name", "bundle");
   const std::string what = "bundle \"" + bundle.name + "\"";
-  if (!IsSafeRelativePath(bundle.name) || !bundle.name.ends_with(".ab") || bundle.name.size() <= 3)
+  if (!IsPortableRelativePath(bundle.name) || !bundle.name.ends_with(".ab") || bundle.name.size() <= 3)
     throw PackError(what + ": a bundle name must be a relative path of letters, digits and \"._+-\" ending in \".ab\"");
   bundle.assets = StringList(node.value("assets", json()), what + ": \"assets\"");
   if (bundle.assets.empty()) throw PackError(what + " has no assets");
@@ -215,13 +217,17 @@ std::vector<std::vector<int>> ResolveDependencies(const std::vector<BundlePlan>&
 
 // The archive is built in memory so that it reaches the disk through WriteFileAtomically like
 // every other output file.
-std::string BuildBundle(const BundlePlan& bundle, const fs::path& resourcesRoot) {
-  std::vector<std::string> contents;
-  contents.reserve(bundle.assets.size());
+std::string BuildBundle(const BundlePlan& bundle, const fs::path& resourcesRoot, const std::optional<std::vector<uint8_t>>& signKey) {
+  std::vector<std::pair<std::string, std::string>> entries;
   for (const auto& asset : bundle.assets) {
     fs::path file = resourcesRoot / asset;
     if (!fs::is_regular_file(file)) throw PackError("bundle \"" + bundle.name + "\": asset \"" + asset + "\" not found at " + file.string());
-    contents.push_back(ReadWholeFile(file));
+    entries.emplace_back(std::string("Assets/Resources/") + asset, ReadWholeFile(file));
+    if (signKey && entries.back().first == script_files::kAssemblyKey) {
+      const std::string& assembly = entries.back().second;
+      auto signature = platform::signing::Sign({reinterpret_cast<const uint8_t*>(assembly.data()), assembly.size()}, *signKey);
+      entries.emplace_back(script_files::kSignatureKey, std::string(signature.begin(), signature.end()));
+    }
   }
 
   zip_error_t error;
@@ -241,9 +247,8 @@ std::string BuildBundle(const BundlePlan& bundle, const fs::path& resourcesRoot)
     zip_discard(archive);
     throw PackError(message);
   };
-  for (size_t i = 0; i < bundle.assets.size(); ++i) {
-    std::string entryName = std::string("Assets/Resources/") + bundle.assets[i];
-    zip_source_t* data = zip_source_buffer(archive, contents[i].data(), contents[i].size(), 0);
+  for (const auto& [entryName, bytes] : entries) {
+    zip_source_t* data = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
     if (!data) fail("cannot add " + entryName);
     zip_int64_t entry = zip_file_add(archive, entryName.c_str(), data, ZIP_FL_ENC_UTF_8);
     if (entry < 0) {
@@ -284,8 +289,8 @@ std::string HttpDatText(const std::vector<std::string>& servers, const std::vect
 
 }  // namespace
 
-bool IsSafeRelativePath(const std::string& path) {
-  if (path.empty() || path.front() == '/') return false;
+bool IsPortableRelativePath(const std::string& path) {
+  if (!engine::paths::IsSafeRelativePath(path)) return false;
   for (const auto& segment : SplitSegments(path))
     if (!IsSafeLineText(segment)) return false;
   return true;
@@ -327,13 +332,19 @@ PackResult PackContent(const PackOptions& options) {
   for (const auto& shipped : plan.packageBundles)
     if (!bundleNames.count(shipped)) throw PackError("package bundle \"" + shipped + "\" is not one of the bundles");
 
+  std::optional<std::vector<uint8_t>> signKey;
+  if (!options.signKeyFile.empty()) {
+    signKey = platform::signing::FromHex(ReadWholeFile(options.signKeyFile), platform::signing::kSecretKeyBytes);
+    if (!signKey) throw PackError("signing key " + options.signKeyFile + " is not a secret key (128 hexadecimal digits)");
+  }
+
   // Build everything in memory first: a bad asset then stops the pack before any file is touched.
   const fs::path resourcesRoot = content / plan.resourcesRoot;
   std::vector<std::string> archives;
   std::vector<ManifestRecord> records;
   for (size_t i = 0; i < plan.bundles.size(); ++i) {
     const auto& bundle = plan.bundles[i];
-    archives.push_back(BuildBundle(bundle, resourcesRoot));
+    archives.push_back(BuildBundle(bundle, resourcesRoot, signKey));
     ManifestRecord record;
     record.name = bundle.name;
     for (const auto& asset : bundle.assets) record.assetKeys.push_back("Assets/Resources/" + asset);
@@ -368,10 +379,23 @@ PackResult PackContent(const PackOptions& options) {
     write(package / result.manifestPath, manifest);
     write(package / "manifest_version.dat", plan.version + "\n");
     write(package / "http.dat", HttpDatText(plan.packageServers, plan.packageBundles));
+    if (signKey) write(package / script_files::kPublicKeyFile, platform::signing::ToHex(platform::signing::PublicKeyOf(*signKey)) + "\n");
   }
   return result;
 }
 }  // namespace
+
+void MakeSigningKeys(const std::string& prefix) {
+  if (prefix.empty()) throw PackError("no key file name given");
+  platform::signing::KeyPair keys = platform::signing::MakeKeyPair();
+  const std::string secretPath = prefix + ".key", publicPath = prefix + ".pub";
+  if (fs::exists(secretPath)) throw PackError(secretPath + " exists already; a key is never overwritten");
+  WriteFileAtomically(secretPath, platform::signing::ToHex(keys.secretKey) + "\n");
+  std::error_code error;
+  fs::permissions(secretPath, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
+  if (error) throw PackError("cannot restrict the permissions of " + secretPath + ": " + error.message());
+  WriteFileAtomically(publicPath, platform::signing::ToHex(keys.publicKey) + "\n");
+}
 
 PackResult Pack(const PackOptions& options) {
   try {

@@ -20,7 +20,9 @@
 //   res/manifest_<version>.dat     five lines per bundle: name, assets, size, level, dependencies
 //   version/<appVersion>.dat       the version answer, served for "/rs_<id>_re/<appVersion>.dat"
 // Package folder (with a package target): "http.dat", "manifest_version.dat", the manifest and
-// the shipped bundles.
+// the shipped bundles; with a signing key also "scripts.pub".
+// With a signing key, the bundle that holds "dll.bytes" (the script assembly) also holds
+// "dll.bytes.sig", its detached Ed25519 signature; the manifest lists the assets only.
 //
 // Every file is written to a temporary name and renamed into place, and the bytes depend only on
 // the inputs (sorted entries, fixed timestamps), so packing twice gives identical files.
@@ -42,6 +44,9 @@ struct PackOptions {
   std::string outputFolder;
   std::string packageFolder;         // empty: no package files
   std::vector<std::string> servers;  // replace the description's package servers when given
+  // A secret key file (see MakeSigningKeys): the bundle holding the script assembly also gets its
+  // detached signature, and a package target gets the public key.
+  std::string signKeyFile;
 };
 
 struct PackResult {
@@ -54,9 +59,14 @@ struct PackResult {
 // renamed into place are complete).
 PackResult Pack(const PackOptions& options);
 
-// Names that become file names or URL paths: non-empty "/"-separated segments of letters, digits
-// and "._+-", no "." or ".." segment, no leading "/".
-bool IsSafeRelativePath(const std::string& path);
+// A new signing key pair: "<prefix>.key" (secret, readable by the owner only) and "<prefix>.pub"
+// (public, what a package ships), both hexadecimal text. Throws PackError.
+void MakeSigningKeys(const std::string& prefix);
+
+// Names that become file names or URL paths: safe relative paths (engine/paths.h) whose segments
+// are non-empty and made of letters, digits and "._+-" only (no "." or ".." segment), so they
+// travel unchanged through every file system and URL.
+bool IsPortableRelativePath(const std::string& path);
 
 // Writes through a temporary file in the same folder and a rename; creates parent folders.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "app/pack.h"
+#include "engine/file_read.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -74,13 +75,6 @@ class FaultDraw {
   std::mt19937 random_;
 };
 
-std::optional<std::string> ReadFileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 bool IsInside(const fs::path& root, const fs::path& path) {
   auto [rootEnd, pathAt] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
@@ -116,7 +110,7 @@ std::string VersionFileForPath(const std::string& requestPath) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return "";
   }
   std::string appVersion = requestPath.substr(nameStart, requestPath.size() - nameStart - suffix.size());
-  if (appVersion.find('/') != std::string::npos || !pack::IsSafeRelativePath(appVersion)) return "";
+  if (appVersion.find('/') != std::string::npos || !pack::IsPortableRelativePath(appVersion)) return "";
   return "version/" + appVersion + ".dat";
 }
 
@@ -140,7 +134,7 @@ struct ContentServer::Impl {
     if (relative.empty()) {
       if (requestPath.size() < 2 || requestPath.front() != '/') return std::nullopt;
       relative = requestPath.substr(1);
-      if (!pack::IsSafeRelativePath(relative)) return std::nullopt;
+      if (!pack::IsPortableRelativePath(relative)) return std::nullopt;
     }
     std::error_code ec;
     fs::path file = fs::canonical(root / relative, ec);
@@ -156,7 +150,7 @@ struct ContentServer::Impl {
       return;
     }
     auto file = Resolve(request.path);
-    std::optional<std::string> bytes = file ? ReadFileBytes(*file) : std::nullopt;
+    std::optional<std::string> bytes = file ? engine::ReadWholeFile(file->string()) : std::nullopt;
     if (!bytes) {
       response.status = 404;
       response.set_content("not found\n", "text/plain");
@@ -164,7 +158,8 @@ struct ContentServer::Impl {
     }
     auto body = std::make_shared<std::string>(std::move(*bytes));
     const size_t cutAt = faults.Hit(options.dropRate) ? body->size() / 2 : body->size();
-    response.status = 200;
+    // No status of our own: httplib answers a range request with 206 and the piece asked for, and
+    // a forced 200 would pass that piece off as the whole file.
     response.set_content_provider(body->size(), ContentTypeFor(file->string()),
                                   [this, body, cutAt](size_t offset, size_t length, httplib::DataSink& sink) {
                                     size_t n = std::min({length, pacer.chunkSize(), body->size() - offset});

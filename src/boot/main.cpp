@@ -28,7 +28,7 @@ struct TrackingAnswer : analytics::TrackingListener {
   void OnTrackingAuthorized() override { analytics::Initialize(); }
 };
 
-constexpr const char* kAnalyticsSettingsObject = "GameAnalytics";
+constexpr const char* kAnalyticsSettingsObject = "AnalyticsSettings";
 
 }  // namespace
 

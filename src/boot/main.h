@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/host_state.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "platform/analytics.h"
@@ -15,7 +16,7 @@
 
 class Loading;
 
-enum class EnumPLATFORM : int32_t { editor = 0, android = 1, ios = 2 };
+using EnumPLATFORM = engine::EnumPLATFORM;
 
 class Main : public engine::Component, public platform::analytics::TrackingListener {
  public:
@@ -24,11 +25,11 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   // Start-scene guard, called once by the engine after the first scene has loaded.
   static void Initialize();
 
-  // Read and written by the game scripts (the loading screen publishes lang_country). Inline, so
-  // the loading screen can write lang_country without linking the boot controller.
-  static inline std::optional<std::string> zone;
-  static inline std::optional<std::string> lang_country;
-  static inline EnumPLATFORM platform = EnumPLATFORM::editor;
+  // Read and written by the game scripts under these names; the values live in the engine's
+  // HostState, where the loading screen reaches lang_country without the boot controller.
+  static inline std::optional<std::string>& zone = engine::HostState::zone;
+  static inline std::optional<std::string>& lang_country = engine::HostState::lang_country;
+  static inline EnumPLATFORM& platform = engine::HostState::platform;
 
   // The random seed of the start sequence, from the local wall-clock time.
   static int32_t SeedFromTime(int hour, int minute, int second, int millisecond);
@@ -64,8 +65,22 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   // A content version is part of a local file name: it must not hold "/", "\", ".." or a control
   // character.
   static bool IsSafeVersion(const std::string& version);
+  // A version answer: line 1 the content version, an optional line 2 the server tag ("cs" when
+  // absent); nothing when line 1 is no safe version.
+  struct VersionAnswer {
+    std::string version;
+    std::string server;
+  };
+  static std::optional<VersionAnswer> ParseVersionAnswer(const std::string& text);
+  // "manifest_version.dat": the package's content version with the white space around it
+  // dropped; nothing when that is no safe version.
+  static std::optional<std::string> ParsePackageVersion(const std::string& text);
   // Whole seconds since 1970 in UTC; the probe's time limit is measured with it.
   static int64_t GetCurrentTime();
+  // A random UUID (version 4, RFC 4122 variant) as 32 lower-case hex digits.
+  static std::string NewRequestId();
+  // How long a retry waits when there is no retry button to press.
+  static constexpr float kRetryWithoutButtonSeconds = 1.0f;
 
  protected:
   void Start() override;
@@ -89,6 +104,8 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   // Takes a version answer; false when it is no usable answer.
   bool TakeVersionAnswer(const platform::http::Request& request);
   engine::Routine DownloadManifestFile();
+  // Before asking the servers again: the player's retry press, or a pause where there is no button.
+  engine::Routine WaitBeforeRetry();
   // One download through the queue, repeated after a retry press until it succeeds.
   engine::Routine Download(std::string url, std::string file, ResLoadedHandler handler);
   // Stage 4: the script runtime; false when the launch failed (the reason is already shown).

@@ -21,38 +21,64 @@ engine::Routine Main::DownloadManifestFile() {
     co_return;
   }
   const std::string url = httpUrl + "/" + path;
-  co_await Download(url, ResManager::GetPersistentPath(path), ResLoadedHandler::from([this](const std::any& data) {
-                      if (auto* request = std::any_cast<std::shared_ptr<platform::http::Request>>(&data))
-                        manifestLineAry = ResManager::SplitLines((*request)->text());
-                    }));
+  const std::string copy = ResManager::GetPersistentPath(path);
+  // The copy is written here rather than by the queue: a copy that cannot be written (a read-only
+  // or full data folder) must not turn a good download into an endless retry, since the start-up
+  // reads the manifest from memory only.
+  // Named, not temporaries of the co_await expression: GCC 12 destroys those twice.
+  ResLoadedHandler handler = ResLoadedHandler::from([this, copy](const ResLoaded& data) {
+    auto* request = std::get_if<std::shared_ptr<platform::http::Request>>(&data);
+    if (!request || !*request) return;
+    manifestLineAry = ResManager::SplitLines((*request)->text());
+    const std::vector<uint8_t>& body = (*request)->bytes();
+    std::string error;
+    if (!platform::files::CreateDirectories(copy.substr(0, copy.rfind('/')), &error) ||
+        !platform::files::WriteAllVia(ResManager::GetPartialWritesFolder(), copy, body.data(), body.size(), &error))
+      engine::log::Warning("The manifest copy " + copy + " could not be written (" + error + "); going on with the manifest in memory");
+  });
+  std::string noFile;
+  co_await Download(url, noFile, handler);
 }
 
 engine::Routine Main::Download(std::string url, std::string file, ResLoadedHandler handler) {
   struct Completion {
     bool isDone = false;
-    std::any data;
+    ResLoaded data;
   };
   auto record = std::make_shared<Completion>();
-  ResLoadedHandler tempHandler = ResLoadedHandler::from([record](const std::any& data) {
+  ResLoadedHandler tempHandler = ResLoadedHandler::from([record](const ResLoaded& data) {
     record->data = data;
     record->isDone = true;
   });
   ResManager::Download(url, file, tempHandler, -1);
-  for (;;) {
+  for (int round = 1;; ++round) {
     while (!record->isDone) co_await engine::NextFrame{};
-    if (record->data.has_value()) {
+    if (!IsNull(record->data)) {
       if (handler) handler(record->data);
       co_return;
     }
-    if (loading) co_await loading->ShowRetry();
+    engine::log::Warning("Download of " + url + " failed (round " + std::to_string(round) + "); showing the retry button");
+    co_await WaitBeforeRetry();
+    engine::log::Warning("Retrying the download of " + url);
     record->isDone = false;
     ResManager::Download(url, file, tempHandler, -1);
   }
 }
 
+engine::Routine Main::WaitBeforeRetry() {
+  if (loading && loading->HasRetryButton()) {
+    co_await loading->ShowRetry();
+    co_return;
+  }
+  // No button to press (a scene without the loading screen): wait as long as a player would take
+  // to press it, instead of asking every server again in the very next frame.
+  co_await engine::WaitForSeconds{kRetryWithoutButtonSeconds};
+}
+
 bool Main::PrepareCatalogue() {
-  // Writes cut short by a killed process leave temporary files; they never count as bundles.
-  platform::files::RemoveTemporaryFiles(engine::Application::dataFolder());
+  // Writes cut short by a killed process leave temporary files in the host's own folder; only
+  // there, so a game's own file that happens to look like one is never touched.
+  platform::files::RemoveTemporaryFiles(ResManager::GetPartialWritesFolder());
   try {
     ResManager::PrepareForAb(hasHttpUrl ? std::optional<std::string>(httpUrl) : std::nullopt, manifestLineAry, packageFileList);
     return true;

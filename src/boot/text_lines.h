@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/white_space.h"
 #include "res/res_manager.h"
 
 inline std::string FoldCrLf(const std::string& text) {
@@ -14,13 +15,8 @@ inline std::string FoldCrLf(const std::string& text) {
   return out;
 }
 
-// White space at both ends removed.
-inline std::string TrimWhiteSpace(const std::string& text) {
-  const char* ws = " \t\r\n\v\f";
-  size_t begin = text.find_first_not_of(ws);
-  if (begin == std::string::npos) return "";
-  return text.substr(begin, text.find_last_not_of(ws) - begin + 1);
-}
+// White space (Unicode's, not only ASCII's) at both ends removed.
+inline std::string TrimWhiteSpace(const std::string& text) { return std::string(engine::text::TrimWhiteSpace(text)); }
 
 // Split at "\n" or "\r\n", empty entries kept.
 inline std::vector<std::string> SplitTextLines(const std::string& text) { return ResManager::SplitLines(FoldCrLf(text)); }

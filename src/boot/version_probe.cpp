@@ -8,6 +8,7 @@
 #include "device/common_util.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "engine/paths.h"
 #include "engine/time.h"
 #include "loading/loading.h"
 
@@ -16,20 +17,27 @@ using platform::http::Result;
 
 namespace {
 
-std::string NewRequestId() {
-  static std::random_device device;
-  static const char* hex = "0123456789abcdef";
-  std::string id;
-  for (int i = 0; i < 8; ++i) {
-    uint32_t word = device();
-    for (int nibble = 0; nibble < 4; ++nibble) id += hex[(word >> (nibble * 4)) & 15];
-  }
-  return id;
-}
-
 bool Failed(const platform::http::Request& r) { return r.result() == Result::ConnectionError || r.result() == Result::ProtocolError; }
 
 }  // namespace
+
+std::string Main::NewRequestId() {
+  static std::random_device device;
+  uint8_t bytes[16];
+  for (int i = 0; i < 16; i += 4) {
+    const uint32_t word = device();
+    for (int k = 0; k < 4; ++k) bytes[i + k] = static_cast<uint8_t>(word >> (8 * k));
+  }
+  bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4: random
+  bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // the RFC 4122 variant
+  static const char* hex = "0123456789abcdef";
+  std::string id;
+  for (uint8_t b : bytes) {
+    id += hex[b >> 4];
+    id += hex[b & 15];
+  }
+  return id;
+}
 
 int64_t Main::GetCurrentTime() {
   return std::chrono::duration_cast<std::chrono::seconds>(engine::WallClock::NowUtc().time_since_epoch()).count();
@@ -45,7 +53,10 @@ std::string Main::HostLabel(const std::string& baseUrl) {
 }
 
 bool Main::IsSafeVersion(const std::string& v) {
-  if (v.find('/') != std::string::npos || v.find('\\') != std::string::npos || v.find("..") != std::string::npos) return false;
+  // It becomes part of one file name ("res/manifest_<version>.dat"): the path rule for that name,
+  // and no separator or ".." of its own even where the name around it would make them harmless.
+  if (v.find('/') != std::string::npos || v.find("..") != std::string::npos) return false;
+  if (!engine::paths::IsSafeRelativePath("res/manifest_" + v + ".dat")) return false;
   for (unsigned char c : v)
     if (c < 0x20 || c == 0x7F) return false;
   return true;
@@ -61,17 +72,29 @@ std::vector<std::shared_ptr<platform::http::Request>> Main::SendVersionRequest()
   return requests;
 }
 
+std::optional<Main::VersionAnswer> Main::ParseVersionAnswer(const std::string& text) {
+  std::vector<std::string> lines = SplitTextLines(text);
+  if (lines.empty() || !IsSafeVersion(lines[0])) return std::nullopt;
+  return VersionAnswer{lines[0], lines.size() >= 2 ? lines[1] : "cs"};
+}
+
+std::optional<std::string> Main::ParsePackageVersion(const std::string& text) {
+  std::string inside = TrimWhiteSpace(text);
+  if (!IsSafeVersion(inside)) return std::nullopt;
+  return inside;
+}
+
 bool Main::TakeVersionAnswer(const platform::http::Request& request) {
-  std::vector<std::string> lines = SplitTextLines(request.text());
-  if (!IsSafeVersion(lines[0])) {
+  std::optional<VersionAnswer> answer = ParseVersionAnswer(request.text());
+  if (!answer) {
     engine::log::Warning("Ignoring a version answer that is not a plain version text from " + request.url());
     return false;
   }
-  version = lines[0];
+  version = answer->version;
   versionInside = false;
   httpUrl = request.url().substr(0, request.url().find("/rs_"));
   hasHttpUrl = true;
-  server = lines.size() >= 2 ? lines[1] : "cs";
+  server = answer->server;
   analytics::NewDesignEvent("LoadVersion:Success:" + engine::Application::version() + ":" + HostLabel(httpUrl));
   return true;
 }
@@ -86,12 +109,12 @@ engine::Routine Main::DownloadVersionFile() {
     Fail("The package has no readable \"manifest_version.dat\"; the content version is unknown");
     co_return;
   }
-  const std::string inside = TrimWhiteSpace(*packageVersion.text);
-  if (!IsSafeVersion(inside)) {
+  const std::optional<std::string> inside = ParsePackageVersion(*packageVersion.text);
+  if (!inside) {
     Fail("The package's \"manifest_version.dat\" does not hold a plain version text");
     co_return;
   }
-  version = inside;
+  version = *inside;
   versionInside = true;
   server = "cs";
 
@@ -125,7 +148,7 @@ engine::Routine Main::DownloadVersionFile() {
       for (auto& pending : versionRequestList) pending->Abort();
       co_return;
     }
-    if (loading) co_await loading->ShowRetry();
+    co_await WaitBeforeRetry();
     startTime = GetCurrentTime();
     versionRequestList = SendVersionRequest();
     co_await engine::NextFrame{};

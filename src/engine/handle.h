@@ -1,9 +1,13 @@
 #pragma once
 // Generation-checked handles for engine objects. Every GameObject and Component gets a slot in one
 // process-wide table; destroying it bumps the slot's generation, so any handle kept elsewhere (a
-// callback, a routine, a script object) resolves to null instead of dangling.
+// callback, a routine, a script object) resolves to null instead of dangling. The slot also records
+// what kind of object it holds, so a handle that comes back from outside C++ (a script) with the wrong
+// kind reads as null rather than being cast to a type it is not.
 #include <cstdint>
 #include <functional>
+#include <string_view>
+#include <type_traits>
 
 namespace engine {
 
@@ -16,8 +20,19 @@ struct ObjectId {
   explicit operator bool() const { return index != 0; }
 };
 
+class GameObject;
+class Component;
+
+enum class ObjectKind : uint8_t { Other, GameObject, Component };
+
 // The live object behind a handle, or null once it is destroyed.
 Object* Resolve(ObjectId id);
+// As Resolve, and null unless the slot holds that kind of object.
+Object* Resolve(ObjectId id, ObjectKind kind);
+// The component behind a handle, and null unless it is live and of that registered type.
+Component* ResolveComponent(ObjectId id, std::string_view typeName);
+// The kind of the live object behind a handle; Other for a dead or null handle.
+ObjectKind KindOf(ObjectId id);
 
 template <class T>
 class Ref {
@@ -25,6 +40,13 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(T* object);
+  // A handle rebuilt from its id (one that went out to a script and came back): read it through
+  // get(), which checks the slot's kind.
+  static Ref FromId(ObjectId id) {
+    Ref ref;
+    ref.id_ = id;
+    return ref;
+  }
   T* get() const;
   T* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }

@@ -5,6 +5,7 @@
 
 #include "engine/contain.h"
 #include "engine/log.h"
+#include "engine/ui/events.h"
 
 namespace engine {
 
@@ -14,6 +15,7 @@ namespace {
 struct Slot {
   Object* object = nullptr;
   uint32_t generation = 1;
+  ObjectKind kind = ObjectKind::Other;
 };
 struct Table {
   std::vector<Slot> slots = std::vector<Slot>(1);
@@ -25,7 +27,7 @@ Table& T() {
 }
 }  // namespace
 
-Object::Object() {
+Object::Object(ObjectKind kind) : kind_(kind) {
   auto& t = T();
   uint32_t index;
   if (!t.free.empty()) {
@@ -36,12 +38,14 @@ Object::Object() {
     t.slots.emplace_back();
   }
   t.slots[index].object = this;
+  t.slots[index].kind = kind;
   id_ = {index, t.slots[index].generation};
 }
 
 Object::~Object() {
   auto& t = T();
   t.slots[id_.index].object = nullptr;
+  t.slots[id_.index].kind = ObjectKind::Other;
   ++t.slots[id_.index].generation;
   t.free.push_back(id_.index);
 }
@@ -51,6 +55,76 @@ Object* Resolve(ObjectId id) {
   if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
   const Slot& s = t.slots[id.index];
   return s.generation == id.generation ? s.object : nullptr;
+}
+
+Object* Resolve(ObjectId id, ObjectKind kind) {
+  auto& t = T();
+  if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
+  const Slot& s = t.slots[id.index];
+  return s.generation == id.generation && s.object && s.kind == kind ? s.object : nullptr;
+}
+
+ObjectKind KindOf(ObjectId id) {
+  auto& t = T();
+  if (id.index == 0 || id.index >= t.slots.size()) return ObjectKind::Other;
+  const Slot& s = t.slots[id.index];
+  return s.generation == id.generation && s.object ? s.kind : ObjectKind::Other;
+}
+
+Component* ResolveComponent(ObjectId id, std::string_view typeName) {
+  auto* c = static_cast<Component*>(Resolve(id, ObjectKind::Component));
+  return c && c->typeName() == typeName ? c : nullptr;
+}
+
+// ---- pointer events ----
+
+namespace {
+template <class Handler>
+bool Has(const Component* c) {
+  return dynamic_cast<const Handler*>(c) != nullptr;
+}
+}  // namespace
+
+bool Component::handles(ui::EventKind kind) const {
+  using ui::EventKind;
+  switch (kind) {
+    case EventKind::PointerDown: return Has<ui::IPointerDownHandler>(this);
+    case EventKind::PointerUp: return Has<ui::IPointerUpHandler>(this);
+    case EventKind::PointerClick: return Has<ui::IPointerClickHandler>(this);
+    case EventKind::BeginDrag: return Has<ui::IBeginDragHandler>(this);
+    case EventKind::Drag: return Has<ui::IDragHandler>(this);
+    case EventKind::EndDrag: return Has<ui::IEndDragHandler>(this);
+    case EventKind::Scroll: return Has<ui::IScrollHandler>(this);
+  }
+  return false;
+}
+
+void Component::OnPointerEvent(ui::EventKind kind, ui::PointerEventData& data) {
+  using ui::EventKind;
+  // Only reached for kinds handles() reported, so the interface is there.
+  switch (kind) {
+    case EventKind::PointerDown:
+      if (auto* h = dynamic_cast<ui::IPointerDownHandler*>(this)) h->OnPointerDown(data);
+      break;
+    case EventKind::PointerUp:
+      if (auto* h = dynamic_cast<ui::IPointerUpHandler*>(this)) h->OnPointerUp(data);
+      break;
+    case EventKind::PointerClick:
+      if (auto* h = dynamic_cast<ui::IPointerClickHandler*>(this)) h->OnPointerClick(data);
+      break;
+    case EventKind::BeginDrag:
+      if (auto* h = dynamic_cast<ui::IBeginDragHandler*>(this)) h->OnBeginDrag(data);
+      break;
+    case EventKind::Drag:
+      if (auto* h = dynamic_cast<ui::IDragHandler*>(this)) h->OnDrag(data);
+      break;
+    case EventKind::EndDrag:
+      if (auto* h = dynamic_cast<ui::IEndDragHandler*>(this)) h->OnEndDrag(data);
+      break;
+    case EventKind::Scroll:
+      if (auto* h = dynamic_cast<ui::IScrollHandler*>(this)) h->OnScroll(data);
+      break;
+  }
 }
 
 // ---- world ----
@@ -382,8 +456,22 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
 }
 
 Component* GameObject::GetComponent(std::string_view typeName) const {
+  if (typeName.empty()) return nullptr;  // unregistered types have no name to find them by
   for (auto& c : components_)
     if (!c->destroying_ && c->typeName() == typeName) return c.get();
+  return nullptr;
+}
+
+Component* GameObject::GetComponentInChildrenByTypeName(std::string_view typeName) const {
+  if (auto* c = GetComponent(typeName)) return c;
+  for (auto* child : children_)
+    if (auto* c = child->GetComponentInChildrenByTypeName(typeName)) return c;
+  return nullptr;
+}
+
+Component* GameObject::FindObjectOfTypeName(std::string_view typeName) {
+  for (auto* root : Roots())
+    if (auto* c = root->GetComponentInChildrenByTypeName(typeName)) return c;
   return nullptr;
 }
 

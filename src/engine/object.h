@@ -22,25 +22,42 @@ namespace engine {
 
 class GameObject;
 
+namespace ui {
+enum class EventKind;
+struct PointerEventData;
+}  // namespace ui
+
 class Object {
  public:
-  Object();
+  Object() : Object(ObjectKind::Other) {}
   virtual ~Object();
   // A copy is a new object with its own handle.
-  Object(const Object&) : Object() {}
+  Object(const Object& other) : Object(other.kind_) {}
   Object& operator=(const Object&) = delete;
   ObjectId id() const { return id_; }
+  ObjectKind kind() const { return kind_; }
+
+ protected:
+  explicit Object(ObjectKind kind);
 
  private:
   ObjectId id_;
+  ObjectKind kind_;
 };
 
 class Component : public Object {
  public:
-  Component() = default;
+  Component() : Object(ObjectKind::Component) {}
   GameObject* gameObject() const { return gameObject_; }
-  // The registered type name (what scene files use); empty for unregistered types.
+  // The registered type name (what scene files use); empty for unregistered types. A component that
+  // stands in for a script class answers with that class's name.
   virtual std::string_view typeName() const { return {}; }
+
+  // Which UI pointer events this component takes, and their delivery. By default a component takes
+  // the kinds whose handler interface (ui/events.h) it derives from; a component that forwards to a
+  // script overrides both to take exactly the kinds its script class implements.
+  virtual bool handles(ui::EventKind kind) const;
+  virtual void OnPointerEvent(ui::EventKind kind, ui::PointerEventData& data);
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
   bool isActiveAndEnabled() const;
@@ -97,7 +114,8 @@ class GameObject : public Object {
   static GameObject* Create(std::string name, GameObject* parent = nullptr);
   // Finds an active object by name anywhere in the loaded objects.
   static GameObject* Find(std::string_view name);
-  // Destroys at the end of the frame (as engines do); components or whole objects.
+  // Destroys at the end of the frame, so that code still running this frame (the rest of an update,
+  // a listener walk) never meets a freed object; components or whole objects.
   static void Destroy(Object* object);
   // Destroys now, with OnDestroy; used by scene loads and tests.
   static void DestroyImmediate(Object* object);
@@ -149,7 +167,10 @@ class GameObject : public Object {
       if (auto* t = child->GetComponentInChildren<T>()) return t;
     return nullptr;
   }
+  // By registered type name (a script class's name for script components).
   Component* GetComponent(std::string_view typeName) const;
+  Component* GetComponentByTypeName(std::string_view typeName) const { return GetComponent(typeName); }
+  Component* GetComponentInChildrenByTypeName(std::string_view typeName) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // The first live component of type T on any loaded object (depth first over the roots).
@@ -159,12 +180,13 @@ class GameObject : public Object {
       if (auto* t = root->GetComponentInChildren<T>()) return t;
     return nullptr;
   }
+  static Component* FindObjectOfTypeName(std::string_view typeName);
 
   ~GameObject() override;
 
  private:
   friend struct World;
-  explicit GameObject(std::string name) : name_(std::move(name)) {}
+  explicit GameObject(std::string name) : Object(ObjectKind::GameObject), name_(std::move(name)) {}
   void NotifyActive(bool becameActive);
 
   std::string name_;
@@ -191,7 +213,18 @@ template <class T>
 Ref<T>::Ref(T* object) : id_(object ? object->id() : ObjectId{}) {}
 template <class T>
 T* Ref<T>::get() const {
-  return static_cast<T*>(Resolve(id_));
+  if constexpr (std::is_same_v<T, Object>) {
+    return Resolve(id_);
+  } else if constexpr (std::is_same_v<T, GameObject>) {
+    return static_cast<GameObject*>(Resolve(id_, ObjectKind::GameObject));
+  } else if constexpr (std::is_same_v<T, Component>) {
+    return static_cast<Component*>(Resolve(id_, ObjectKind::Component));
+  } else if constexpr (std::is_base_of_v<Component, T>) {
+    // A handle to a particular component type: the kind first, then the type itself.
+    return dynamic_cast<T*>(static_cast<Component*>(Resolve(id_, ObjectKind::Component)));
+  } else {
+    return dynamic_cast<T*>(Resolve(id_, ObjectKind::Other));
+  }
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
-// The engine's global random generator (xorshift128, seeded through a Mersenne-Twister-style
-// initialiser, as engines commonly do).
+// The engine's global random generator: xorshift128, its state filled from the seed by splitmix64
+// (so that nearby seeds still give unrelated sequences and the state is never all zero).
 #include <cstdint>
 
 namespace engine::Random {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/application.h"
+#include "engine/file_read.h"
 #include "engine/log.h"
+#include "engine/paths.h"
 
 namespace engine {
 namespace components {
@@ -30,7 +32,7 @@ namespace {
 
 struct PendingLoad {
   std::string name;
-  std::string text;   // read when the load was asked for
+  nlohmann::json doc;  // read and parsed when the load was asked for
   AsyncOperation op;  // null for a plain LoadScene
   int framesToWait = 0;
 };
@@ -49,11 +51,10 @@ State& S() {
 std::optional<std::string> FindText(const std::string& name) {
   for (auto& source : S().sources)
     if (auto text = source(name)) return text;
-  std::ifstream in(Application::packageFolder() + "/scenes/" + name + ".json", std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  // The name may come from a script: it must stay inside the scenes folder.
+  auto file = paths::JoinBelow(Application::packageFolder() + "/scenes", name + ".json");
+  if (!file) return std::nullopt;
+  return ReadWholeFile(*file);
 }
 
 Vector3 ReadVector(const nlohmann::json& j, Vector3 fallback) {
@@ -91,13 +92,18 @@ void InstantiateDocument(const nlohmann::json& doc) {
   for (auto& [g, c] : toAdd) g->AddComponent(std::move(c));
 }
 
-// Replaces the active scene with the scene text found for `name`.
-bool LoadText(const std::string& name, const std::string& text) {
+// The scene text parsed, or nothing with the error logged.
+std::optional<nlohmann::json> ParseOrLog(const std::string& name, const std::string& text) {
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     log::Error("Scene \"" + name + "\" is not valid JSON");
-    return false;
+    return std::nullopt;
   }
+  return doc;
+}
+
+// Replaces the active scene with a parsed scene.
+bool LoadDocument(const std::string& name, const nlohmann::json& doc) {
   world::DestroySceneObjects();
   S().active = name;
   try {
@@ -131,8 +137,10 @@ void Instantiate(const std::string& sceneText) {
 bool LoadScene(const std::string& name) {
   auto text = FindOrLog(name);
   if (!text) return false;
-  if (!S().insideFrame) return LoadText(name, *text);
-  S().pending.push_back({name, std::move(*text), nullptr, 0});
+  auto doc = ParseOrLog(name, *text);
+  if (!doc) return false;
+  if (!S().insideFrame) return LoadDocument(name, *doc);
+  S().pending.push_back({name, std::move(*doc), nullptr, 0});
   return true;
 }
 
@@ -144,8 +152,14 @@ AsyncOperation LoadSceneAsync(const std::string& name) {
     op->SetProgress(0);
     return op;
   }
+  auto doc = ParseOrLog(name, *text);
+  if (!doc) {
+    op->Complete();
+    op->SetProgress(0);
+    return op;
+  }
   op->SetProgress(0.1f);
-  S().pending.push_back({name, std::move(*text), op, S().insideFrame ? 1 : 0});
+  S().pending.push_back({name, std::move(*doc), op, S().insideFrame ? 1 : 0});
   return op;
 }
 
@@ -156,7 +170,7 @@ void ProcessPendingLoads() {
   for (auto& p : s.pending) (p.framesToWait-- > 0 ? later : due).push_back(std::move(p));
   s.pending = std::move(later);
   for (auto& p : due) {
-    LoadText(p.name, p.text);
+    LoadDocument(p.name, p.doc);
     if (p.op) p.op->Complete();
   }
 }

@@ -42,10 +42,12 @@ void AddSource(Source source);
 const std::string& ActiveSceneName();
 // Outside a frame the scene loads now; during a frame it loads at the end of that frame, after
 // the deferred destroys, so no caller's objects vanish under it. False when no scene has that name
-// or its text is not a valid scene.
+// or its text is not a JSON scene, in or out of a frame. A scene that parses but cannot be built
+// (an unknown component type, say) returns false when it loads now; a deferred one is logged when
+// it loads at the end of the frame.
 bool LoadScene(const std::string& name);
 // Loads at the end of the next frame; the operation completes then (or at once, failed, when the
-// scene does not exist: then progress stays 0 and the active scene is unchanged).
+// scene does not exist or is not JSON: then progress stays 0 and the active scene is unchanged).
 AsyncOperation LoadSceneAsync(const std::string& name);
 bool Exists(const std::string& name);
 

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/application.h"
@@ -11,55 +15,187 @@
 namespace engine::Settings {
 namespace {
 
-// One connection for the process, opened on first use in the data folder.
+constexpr int kBusyWaitMilliseconds = 2000;
+
+// What opening the file gave.
+enum class Opened {
+  Ready,        // read and write
+  ReadOnly,     // readable, but another process holds the write lock or the file cannot be written
+  Locked,       // not even readable: another process holds it exclusively
+  Damaged,      // SQLite says it is corrupt or no database
+  Unavailable,  // cannot be opened or created (a read-only folder, a full disk, an I/O error)
+};
+
+int Primary(int code) { return code & 0xff; }
+
+Opened FromCode(int code) {
+  switch (Primary(code)) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Opened::Locked;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return Opened::Damaged;
+    default:
+      return Opened::Unavailable;
+  }
+}
+
+// One connection for the process, opened on first use in the data folder. The stored settings
+// are the player's: only a file SQLite itself calls corrupt is set aside, and never one that is
+// merely busy; whatever cannot be used is replaced by an in-memory store for this run, with the
+// reason in the log.
 class Store {
  public:
   Store() {
     path_ = Application::dataFolder() + "/settings.db";
-    if (!Open() || !Healthy()) {
-      Close();
-      SetAside();
-      if (!Open() || !Healthy()) {
-        log::Error("Settings store unavailable; settings are kept in memory for this run");
-        Close();
-        sqlite3_open(":memory:", &db_);
-        CreateTable();
+    Opened opened = OpenFile();
+    if (opened == Opened::Damaged) {
+      const std::string damage = why_;
+      std::string aside, error;
+      if (!SetAside(aside, error)) {
+        log::Error("Settings store " + path_ + " is damaged (" + damage + ") and could not be set aside (" + error +
+                   "); settings are kept in memory for this run");
+        UseMemory();
+        return;
       }
+      opened = OpenFile();
+      log::Error("Settings store " + path_ + " is damaged (" + damage + "); it was set aside as " + aside +
+                 (opened == Opened::Ready ? " and a fresh store is used" : ""));
     }
+    switch (opened) {
+      case Opened::Ready:
+        return;
+      case Opened::ReadOnly:
+        if (CopyIntoMemory()) {
+          log::Error("Settings store " + path_ + " cannot be written (" + why_ +
+                     "); its settings are used for this run and changes are kept in memory only");
+          return;
+        }
+        [[fallthrough]];
+      case Opened::Locked:
+        log::Error("Settings store " + path_ + " is locked by another process (" + why_ +
+                   "); settings are kept in memory for this run and the stored ones are left as they are");
+        break;
+      case Opened::Damaged:
+      case Opened::Unavailable:
+        log::Error("Settings store " + path_ + " cannot be opened or created (" + why_ + "); settings are kept in memory for this run");
+        break;
+    }
+    UseMemory();
   }
 
   sqlite3* db() const { return db_; }
 
  private:
-  bool Open() {
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) return false;
-    sqlite3_busy_timeout(db_, 2000);
-    return CreateTable();
+  Opened OpenFile() {
+    Close();
+    int code = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (code != SQLITE_OK) return Fail(code);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyWaitMilliseconds);
+    if (Opened check = Check(); check != Opened::Ready) return check;
+    const bool fileReadOnly = sqlite3_db_readonly(db_, "main") == 1;
+    if (!fileReadOnly) {
+      // Taking the write lock once tells a store another process is writing from a free one.
+      code = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      if (code != SQLITE_OK) {
+        Opened failed = Fail(code);
+        return failed == Opened::Locked ? Opened::ReadOnly : failed;
+      }
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    code = CreateTable();
+    if (code == SQLITE_OK) {
+      if (!fileReadOnly) return Opened::Ready;
+      why_ = "the file is read-only";
+      return Opened::ReadOnly;
+    }
+    Opened failed = Fail(code);
+    return failed == Opened::Locked ? Opened::ReadOnly : failed;
   }
-  bool CreateTable() {
-    return sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID", nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  bool Healthy() {
+
+  // SQLite's own verdict on the file.
+  Opened Check() {
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
-              std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+    int code = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &st, nullptr);
+    if (code == SQLITE_OK) code = sqlite3_step(st);
+    if (code != SQLITE_ROW) {
+      sqlite3_finalize(st);
+      return Fail(code);
+    }
+    const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    std::string text = verdict ? verdict : "";
     sqlite3_finalize(st);
-    return ok;
+    if (text == "ok") return Opened::Ready;
+    why_ = text;
+    return Opened::Damaged;
   }
+
+  Opened Fail(int code) {
+    why_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    if (why_.empty()) why_ = sqlite3_errstr(code);
+    return FromCode(code);
+  }
+
+  int CreateTable() {
+    return sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID", nullptr, nullptr, nullptr);
+  }
+
+  // A snapshot of the readable file in memory; false when even reading is refused.
+  bool CopyIntoMemory() {
+    sqlite3* memory = nullptr;
+    if (sqlite3_open(":memory:", &memory) != SQLITE_OK) {
+      sqlite3_close(memory);
+      return false;
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(memory, "main", db_, "main");
+    bool copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    if (backup) sqlite3_backup_finish(backup);
+    if (!copied) {
+      sqlite3_close(memory);
+      return false;
+    }
+    Close();
+    db_ = memory;
+    return CreateTable() == SQLITE_OK;
+  }
+
+  void UseMemory() {
+    Close();
+    sqlite3_open(":memory:", &db_);
+    CreateTable();
+  }
+
   void Close() {
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
   }
-  void SetAside() {
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    std::string aside = path_ + ".damaged-" + std::to_string(stamp);
+
+  // Moves the damaged file and its journals to a name no earlier copy has, so none is overwritten.
+  bool SetAside(std::string& aside, std::string& error) {
+    Close();
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::string stem = path_ + ".damaged-" + std::to_string(millis) + "-" + std::to_string(getpid());
     std::error_code ec;
-    std::filesystem::rename(path_, aside, ec);
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) std::filesystem::remove(path_ + suffix, ec);
-    log::Error("Settings store " + path_ + " is damaged; it was set aside as " + aside + " and a fresh store is used");
+    for (int n = 0;; ++n) {
+      aside = n == 0 ? stem : stem + "-" + std::to_string(n);
+      if (!std::filesystem::exists(aside, ec)) break;
+    }
+    // link + unlink, unlike rename, never replaces a file that appeared meanwhile.
+    if (link(path_.c_str(), aside.c_str()) != 0 || unlink(path_.c_str()) != 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    for (const char* journal : {"-wal", "-journal"}) {
+      if (std::filesystem::exists(path_ + journal, ec)) std::filesystem::rename(path_ + journal, aside + journal, ec);
+    }
+    std::filesystem::remove(path_ + "-shm", ec);  // an index SQLite rebuilds, no data
+    return true;
   }
 
   std::string path_;
+  std::string why_;
   sqlite3* db_ = nullptr;
 };
 
@@ -106,7 +242,8 @@ constexpr const char* kUpsert = "INSERT INTO settings(key, value) VALUES(?1, ?2)
 
 }  // namespace
 
-// A value of another kind than asked for reads as the fallback, as engines' stores do.
+// A value of another kind than asked for reads as the fallback: callers give the fallback they can
+// live with, and a stored value of another kind is no more usable to them than none.
 int GetInt(const std::string& key, int fallback) {
   Statement s(kSelect);
   s.Bind(1, key);

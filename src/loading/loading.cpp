@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "boot/main.h"
 #include "engine/audio.h"
+#include "engine/host_state.h"
+#include "engine/log.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/ui/canvas.h"
@@ -24,7 +25,7 @@ std::optional<std::vector<engine::Ref<GameObject>>>& Loading::destroyObjectList(
   return *list;
 }
 
-void Loading::InitLang() { lang = loading::InitLang(langDict, Main::lang_country); }
+void Loading::InitLang() { lang = loading::InitLang(langDict, engine::HostState::lang_country); }
 
 float Loading::barSize() const { return scrollbar ? scrollbar->size() : 0; }
 
@@ -64,7 +65,7 @@ void Loading::Start() {
   if (textTips) textTips->text = GetStr(engine::Random::Range(loading::kFirstTip, loading::kFirstTip + loading::kTipCount));
   if (textError) textError->text = GetStr(loading::kUpdateFailure);
   SetRetryVisible(false);
-  if (button) button->onClick.AddListener(engine::ui::UnityEvent::Listener::bind(this, &Loading::OnRetryClick));
+  if (button) button->onClick.AddListener(engine::ui::ClickAction::Listener::bind(this, &Loading::OnRetryClick));
 
   percent = 0;
   tween::To([this] { return percent; },
@@ -79,8 +80,18 @@ void Loading::Start() {
   if (!errorText_.empty()) ShowError(errorText_);  // a failure reported before the screen started
 }
 
+namespace {
+// The bundles of a start-up download that gave up, for the log.
+std::string FailedUrls(const ResAsyncResult& result) {
+  std::string urls;
+  for (const ResItem* item : result.resItemList)
+    if (item->isDownloadError) urls += (urls.empty() ? "" : ", ") + item->abUrl;
+  return urls;
+}
+}  // namespace
+
 engine::Routine Loading::Run() {
-  for (;;) {
+  for (int round = 1;; ++round) {
     tween::Kill(this);
     percent = 0.15f;
     tween::To([this] { return percent; }, [this](float v) { percent = v; }, 1.0f, DUR_MIN).SetEase(tween::Ease::InOutSine).SetId(this);
@@ -91,7 +102,7 @@ engine::Routine Loading::Run() {
       result->UpdateProgress();
       SetBar(std::max(0.15f, std::min(result->progress, percent)));
     }
-    const bool* allArrived = std::any_cast<bool>(&result->obj);
+    const bool* allArrived = std::get_if<bool>(&result->obj);
     if (allArrived && *allArrived) {
       while (percent < 0.99f) {
         co_await wait;
@@ -100,7 +111,10 @@ engine::Routine Loading::Run() {
       co_return;
     }
     tween::Kill(this);
+    const std::string failed = FailedUrls(*result);
+    engine::log::Warning("Start-up download failed (round " + std::to_string(round) + ") for " + failed + "; showing the retry button");
     co_await ShowRetry();
+    engine::log::Warning("Retry pressed: downloading again " + failed);
   }
 }
 

@@ -24,6 +24,7 @@ class Loading : public engine::Component {
   engine::Routine Run();
   // Shows the retry button; ends once the player has pressed it.
   engine::Routine ShowRetry();
+  bool HasRetryButton() const { return static_cast<bool>(button); }
   void SetRetryVisible(bool value);
 
   // Called by the game scripts once their own screen is up.

@@ -7,6 +7,10 @@
 //
 // `file://` URLs read local files (the package folder is read this way). HTTPS verifies
 // certificates. Nothing here blocks the frame thread.
+//
+// The time limit counts time without progress: a request ends as a connection error once that
+// long passes with no data at all (no connection, no answer, no body bytes), however long a slow
+// but steady transfer takes in all.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,11 +42,25 @@ class Request {
   virtual const std::string& error() const = 0;
   // Cancels a running request; it then finishes as a connection error.
   virtual void Abort() = 0;
+  // True when the body continues the one of an earlier, interrupted request (see GetOptions).
+  virtual bool resumed() const { return false; }
 };
 
-// Starts a GET with a time limit for the whole attempt (seconds, at least 1). The request keeps
-// its answer after it finished, however long callers hold on to it. Redirects are followed between
-// http and https only, never to file://.
+struct GetOptions {
+  // Seconds without any data after which the attempt ends as a connection error.
+  double stallSeconds = 15;
+  // An earlier request for the same URL that was cut short. When its answer allows it (a plain,
+  // unencoded body that stopped early) the new request asks the server for the rest only, with
+  // a range request guarded by the earlier answer's ETag or Last-Modified; an answer that does not
+  // continue exactly where the earlier body stopped, or a server that sends the whole file again,
+  // makes the request start over. Either way bytes() ends up holding the whole body.
+  std::shared_ptr<const Request> continueFrom;
+};
+
+// Starts a GET. The request keeps its answer after it finished, however long callers hold on to it.
+// Redirects are followed between http and https only, never to file://.
+std::shared_ptr<Request> Get(const std::string& url, const GetOptions& options);
+// The same with a time limit of whole seconds (at least 1) and nothing to continue.
 std::shared_ptr<Request> Get(const std::string& url, int timeoutSeconds);
 
 // Advances every running transfer without blocking; Start joins it to the frame loop's Network phase.

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/contain.h"
+
 namespace platform::script {
 
 struct Domain;
@@ -25,17 +27,9 @@ struct Method;
 struct Field;
 struct Object;
 
-// A managed exception that reached host code: its type, message and managed stack trace.
-class ScriptException : public std::runtime_error {
- public:
-  ScriptException(std::string type, std::string message, std::string stackTrace);
-  const std::string& type() const { return type_; }
-  const std::string& message() const { return message_; }
-  const std::string& stackTrace() const { return stackTrace_; }
-
- private:
-  std::string type_, message_, stackTrace_;
-};
+// A managed exception that reached host code: its type, message and managed stack trace. It is the
+// engine's script error, so the engine's containment logs it with that stack.
+using ScriptException = engine::ScriptError;
 
 // Failures of the runtime itself (an image it cannot load, a runtime that will not start).
 class RuntimeError : public std::runtime_error {

@@ -21,6 +21,8 @@ struct DownloadItem {
   ResItem* resItem = nullptr;
   int32_t timeout = -1;
   bool isAbort = false;
+  // The last failed attempt, whose body the next attempt continues where the server allows it.
+  std::shared_ptr<platform::http::Request> interruptedRequest;
 
   // Writes the files and calls the handlers; false when a file could not be written, in which case
   // every handler got null and the download counts as failed.

@@ -1,13 +1,18 @@
 // The download queue: one frame routine sends at most five requests at a time, oldest first,
 // retries a failed attempt at once up to three attempts in all, writes the finished body to the
 // files callers named and then calls them back. Callers of one URL share one request.
+//
+// A bundle's body is checked before it is written: one whose length is not the manifest's size,
+// or that is no whole archive, is a failed attempt like a broken connection, so a bundle file on
+// disk is always one that opens. A retry continues an interrupted body where the server allows it.
 #include <algorithm>
-#include <any>
 #include <exception>
 
 #include "engine/application.h"
+#include "engine/bundles/assets.h"
 #include "engine/contain.h"
 #include "engine/log.h"
+#include "engine/paths.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "res/res_manager.h"
@@ -15,9 +20,10 @@
 
 namespace {
 
-constexpr int kDefaultTimeoutSeconds = 15;
+constexpr double kDefaultTimeoutSeconds = 15;
 
 struct QueueState {
+  double defaultTimeoutSeconds = kDefaultTimeoutSeconds;
   // The item whose handlers are running. A Download of its URL from inside those handlers must
   // not join it: the item is already delivering its result and is about to leave the queue.
   const DownloadItem* finishing = nullptr;
@@ -37,18 +43,14 @@ bool IsFailedAttempt(platform::http::Result result) {
 }
 
 // One broken handler must not end the queue routine, which every later download depends on.
-void CallHandler(const ResLoadedHandler& handler, const std::any& result) {
+void CallHandler(const ResLoadedHandler& handler, const ResLoaded& result) {
   if (handler) engine::Contain("Download handler", [&] { handler(result); });
 }
 
 // Files are written only inside the data folder: bundle names come from servers.
 bool IsBelowDataFolder(const std::string& path) {
-  std::string root = engine::Application::dataFolder();
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  if (root.empty()) return false;
-  root += '/';
-  return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-         platform::files::IsSafeRelativePath(std::string_view(path).substr(root.size()));
+  auto relative = engine::paths::RelativeBelow(engine::Application::dataFolder(), path);
+  return relative && !ResManager::IsInPartialWritesFolder(*relative);
 }
 
 bool WriteDownloadedFile(const std::string& url, const std::string& path, const std::vector<uint8_t>& body) {
@@ -59,7 +61,7 @@ bool WriteDownloadedFile(const std::string& url, const std::string& path, const 
   std::string error;
   std::string folder = path.substr(0, path.rfind('/'));
   if (!platform::files::CreateDirectories(folder, &error) ||
-      !platform::files::WriteAll(path, body.data(), body.size(), &error)) {
+      !platform::files::WriteAllVia(ResManager::GetPartialWritesFolder(), path, body.data(), body.size(), &error)) {
     engine::log::Error("Download of " + url + " not written: " + error);
     return false;
   }
@@ -77,8 +79,36 @@ void MarkBundlePresent(const std::string& file) {
 }
 
 void SendRequest(DownloadItem& item) {
-  int seconds = item.timeout >= 1 ? item.timeout : kDefaultTimeoutSeconds;
-  item.request = platform::http::Get(item.url, seconds);
+  platform::http::GetOptions options;
+  options.stallSeconds = item.timeout >= 1 ? item.timeout : Q().defaultTimeoutSeconds;
+  options.continueFrom = std::move(item.interruptedRequest);
+  item.request = platform::http::Get(item.url, options);
+}
+
+bool IsBundleDownload(const DownloadItem& item) {
+  if (item.resItem) return true;
+  return std::any_of(item.fileHandlerDict.begin(), item.fileHandlerDict.end(),
+                     [](const auto& entry) { return entry.first.ends_with(".ab"); });
+}
+
+// Why a complete answer is still no bundle; empty when it is one. A manifest size of 0 or less
+// says nothing, so only the archive check applies then.
+std::string BundleBodyFault(const DownloadItem& item) {
+  const std::vector<uint8_t>& body = item.request->bytes();
+  if (item.resItem && item.resItem->size > 0 && body.size() != static_cast<size_t>(item.resItem->size))
+    return "the body has " + std::to_string(body.size()) + " bytes where the manifest says " + std::to_string(item.resItem->size);
+  std::string reason;
+  if (!engine::AssetBundle::CheckArchive(body.data(), body.size(), &reason)) return "the body is no bundle archive: " + reason;
+  return "";
+}
+
+// Why the finished attempt of `item` failed, in words for the log; empty when it succeeded.
+std::string AttemptFault(const DownloadItem& item) {
+  const platform::http::Request& request = *item.request;
+  if (request.result() == platform::http::Result::ProtocolError) return "HTTP status " + std::to_string(request.responseCode());
+  if (IsFailedAttempt(request.result()))
+    return request.error().empty() ? platform::http::ResultName(request.result()) : request.error();
+  return IsBundleDownload(item) ? BundleBodyFault(item) : "";
 }
 
 // Hands the result to the callers, takes the item out of the queue and forgets it.
@@ -108,16 +138,22 @@ bool CheckItem(size_t index, int& inFlight) {
     if (item.resItem) item.resItem->downloadProgress = item.request->downloadProgress();
     return false;
   }
-  if (IsFailedAttempt(item.request->result())) {
-    ++item.errorCount;
-    if (item.errorCount < ResManager::maxRetryNum) {
-      item.request.reset();
-      return false;
-    }
-    FinishItem(index, false);
+  const std::string fault = AttemptFault(item);
+  if (fault.empty()) {
+    FinishItem(index, true);
     return true;
   }
-  FinishItem(index, true);
+  ++item.errorCount;
+  engine::log::Warning("Download of " + item.url + " failed (attempt " + std::to_string(item.errorCount) + " of " +
+                       std::to_string(ResManager::maxRetryNum) + "): " + fault);
+  if (item.errorCount < ResManager::maxRetryNum) {
+    // The HTTP client continues the body only when it was cut short; anything else starts over.
+    item.interruptedRequest = std::move(item.request);
+    item.request.reset();
+    return false;
+  }
+  engine::log::Warning("Download of " + item.url + " given up after " + std::to_string(item.errorCount) + " failed attempts");
+  FinishItem(index, false);
   return true;
 }
 
@@ -163,7 +199,7 @@ DownloadItem::DownloadItem(std::string url) : url(std::move(url)) {
 }
 
 bool DownloadItem::ExecuteHandler(bool success) {
-  std::any result;
+  ResLoaded result;
   success = success && request;
   if (success) {
     // Every file is in place before anyone is called, so a write that fails can still turn the
@@ -194,6 +230,7 @@ bool DownloadItem::ExecuteHandler(bool success) {
 
 void DownloadItem::Release() {
   resItem = nullptr;
+  interruptedRequest.reset();
   for (auto& entry : fileHandlerDict) entry.second.clear();
   fileHandlerDict.clear();
 }
@@ -212,6 +249,8 @@ void ResManager::Init() {
   if (engine::routines::IsRunning(Q().routine)) return;
   Q().routine = CoroutineManager::AddCoroutine(QueueRoutine());
 }
+
+void ResManager::SetDefaultTimeout(double seconds) { Q().defaultTimeoutSeconds = seconds > 0 ? seconds : kDefaultTimeoutSeconds; }
 
 void ResManager::Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler,
                           int timeout) {

@@ -11,7 +11,7 @@ ResAsyncResult* ResAsyncResult::UpdateProgress() {
   return this;
 }
 
-ResAsyncResult* ResAsyncResult::SetObj(std::any result) {
+ResAsyncResult* ResAsyncResult::SetObj(ResLoaded result) {
   obj = std::move(result);
   isLoading = false;
   return this;

@@ -1,7 +1,8 @@
 #pragma once
 // Progress and result of an asynchronous load.
-#include <any>
 #include <vector>
+
+#include "sched/handlers.h"
 
 struct ResItem;
 
@@ -13,10 +14,10 @@ struct ResAsyncResult {
   float bytesTotal = 0;
   float progress = 0;
   bool isLoading = false;
-  std::any obj;  // empty for null
+  ResLoaded obj;  // nothing for null
   bool hasResItemList = false;
   std::vector<ResItem*> resItemList;
 
   ResAsyncResult* UpdateProgress();
-  ResAsyncResult* SetObj(std::any result);
+  ResAsyncResult* SetObj(ResLoaded result);
 };

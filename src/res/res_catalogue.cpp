@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "engine/application.h"
+#include "engine/paths.h"
 #include "platform/files.h"
 #include "res/res_manager.h"
 
@@ -87,9 +88,12 @@ int32_t RecordNumber(const std::string& text, size_t record, const char* field) 
 // Server-given names become local paths and URLs, so one that could leave the folders is refused
 // before anything is built from it.
 void CheckBundleFileName(const std::string& name, size_t record) {
-  if (!platform::files::IsSafeRelativePath(name))
+  if (!engine::paths::IsSafeRelativePath(name))
     throw ManifestError(RecordPlace(record) + ": bundle file name " + Quoted(name) +
                         " is not a safe relative path (empty, absolute, \"..\", backslash or NUL)");
+  if (ResManager::IsInPartialWritesFolder(name))
+    throw ManifestError(RecordPlace(record) + ": bundle file name " + Quoted(name) + " is inside the host's own folder " +
+                        Quoted(std::string(ResManager::kPartialWritesFolder)));
 }
 
 std::vector<ResItem*> LinkDependencies(const std::string& line, size_t record, const std::vector<ResItem*>& records) {
@@ -127,6 +131,18 @@ std::unordered_map<std::string, ResItem*>& ResManager::resDict() { return C().re
 
 bool ResManager::isAbMode() { return C().httpUrl.has_value(); }
 std::optional<std::string> ResManager::GetHttpUrl() { return C().httpUrl; }
+
+bool ResManager::IsInPartialWritesFolder(std::string_view relativePath) {
+  // The first segment that names a folder ("" and "." name the same one, "a//b" and "./a" are "a").
+  for (size_t start = 0; start <= relativePath.size();) {
+    size_t end = relativePath.find('/', start);
+    if (end == std::string_view::npos) end = relativePath.size();
+    const std::string_view segment = relativePath.substr(start, end - start);
+    if (!segment.empty() && segment != ".") return segment == kPartialWritesFolder;
+    start = end + 1;
+  }
+  return false;
+}
 
 std::string ResManager::GetPersistentPath(const std::string& relativePath) {
   return platform::files::Join(engine::Application::dataFolder(), relativePath);

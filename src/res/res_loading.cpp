@@ -1,5 +1,7 @@
 // The loading side of the resource manager: the start-up download, loading assets and scenes from
 // bundles (downloading missing ones first) or from the built-in resources, and load progress.
+#include <filesystem>
+
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "res/res_manager.h"
@@ -10,8 +12,6 @@ namespace {
 using Accepts = bool (*)(engine::AssetKind);
 
 constexpr const char* kBundleOpenFailed = "加载AB包失败: ";
-
-std::any AsObject(engine::Asset* asset) { return asset ? std::any(asset) : std::any(); }
 
 // Counters shared by every download callback of one start-up download.
 struct StartupDownload {
@@ -32,6 +32,21 @@ struct AsyncLoad {
   std::shared_ptr<ResAsyncResult> resAyncResult;
 };
 
+// Opens an entry's bundle. A downloaded bundle that does not open is removed and counts as absent,
+// so the next load downloads it again instead of failing on it for good; the package's bundles are
+// the app's own and stay.
+engine::AssetBundle* OpenBundle(ResItem& entry) {
+  engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(entry.abFile);
+  if (bundle || !entry.abFileExists || entry.abFile != ResManager::GetPersistentPath(entry.abFileName)) return bundle;
+  std::error_code ec;
+  std::filesystem::remove(entry.abFile, ec);
+  entry.abFileExists = false;
+  engine::log::Warning("Bundle " + entry.abFile + " does not open; " +
+                       (ec ? "removing it failed (" + ec.message() + "), but" : "it was removed and") +
+                       " it counts as absent, so the next load downloads it again");
+  return nullptr;
+}
+
 engine::Routine LoadSceneThenNotify(std::string sceneName, ResLoadedHandler handler) {
   engine::AsyncOperation load = engine::scenes::LoadSceneAsync(sceneName);
   // A scene that does not exist ends the load at once; the handler still runs on a later frame,
@@ -40,7 +55,7 @@ engine::Routine LoadSceneThenNotify(std::string sceneName, ResLoadedHandler hand
     co_await engine::NextFrame{};
   else
     co_await load;
-  handler(std::any());
+  handler(ResLoaded());
 }
 
 }  // namespace
@@ -49,9 +64,9 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
   const std::vector<ResItem*> none;
   auto state = std::make_shared<StartupDownload>();
   state->result = std::make_shared<ResAsyncResult>(&none);
-  auto callback = ResLoadedHandler::from([state](const std::any& downloaded) {
+  auto callback = ResLoadedHandler::from([state](const ResLoaded& downloaded) {
     ++state->finishedNum;
-    if (!downloaded.has_value()) state->isAnyError = true;
+    if (IsNull(downloaded)) state->isAnyError = true;
     if (state->finishedNum >= state->totalNum) {
       state->result->isLoading = false;
       state->result->obj = !state->isAnyError;
@@ -78,8 +93,8 @@ ResItem* ResManager::GetResItemByLoadAB(const std::string& path) {
   if (!item || item->loadedBundle) return item;
   // Only the listed dependencies are opened: the manifest lists every bundle needed, directly or not.
   for (ResItem* dep : item->depResItemList)
-    if (!dep->loadedBundle) dep->loadedBundle = engine::AssetBundle::LoadFromFile(dep->abFile);
-  item->loadedBundle = engine::AssetBundle::LoadFromFile(item->abFile);
+    if (!dep->loadedBundle) dep->loadedBundle = OpenBundle(*dep);
+  item->loadedBundle = OpenBundle(*item);
   if (!item->loadedBundle) engine::log::Error(kBundleOpenFailed + item->abFile);
   return item;
 }
@@ -111,11 +126,11 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAsync(const std::string& path, c
       state->totalNum = static_cast<int>(missing.size());
       state->resAyncResult = std::make_shared<ResAsyncResult>(&missing);
       state->resAyncResult->UpdateProgress();
-      auto callback = ResLoadedHandler::from([state](const std::any& downloaded) {
+      auto callback = ResLoadedHandler::from([state](const ResLoaded& downloaded) {
         ++state->loadedNum;
-        if (!downloaded.has_value()) state->isAnyError = true;
+        if (IsNull(downloaded)) state->isAnyError = true;
         if (state->loadedNum != state->totalNum) return;
-        std::any loaded = state->isAnyError ? std::any() : AsObject(Load(state->path, state->accepts));
+        ResLoaded loaded = state->isAnyError ? ResLoaded() : AsResLoaded(Load(state->path, state->accepts));
         state->resAyncResult->SetObj(loaded);
         if (state->handler) state->handler(loaded);
       });
@@ -126,7 +141,7 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAsync(const std::string& path, c
   } else {
     result = engine::resources::Load(GetResourcesPath(path), accepts);
   }
-  std::any loaded = AsObject(result);
+  ResLoaded loaded = AsResLoaded(result);
   if (handler) handler(loaded);
   auto record = std::make_shared<ResAsyncResult>(nullptr);
   record->SetObj(loaded);

@@ -4,7 +4,6 @@
 //
 // The catalogue lives in res_catalogue.cpp, the queue in download_queue.cpp, loading in
 // res_loading.cpp.
-#include <any>
 #include <deque>
 #include <map>
 #include <memory>
@@ -40,6 +39,12 @@ class ResManager {
   static bool isAbMode();
   static std::optional<std::string> GetHttpUrl();
   static std::string GetPersistentPath(const std::string& relativePath);
+  // The host's own folder in the data folder for writes in progress; no downloaded file may be
+  // named inside it, so cleaning it at start-up can only remove leftovers of killed writes.
+  static constexpr std::string_view kPartialWritesFolder = ".gamehost-partial";
+  static std::string GetPartialWritesFolder() { return GetPersistentPath(std::string(kPartialWritesFolder)); }
+  // True for a data-folder-relative name inside that folder.
+  static bool IsInPartialWritesFolder(std::string_view relativePath);
   static std::string GetStreamingPath(const std::string& relativePath);
   static std::string GetDataPath(const std::string& relativePath);
   static std::string GetABResourcesPath(const std::string& path);
@@ -52,6 +57,9 @@ class ResManager {
   static void Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler, int timeout);
   static void DownloadResItem(ResItem* item, const ResLoadedHandler& handler);
   static void AbortDownloadByResItem(ResItem* item);
+  // Seconds without data after which an attempt of a download that names no time limit of its own
+  // fails (15 unless changed; tests shorten it).
+  static void SetDefaultTimeout(double seconds);
 
   // ---- loading ----
   static std::shared_ptr<ResAsyncResult> LoadAbForGame();

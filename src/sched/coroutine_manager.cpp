@@ -119,7 +119,7 @@ void CoroutineManager::RemoveApplicationPauseHandler(const ResLoadedHandler& han
 void CoroutineManager::OnApplicationPause(bool paused) {
   auto& s = S();
   auto& list = s.pauseHandlerList;
-  const std::any flag = paused;
+  const ResLoaded flag = paused;
   ++s.pauseWalks;
   // By index, re-reading the size: handlers added during the walk are called in this walk.
   for (size_t i = 0; i < list.size(); ++i)

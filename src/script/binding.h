@@ -38,6 +38,8 @@ engine::Object* ResolveHandle(uint64_t value);
 // of the C# class registered for its type (or `csFallback`). Null for null.
 ScriptRef ToScript(engine::Object* object, std::string_view csFallback);
 std::any AnyFromScript(ScriptRef object);
+// A host result as an object: empty for nothing, else the request, asset or bool it holds.
+std::any AnyOf(const ResLoaded& value);
 ScriptRef AnyToScript(const std::any& value);
 engine::Routine RoutineFromScript(ScriptRef enumerator);
 ScriptRef PointerEventToScript(const engine::ui::PointerEventData& data);
@@ -358,6 +360,7 @@ struct MemberText {
   std::vector<TypeText> params;  // instance members: the first one is the receiver
   TypeText result;
   bool fast = false;             // may be bound without the runtime's transition wrapper
+  bool internalOnly = false;     // plumbing of the host API assembly itself, hidden from scripts
   const void* function = nullptr;  // set in the registrar's build only
   const void* setter = nullptr;    // properties: the setter's thunk
   bool hasSetter = false;
@@ -423,8 +426,9 @@ MemberText DescribeFunction(MemberKind kind, const char* cls, const char* name, 
 
 // ---- entry kinds ----
 enum Speed { Wrapped = 0, Fast = 1 };
+enum Access { Public = 0, Internal = 1 };
 
-// A static method: Static<&Function>{"Class", "Member", "param, names", "doc"[, Fast]}.
+// A static method: Static<&Function>{"Class", "Member", "param, names", "doc"[, Fast][, Internal]}.
 template <auto Fn>
 struct Static {
   const char* cls;
@@ -432,9 +436,11 @@ struct Static {
   const char* params;
   const char* doc;
   Speed speed = Wrapped;
+  Access access = Public;
   template <bool WithThunks>
   MemberText Describe() const {
     MemberText m = DescribeFunction<Fn>(MemberKind::StaticMethod, cls, name, params, doc, speed == Fast, WithThunks);
+    m.internalOnly = access == Internal;
     if constexpr (WithThunks) m.function = reinterpret_cast<const void*>(&Thunk<Fn>::Call);
     return m;
   }

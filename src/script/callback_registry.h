@@ -42,21 +42,38 @@ class DelegateRef {
   DelegateIdentity identity_;
 };
 
+// A boxed copy of a host value type, as a managed object of the host API's class `csName`.
+ScriptRef BoxHostValue(const char* csName, const void* value);
+
+// How a value reaches a script method through its thunk: as for internal calls, except that value
+// types travel boxed (the runtime's thunks take structs as boxed objects and return them boxed).
+template <class T>
+struct ThunkMarshal : binding::Marshal<T> {};
+template <class T>
+struct BoxedThunkMarshal {
+  using Abi = ScriptRef;
+  static Abi Out(const T& v) { return BoxHostValue(binding::Marshal<T>::Cs().c_str(), &v); }
+  static T In(Abi v) { return v ? *static_cast<const T*>(platform::script::Unbox(v)) : T{}; }
+};
+template <> struct ThunkMarshal<engine::Vector2> : BoxedThunkMarshal<engine::Vector2> {};
+template <> struct ThunkMarshal<engine::Vector3> : BoxedThunkMarshal<engine::Vector3> {};
+template <> struct ThunkMarshal<engine::Quaternion> : BoxedThunkMarshal<engine::Quaternion> {};
+template <> struct ThunkMarshal<engine::Color> : BoxedThunkMarshal<engine::Color> {};
+
 // Calls a delegate with host arguments; a managed exception comes back as ScriptException.
 template <class R, class... A>
 R CallDelegate(const DelegateRef& d, A... args) {
   using binding::Bare;
-  using binding::Marshal;
   ScriptRef exception = nullptr;
   if constexpr (std::is_void_v<R>) {
-    using Fn = void (*)(ScriptRef, typename Marshal<Bare<A>>::Abi..., ScriptRef*);
-    reinterpret_cast<Fn>(d.thunk())(d.get(), Marshal<Bare<A>>::Out(args)..., &exception);
+    using Fn = void (*)(ScriptRef, typename ThunkMarshal<Bare<A>>::Abi..., ScriptRef*);
+    reinterpret_cast<Fn>(d.thunk())(d.get(), ThunkMarshal<Bare<A>>::Out(args)..., &exception);
     platform::script::ThrowIfException(exception);
   } else {
-    using Fn = typename Marshal<Bare<R>>::Abi (*)(ScriptRef, typename Marshal<Bare<A>>::Abi..., ScriptRef*);
-    auto result = reinterpret_cast<Fn>(d.thunk())(d.get(), Marshal<Bare<A>>::Out(args)..., &exception);
+    using Fn = typename ThunkMarshal<Bare<R>>::Abi (*)(ScriptRef, typename ThunkMarshal<Bare<A>>::Abi..., ScriptRef*);
+    auto result = reinterpret_cast<Fn>(d.thunk())(d.get(), ThunkMarshal<Bare<A>>::Out(args)..., &exception);
     platform::script::ThrowIfException(exception);
-    return Marshal<Bare<R>>::In(result);
+    return ThunkMarshal<Bare<R>>::In(result);
   }
 }
 
@@ -84,15 +101,26 @@ struct CallbackSignature<std::function<R(A...)>> {
   using type = R(A...);
 };
 
+// How a converter's argument becomes the wrapped shape's: unchanged, or a host result (ResLoaded)
+// as the object it holds.
+template <class To, class From>
+decltype(auto) AdaptArgument(From&& value) {
+  if constexpr (std::is_same_v<binding::Bare<To>, std::any> && std::is_same_v<binding::Bare<From>, ResLoaded>)
+    return AnyOf(value);
+  else
+    return std::forward<From>(value);
+}
+
 // The wrapper a converter hands out: calls the held callback if it has the wrapped shape.
-template <class Target, class R, class... A>
-Target WrapHeld(const HeldCallback& held, R (*)(A...)) {
-  auto call = [held](A... args) -> R {
-    const engine::Callback<R(A...)>* callback = held.As<R(A...)>();
-    if (!callback) throw InvalidCastError("a callback of shape " + held.shapeName + " cannot be called as " + binding::DelegateCs<R, A...>());
-    return (*callback)(std::forward<A>(args)...);
+template <class Target, class SR, class... SA, class TR, class... TA>
+Target WrapHeld(const HeldCallback& held, SR (*)(SA...), TR (*)(TA...)) {
+  static_assert(sizeof...(SA) == sizeof...(TA), "a converter passes its arguments on one to one");
+  auto call = [held](TA... args) -> TR {
+    const engine::Callback<SR(SA...)>* callback = held.As<SR(SA...)>();
+    if (!callback) throw InvalidCastError("a callback of shape " + held.shapeName + " cannot be called as " + binding::DelegateCs<SR, SA...>());
+    return (*callback)(AdaptArgument<SA>(args)...);
   };
-  if constexpr (std::is_same_v<Target, engine::Callback<R(A...)>>)
+  if constexpr (std::is_same_v<Target, engine::Callback<TR(TA...)>>)
     return Target::withIdentity(held.identity.receiver, held.identity.method, std::move(call));
   else
     return Target(std::move(call));
@@ -110,13 +138,15 @@ class CallbackRegistry {
   void RegisterFunctionShape() {
     AddShape<R(A...)>("function");
   }
-  // A converter to Target; it wraps the shape with Target's signature.
-  template <class Target>
+  // A converter to Target; it wraps the shape Shape (by default Target's own signature).
+  template <class Target, class Shape = typename CallbackSignature<Target>::type>
   void RegisterConverter() {
     using Sig = typename CallbackSignature<Target>::type;
     Converter c;
-    c.wrapped = typeid(engine::Callback<Sig>);
-    c.convert = [](const HeldCallback& held) -> std::any { return WrapHeld<Target>(held, static_cast<Sig*>(nullptr)); };
+    c.wrapped = typeid(engine::Callback<Shape>);
+    c.convert = [](const HeldCallback& held) -> std::any {
+      return WrapHeld<Target>(held, static_cast<Shape*>(nullptr), static_cast<Sig*>(nullptr));
+    };
     converters_.insert_or_assign(std::type_index(typeid(Target)), std::move(c));
     log_.push_back("converter " + binding::CallbackCs<Target>::value());
   }

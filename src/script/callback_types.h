@@ -48,7 +48,7 @@ struct ConsentFormError {
 };
 
 // Named callback types of the engine and the platform facilities.
-using UiAction = engine::ui::UnityEvent::Listener;  // engine UI events without data
+using UiAction = engine::ui::ClickAction::Listener;  // engine UI events without data
 using Vector2Listener = engine::Callback<void(engine::Vector2)>;
 using TextListener = engine::Callback<void(const std::string&)>;
 using BoolListener = engine::Callback<void(bool)>;

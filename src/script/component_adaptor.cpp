@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "engine/contain.h"
 #include "engine/time.h"
 #include "script/binding.h"
 #include "script/script_domain.h"
@@ -23,7 +24,13 @@ const void* RoleThunk(rt::Class* klass, const char* name) {
 
 }  // namespace
 
-const ScriptComponentAdaptor::Roles* ScriptComponentAdaptor::RolesOfScript() {
+void ScriptComponentAdaptor::SetScript(ScriptObject object) {
+  script_ = std::move(object);
+  roles_ = nullptr;
+  className_ = script_ ? rt::FullName(rt::ClassOf(script_.get())) : std::string();
+}
+
+const ScriptComponentAdaptor::Roles* ScriptComponentAdaptor::RolesOfScript() const {
   if (roles_) return roles_;
   ScriptRef object = script_.get();
   if (!object || !domain_) return nullptr;
@@ -76,20 +83,24 @@ void ScriptComponentAdaptor::Update() {
   Call(r->update);
 }
 
-bool ScriptComponentAdaptor::HandlesPointerEvent(engine::ui::EventKind kind) {
+bool ScriptComponentAdaptor::handles(engine::ui::EventKind kind) const {
   const Roles* r = RolesOfScript();
   return r && r->pointer[static_cast<size_t>(kind)] != nullptr;
 }
 
-void ScriptComponentAdaptor::Pointer(engine::ui::EventKind kind, engine::ui::PointerEventData& data) {
+void ScriptComponentAdaptor::OnPointerEvent(engine::ui::EventKind kind, engine::ui::PointerEventData& data) {
   const Roles* r = RolesOfScript();
   if (!r) return;
   const void* thunk = r->pointer[static_cast<size_t>(kind)];
   if (!thunk) return;
-  ScriptRef exception = nullptr;
-  ScriptRef event = PointerEventToScript(data);
-  reinterpret_cast<void (*)(ScriptRef, ScriptRef, ScriptRef*)>(thunk)(script_.get(), event, &exception);
-  rt::ThrowIfException(exception);
+  // The event system delivers one event to many objects: a failing script handler is logged with
+  // its stack and the delivery goes on.
+  engine::Contain("Pointer event", typeName(), [&] {
+    ScriptRef exception = nullptr;
+    ScriptRef event = PointerEventToScript(data);
+    reinterpret_cast<void (*)(ScriptRef, ScriptRef, ScriptRef*)>(thunk)(script_.get(), event, &exception);
+    rt::ThrowIfException(exception);
+  });
 }
 
 }  // namespace script

@@ -5,6 +5,7 @@
 // once per script class), and a script that implements a pointer-handler interface of the host API
 // receives those pointer events.
 #include <array>
+#include <string>
 
 #include "engine/object.h"
 #include "engine/ui/events.h"
@@ -14,35 +15,22 @@ namespace script {
 
 class ScriptDomain;
 
-class ScriptComponentAdaptor : public engine::Component,
-                               public engine::ui::IPointerDownHandler,
-                               public engine::ui::IPointerUpHandler,
-                               public engine::ui::IPointerClickHandler,
-                               public engine::ui::IBeginDragHandler,
-                               public engine::ui::IDragHandler,
-                               public engine::ui::IEndDragHandler,
-                               public engine::ui::IScrollHandler {
+class ScriptComponentAdaptor : public engine::Component {
  public:
   // Game time between two fixed steps.
   static constexpr float kFixedStep = 0.02f;
 
-  std::string_view typeName() const override { return "ScriptComponent"; }
+  // The script class's full name once it holds a script object.
+  std::string_view typeName() const override { return className_.empty() ? std::string_view("ScriptComponent") : className_; }
 
-  void SetScript(ScriptObject object) { script_ = std::move(object); }
+  void SetScript(ScriptObject object);
   void SetDomain(ScriptDomain* domain) { domain_ = domain; }
   const ScriptObject& script() const { return script_; }
   // The wake step once more, now that the script object is in place.
   void Wake() { Awake(); }
-  // Whether the script takes pointer events of this kind.
-  bool HandlesPointerEvent(engine::ui::EventKind kind);
-
-  void OnPointerDown(engine::ui::PointerEventData& data) override { Pointer(engine::ui::EventKind::PointerDown, data); }
-  void OnPointerUp(engine::ui::PointerEventData& data) override { Pointer(engine::ui::EventKind::PointerUp, data); }
-  void OnPointerClick(engine::ui::PointerEventData& data) override { Pointer(engine::ui::EventKind::PointerClick, data); }
-  void OnBeginDrag(engine::ui::PointerEventData& data) override { Pointer(engine::ui::EventKind::BeginDrag, data); }
-  void OnDrag(engine::ui::PointerEventData& data) override { Pointer(engine::ui::EventKind::Drag, data); }
-  void OnEndDrag(engine::ui::PointerEventData& data) override { Pointer(engine::ui::EventKind::EndDrag, data); }
-  void OnScroll(engine::ui::PointerEventData& data) override { Pointer(engine::ui::EventKind::Scroll, data); }
+  // Exactly the pointer events whose handler interface the script class implements.
+  bool handles(engine::ui::EventKind kind) const override;
+  void OnPointerEvent(engine::ui::EventKind kind, engine::ui::PointerEventData& data) override;
 
  protected:
   void Awake() override;
@@ -58,13 +46,13 @@ class ScriptComponentAdaptor : public engine::Component,
     const void* fixedUpdate = nullptr;
     std::array<const void*, 7> pointer{};
   };
-  const Roles* RolesOfScript();
+  const Roles* RolesOfScript() const;
   void Call(const void* thunk);
-  void Pointer(engine::ui::EventKind kind, engine::ui::PointerEventData& data);
 
   ScriptObject script_;
+  std::string className_;
   ScriptDomain* domain_ = nullptr;
-  const Roles* roles_ = nullptr;
+  mutable const Roles* roles_ = nullptr;
   float fixedTime_ = 0;
 };
 

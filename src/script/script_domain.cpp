@@ -1,5 +1,7 @@
 #include "script/script_domain.h"
 
+#include <variant>
+
 #include "engine/bundles/assets.h"
 #include "script/component_adaptor.h"
 
@@ -141,7 +143,13 @@ std::string ScriptDomain::EngineTypeOf(rt::Class* klass) const {
   return it == engineTypes_.end() ? std::string() : it->second;
 }
 
-rt::Class* ScriptDomain::HostClass(std::string_view name) const { return rt::FindClass(hostApi_, name); }
+rt::Class* ScriptDomain::HostClass(std::string_view name) const {
+  auto it = hostClasses_.find(name);
+  if (it != hostClasses_.end()) return it->second;
+  rt::Class* klass = rt::FindClass(hostApi_, name);
+  hostClasses_.emplace(std::string(name), klass);
+  return klass;
+}
 
 ScriptRef ScriptDomain::NewHandleObject(rt::Class* klass, engine::ObjectId id) {
   ScriptRef object = rt::Allocate(klass);
@@ -211,6 +219,13 @@ DelegateRef::DelegateRef(ScriptRef delegate) : handle_(delegate) {
   identity_ = domain.IdentityOf(delegate);
 }
 
+ScriptRef BoxHostValue(const char* csName, const void* value) {
+  ScriptDomain& domain = ActiveDomain();
+  rt::Class* klass = domain.HostClass(csName);
+  if (!klass) throw NotSupportedError(std::string("the host API has no value type ") + csName);
+  return rt::Box(klass, value);
+}
+
 uint64_t HandleValue(engine::ObjectId id) { return (static_cast<uint64_t>(id.generation) << 32) | id.index; }
 
 engine::Object* ResolveHandle(uint64_t value) {
@@ -247,6 +262,17 @@ std::any AnyFromScript(ScriptRef object) {
     }
   }
   return ScriptObject(object);
+}
+
+std::any AnyOf(const ResLoaded& value) {
+  return std::visit(
+      [](const auto& held) -> std::any {
+        if constexpr (std::is_same_v<std::decay_t<decltype(held)>, std::monostate>)
+          return {};
+        else
+          return held;
+      },
+      value);
 }
 
 ScriptRef AnyToScript(const std::any& value) {

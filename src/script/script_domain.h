@@ -109,6 +109,7 @@ class ScriptDomain {
   std::map<std::string, std::string> engineTypes_;        // C# class -> engine type
   std::map<std::string, std::string> classForEngineType_;  // engine type -> C# class
   std::unordered_map<rt::Class*, const void*> invokeThunks_;
+  mutable std::map<std::string, rt::Class*, std::less<>> hostClasses_;
 
   rt::Class* hostObjectClass_ = nullptr;
   rt::Field* handleField_ = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/application.h"
 #include "engine/bundles/assets.h"
 #include "engine/log.h"
+#include "engine/main_thread.h"
 #include "platform/files.h"
 #include "platform/signing.h"
 #include "res/res_manager.h"
@@ -40,6 +41,8 @@ void CheckSignature(const std::vector<uint8_t>& assembly, engine::AssetBundle* b
 }  // namespace
 
 void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
+  // The runtime is only ever entered from the frame thread (a thread it never saw aborts it).
+  if (!engine::MainThread::IsMainThread()) throw ScriptStartError("the script runtime can only start on the frame thread");
   // 1. and 2. The catalogue entry and its first asset.
   auto& dict = ResManager::resDict();
   auto entry = dict.find(kAssemblyKey);
@@ -136,7 +139,7 @@ void ScriptRuntimeManager::RegisterDelegate() {
   r.RegisterMethodShape<const script::ConsentFormError&>();
   // Callback converters.
   r.RegisterConverter<script::UiAction>();
-  r.RegisterConverter<ResLoadedHandler>();
+  r.RegisterConverter<ResLoadedHandler, void(const std::any&)>();
   r.RegisterConverter<script::Vector2Listener>();
   r.RegisterConverter<script::TextListener>();
   r.RegisterConverter<script::TweenFloatSetter>();

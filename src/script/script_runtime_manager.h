@@ -9,6 +9,7 @@
 #include <string>
 
 #include "script/script_domain.h"
+#include "script/script_files.h"
 
 // A failure of the script start-up; the message says which step failed and why.
 class ScriptStartError : public std::runtime_error {
@@ -18,11 +19,9 @@ class ScriptStartError : public std::runtime_error {
 
 class ScriptRuntimeManager {
  public:
-  // Asset key of the script assembly, and of its detached signature beside it.
-  static constexpr const char* kAssemblyKey = "Assets/Resources/dll.bytes";
-  static constexpr const char* kSignatureKey = "Assets/Resources/dll.bytes.sig";
-  // The package folder's public key; with it, only a signed assembly runs.
-  static constexpr const char* kPublicKeyFile = "scripts.pub";
+  static constexpr const char* kAssemblyKey = script_files::kAssemblyKey;
+  static constexpr const char* kSignatureKey = script_files::kSignatureKey;
+  static constexpr const char* kPublicKeyFile = script_files::kPublicKeyFile;
 
   // `startupFunc` is "Type.Method" (split at the last "."); null is a failure.
   static void Init(const std::optional<std::string>& startupFunc);

@@ -30,10 +30,10 @@ engine::ui::RectTransform* TransformUtils::Layout(engine::GameObject* node, cons
 
 engine::GameObject* TransformUtils::Clone(engine::GameObject* node, const char* name) {
   engine::ui::RectTransform* source = Layout(node, "Clone");
-  engine::GameObject* copy = engine::GameObject::Instantiate(node);
+  // Made under the same parent, so the source's local values stay local: made outside it and moved
+  // in, they would be taken as world values and shifted by the parent's offset (its depth, say).
+  engine::GameObject* copy = engine::GameObject::Instantiate(node, node->parent());
   if (name) copy->SetName(name);
-  copy->SetParent(node->parent(), true);
-  copy->transform().localScale = node->transform().localScale;
   engine::ui::RectTransform* rt = engine::ui::RectOf(copy);
   rt->SetSizeDelta(source->sizeDelta());
   rt->SetAnchoredPosition(source->anchoredPosition());

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "app/pack.h"
+#include "platform/signing.h"
 #include "support/engine_fixture.h"
 
 namespace fs = std::filesystem;
@@ -198,10 +199,49 @@ TEST_F(PackTest, BadVersionsServersAndPackageBundlesAreClearErrors) {
   }
 }
 
+TEST_F(PackTest, ASigningKeySignsTheScriptAssemblyAndThePackageGetsThePublicKey) {
+  test::WriteFile(content + "/Resources/dll.bytes", "pretend assembly bytes");
+  Describe(R"({"name": "code.ab", "assets": ["dll.bytes"]}, {"name": "common.ab", "assets": ["common/hello.txt"]})",
+           R"(, "package": {"servers": ["http://127.0.0.1:1"], "bundles": []})");
+  pack::MakeSigningKeys(root + "/signing");
+  EXPECT_THROW(pack::MakeSigningKeys(root + "/signing"), pack::PackError);  // never overwritten
+  EXPECT_EQ(fs::status(root + "/signing.key").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  pack::PackOptions options;
+  options.contentFolder = content;
+  options.outputFolder = out;
+  options.packageFolder = root + "/package";
+  options.signKeyFile = root + "/signing.key";
+  pack::Pack(options);
+
+  auto entries = ZipEntries(out + "/code.ab");
+  ASSERT_EQ(entries.count("Assets/Resources/dll.bytes.sig"), 1u);
+  auto publicKey = platform::signing::FromHex(test::ReadFile(root + "/package/scripts.pub"), platform::signing::kPublicKeyBytes);
+  ASSERT_TRUE(publicKey);
+  EXPECT_EQ(test::ReadFile(root + "/package/scripts.pub"), test::ReadFile(root + "/signing.pub"));
+  const std::string& assembly = entries["Assets/Resources/dll.bytes"];
+  const std::string& signature = entries["Assets/Resources/dll.bytes.sig"];
+  EXPECT_TRUE(platform::signing::Verify({reinterpret_cast<const uint8_t*>(assembly.data()), assembly.size()},
+                                        {reinterpret_cast<const uint8_t*>(signature.data()), signature.size()}, *publicKey));
+  EXPECT_EQ(ZipEntries(out + "/common.ab").size(), 1u);  // only the script bundle is signed
+  // The manifest lists the assets only: its format stays as it is.
+  EXPECT_EQ(test::ReadFile(out + "/res/manifest_2.0.3.dat").find(".sig"), std::string::npos);
+}
+
+TEST_F(PackTest, ASigningKeyFileThatHoldsNoKeyIsAClearError) {
+  Describe(R"({"name": "common.ab", "assets": ["common/hello.txt"]})");
+  test::WriteFile(root + "/bad.key", "0123");
+  pack::PackOptions options;
+  options.contentFolder = content;
+  options.outputFolder = out;
+  options.signKeyFile = root + "/bad.key";
+  EXPECT_THROW(pack::Pack(options), pack::PackError);
+  EXPECT_FALSE(fs::exists(out + "/common.ab"));
+}
+
 TEST(PackPaths, SafeRelativePaths) {
-  for (const char* good : {"a.ab", "ui/ui.ab", "x-1_2+3/y.ab"}) EXPECT_TRUE(pack::IsSafeRelativePath(good)) << good;
+  for (const char* good : {"a.ab", "ui/ui.ab", "x-1_2+3/y.ab"}) EXPECT_TRUE(pack::IsPortableRelativePath(good)) << good;
   for (const char* bad : {"", "/a", "a/", "a//b", "../a", "a/./b", "a/..", "a b", "a\\b", "a\nb"})
-    EXPECT_FALSE(pack::IsSafeRelativePath(bad)) << bad;
+    EXPECT_FALSE(pack::IsPortableRelativePath(bad)) << bad;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // `gamehost serve` in-process: the version path, files below the root only, and injected faults.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <chrono>
 #include <filesystem>
 
@@ -93,6 +95,21 @@ TEST_F(ServeTest, DropRateOneCutsTheBodyAfterItsLengthWasAnnounced) {
   EXPECT_GT(answer.body.size(), 0u);
   EXPECT_LT(answer.body.size(), bundle.size());
   EXPECT_EQ(answer.body, bundle.substr(0, answer.body.size()));
+}
+
+// A client that lost a transfer asks for the rest; it must get that piece marked as a piece.
+TEST_F(ServeTest, ARangeRequestGetsThePieceAsAPartialAnswer) {
+  int port = Start();
+  httplib::Client client("127.0.0.1", port);
+  auto piece = client.Get("/ui/ui.ab", {{"Range", "bytes=1000-"}});
+  ASSERT_TRUE(piece);
+  EXPECT_EQ(piece->status, 206);
+  EXPECT_EQ(piece->get_header_value("Content-Range"), "bytes 1000-" + std::to_string(bundle.size() - 1) + "/" + std::to_string(bundle.size()));
+  EXPECT_EQ(piece->body, bundle.substr(1000));
+  auto whole = client.Get("/ui/ui.ab");
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->status, 200);
+  EXPECT_EQ(whole->body, bundle);
 }
 
 TEST_F(ServeTest, DelayAndBandwidthCapSlowAnswersDown) {

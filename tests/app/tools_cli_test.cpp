@@ -56,6 +56,19 @@ TEST_F(ToolsCli, PacksTheSampleContentThenServesItUntilSigterm) {
   EXPECT_EQ(test::WaitExit(pid), 0);
 }
 
+TEST_F(ToolsCli, KeygenMakesAKeyPairThatPackSignsWith) {
+  ASSERT_EQ(Run({"keygen", dir + "/signing"}), 0) << test::ReadFile(dir + "/err.txt");
+  EXPECT_EQ(test::ReadFile(dir + "/signing.pub").size(), 65u);   // 64 hex digits and LF
+  EXPECT_EQ(test::ReadFile(dir + "/signing.key").size(), 129u);  // 128 hex digits and LF
+  EXPECT_NE(Run({"keygen", dir + "/signing"}), 0);  // an existing key is never overwritten
+  const std::string sample = std::string(GAMEHOST_SOURCE_DIR) + "/samples/content";
+  ASSERT_EQ(Run({"pack", sample, "--out", dir + "/site", "--package", dir + "/package", "--server", "http://127.0.0.1:9", "--sign-key",
+                 dir + "/signing.key"}),
+            0)
+      << test::ReadFile(dir + "/err.txt");
+  EXPECT_EQ(test::ReadFile(dir + "/package/scripts.pub"), test::ReadFile(dir + "/signing.pub"));
+}
+
 TEST_F(ToolsCli, PackErrorsExitNonZeroWithTheReason) {
   test::WriteFile(dir + "/content/Resources/a.txt", "a");
   test::WriteFile(dir + "/content/content.json",

@@ -90,7 +90,7 @@ TEST_F(BootTest, StartSequenceRunsInOrder) {
   EXPECT_EQ(events[1]["fields"]["eventId"], "EnterProgress:Loading");
 
   EXPECT_EQ(engine::Application::targetFrameRate(), 60);
-  EXPECT_TRUE(engine::GameObject::Find("GameAnalytics")->keptAcrossScenes());
+  EXPECT_TRUE(engine::GameObject::Find("AnalyticsSettings")->keptAcrossScenes());
 }
 
 TEST_F(BootTest, OnIosAnalyticsStartsOnlyWithTheTrackingAnswer) {
@@ -144,3 +144,15 @@ TEST_F(BootTest, DirectStartCallsTheCompiledInEntry) {
 }
 
 }  // namespace
+
+// Scripts write these through Main; the loading screen reads them below the boot controller.
+TEST(HostState, MainsNamesAreTheEnginesValues) {
+  Main::lang_country = "fr_FR";
+  Main::zone = "eu";
+  Main::platform = EnumPLATFORM::ios;
+  EXPECT_EQ(engine::HostState::lang_country, "fr_FR");
+  EXPECT_EQ(engine::HostState::zone, "eu");
+  EXPECT_EQ(engine::HostState::platform, engine::EnumPLATFORM::ios);
+  engine::HostState::lang_country.reset();
+  EXPECT_FALSE(Main::lang_country.has_value());
+}

@@ -28,6 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
         ServerListCase{"FirstLineIsAServer", "https://a.example.com\nui.ab", {"https://a.example.com"}, {"ui.ab"}},
         ServerListCase{"OnlyFileNamesDropsTheFirst", "first.ab\nsecond.ab", {}, {"second.ab"}},
         ServerListCase{"CrLfAndOuterWhiteSpace", "  \r\nhttp://a.example.com\r\nx.ab\r\n\r\ny.ab \r\n", {"http://a.example.com"}, {"x.ab", "", "y.ab"}},
+        ServerListCase{"UnicodeWhiteSpaceAtTheEnds", "\u3000\u00A0https://a.example.com\nui.ab\u00A0\u2003", {"https://a.example.com"}, {"ui.ab"}},
         ServerListCase{"Empty", "", {}, {""}},
         ServerListCase{"LoneCrIsNoBreak", "http://a.example.com\rb.ab", {"http://a.example.com\rb.ab"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });

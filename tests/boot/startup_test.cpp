@@ -2,18 +2,25 @@
 // Servers are cpp-httplib on 127.0.0.1, started by each test.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "boot/main.h"
+#include "engine/log.h"
 #include "engine/time.h"
 #include "engine/ui/events.h"
 #include "engine/ui/rect_transform.h"
 #include "loading/loading.h"
+#include "platform/files.h"
 #include "res/res_manager.h"
+#include "sched/coroutine_manager.h"
 #include "support/boot_fixture.h"
+#include "support/file_permissions.h"
 #include "support/bundle_fixture.h"
 #include "support/test_http_server.h"
 
@@ -28,7 +35,6 @@ struct ContentServer {
   std::atomic<int> manifestFailures{0};  // this many manifest requests get 503 first
   std::atomic<int> manifestRequests{0};
   std::atomic<bool> hang{false};
-  std::atomic<int> answerDelayMs{0};
   std::mutex mutex;
   std::vector<std::string> ids;
   std::unique_ptr<test::TestHttpServer> http;
@@ -41,7 +47,6 @@ struct ContentServer {
           ids.push_back(req.matches[1]);
         }
         for (int i = 0; i < 400 && hang; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(answerDelayMs.load()));
         res.status = versionStatus;
         if (res.status == 200) res.set_content(versionAnswer, "text/plain");
       });
@@ -133,9 +138,93 @@ class StartupTest : public test::BootTest {
     engine::ui::events::Click(engine::ui::RectOf(screen->button->gameObject())->worldRect().center());
   }
 
+  // The start scene without one of its objects (and that object's children).
+  void RemoveFromStartScene(const std::string& name) {
+    const std::string path = packageDir + "/scenes/LoadingScene.json";
+    nlohmann::json scene = nlohmann::json::parse(test::ReadFile(path));
+    std::function<void(nlohmann::json&)> prune = [&](nlohmann::json& list) {
+      for (auto it = list.begin(); it != list.end();) {
+        if (it->value("name", "") == name) {
+          it = list.erase(it);
+          continue;
+        }
+        if (it->contains("children")) prune((*it)["children"]);
+        ++it;
+      }
+    };
+    prune(scene["objects"]);
+    test::WriteFile(path, scene.dump());
+  }
+
   std::string serverRoot, manifest2;
   std::vector<std::unique_ptr<ContentServer>> servers;
 };
+
+// Without the loading screen there is no retry button to wait for; the host must still not ask
+// every server again in each frame.
+TEST_F(StartupTest, WithoutALoadingScreenADevelopmentBuildWaitsBeforeAskingForTheVersionAgain) {
+  ConfigureApp(engine::RuntimePlatform::Android, "com.gamehost.v_dev");
+  RemoveFromStartScene("Loading");
+  ContentServer& server = AddServer();
+  server.versionStatus = 500;
+  WriteServerList({server.Url()});
+  Boot();
+  auto asked = [&] {
+    std::lock_guard lock(server.mutex);
+    return server.ids.size();
+  };
+  ASSERT_TRUE(RunUntil([&] { return asked() >= 1; }));
+  RunUntil([] { return false; }, 40);  // two thirds of a second on the frame clock
+  EXPECT_EQ(asked(), 1u);
+  ASSERT_TRUE(RunUntil([&] { return asked() >= 2; }, 400));
+  server.versionStatus = 200;
+  ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
+}
+
+TEST_F(StartupTest, WithoutALoadingScreenAFailedManifestIsAskedForAgainAfterAPause) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  RemoveFromStartScene("Loading");
+  ContentServer& server = AddServer();
+  server.manifestFailures = 6;  // two enqueues of three attempts each
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return server.manifestRequests >= 3; }));
+  RunUntil([] { return false; }, 40);
+  EXPECT_EQ(server.manifestRequests, 3);
+  ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
+  EXPECT_EQ(server.manifestRequests, 7);
+}
+
+// Leftovers of killed writes are cleaned in the host's own folder only: a game's file that happens to
+// be named like one stays.
+TEST_F(StartupTest, StartUpCleansPartialWritesOnlyInTheHostsOwnFolder) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  test::WriteFile(dataDir + "/.tmp-save.json", "the game's own");
+  test::WriteFile(dataDir + "/saves/.tmp-slot1", "the game's own too");
+  test::WriteFile(dataDir + "/.gamehost-partial/.tmp-core.ab-0123456789ab", "killed mid-write");
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
+  EXPECT_EQ(test::ReadFile(dataDir + "/.tmp-save.json"), "the game's own");
+  EXPECT_EQ(test::ReadFile(dataDir + "/saves/.tmp-slot1"), "the game's own too");
+  EXPECT_FALSE(std::filesystem::exists(dataDir + "/.gamehost-partial/.tmp-core.ab-0123456789ab"));
+  EXPECT_TRUE(std::filesystem::exists(dataDir + "/core.ab"));
+  EXPECT_TRUE(platform::files::ListFilesRecursive(dataDir + "/.gamehost-partial").empty());
+}
+
+TEST(RequestId, IsARandomUuidAsThirtyTwoHexDigits) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 64; ++i) {
+    const std::string id = Main::NewRequestId();
+    ASSERT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    EXPECT_EQ(id[12], '4') << id;  // version: random
+    EXPECT_NE(std::string("89ab").find(id[16]), std::string::npos) << id;  // the RFC 4122 variant
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 64u);
+}
 
 TEST_F(StartupTest, ColdStartTakesVersionManifestAndBundlesFromTheServerThatAnswered) {
   ConfigureApp(engine::RuntimePlatform::Android);
@@ -174,17 +263,24 @@ TEST_F(StartupTest, TwoAnswersInOneFrameGoToTheEarlierServer) {
   ContentServer& second = AddServer();
   first.versionAnswer = "2\nfirst";
   second.versionAnswer = "2\nsecond";
-  first.answerDelayMs = 300;
-  second.answerDelayMs = 300;
+  first.hang = true;
+  second.hang = true;
   WriteServerList({first.Url(), second.Url()});
   Boot();
-  // Stop stepping once both servers hold their request, so both answers arrive between two frames.
+  // Both servers hold their request; then both answer and the transfers finish between two frames.
   auto asked = [](ContentServer& s) {
     std::lock_guard lock(s.mutex);
     return !s.ids.empty();
   };
   ASSERT_TRUE(RunUntil([&] { return asked(first) && asked(second); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  second.hang = false;
+  first.hang = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (platform::http::RunningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+    platform::http::Poll();  // the transfers only, no frame: the probe sees both answers in one frame
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(platform::http::RunningCount(), 0u);
   ASSERT_TRUE(RunUntil([&] { return main()->stage() >= 2; }, 100));
   EXPECT_EQ(main()->server, "first");
   EXPECT_EQ(main()->httpUrl, first.Url());
@@ -299,6 +395,36 @@ TEST_F(StartupTest, AManifestThatFailsThreeTimesShowsTheRetryThreeTimes) {
   ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
   EXPECT_EQ(server.manifestRequests, 10);
   EXPECT_EQ(test::ReadFile(dataDir + "/res/manifest_2.dat"), manifest2);
+  const std::string url = server.Url() + "/res/manifest_2.dat";
+  auto log = engine::log::Captured();
+  for (int round = 1; round <= 3; ++round) {
+    EXPECT_NE(IndexOf(log, "W Download of " + url + " failed (round " + std::to_string(round) + "); showing the retry button"), std::string::npos);
+  }
+  EXPECT_NE(IndexOf(log, "W Retrying the download of " + url), std::string::npos);
+  EXPECT_NE(IndexOf(log, "W Download of " + url + " failed (attempt 3 of 3): HTTP status 503"), std::string::npos);
+}
+
+// Nothing can be written: the start-up still takes the manifest (from memory) and reaches the
+// bundles, whose downloads then fail and show the retry button.
+TEST_F(StartupTest, AReadOnlyDataFolderGoesOnWithTheManifestInMemory) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  ASSERT_TRUE(test::HonourFilePermissions());
+  chmod(dataDir.c_str(), 0555);
+  Boot();
+  bool shown = RunUntil([&] { return RetryShown(); });
+  chmod(dataDir.c_str(), 0755);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(main()->stage(), 3);
+  EXPECT_EQ(main()->manifestLineAry, ResManager::SplitLines(manifest2));
+  auto log = engine::log::Captured();
+  auto logged = [&](const std::string& part) {
+    return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(logged("W The manifest copy " + dataDir + "/res/manifest_2.dat could not be written"));
+  EXPECT_TRUE(logged("W Start-up download failed (round 1) for " + server.Url() + "/core.ab, " + server.Url() + "/ui/menu.ab"));
+  EXPECT_TRUE(platform::files::ListFilesRecursive(dataDir).empty());
 }
 
 TEST_F(StartupTest, AMissingPackageVersionFileStopsWithAClearError) {
@@ -325,6 +451,39 @@ TEST_F(StartupTest, ARefusedManifestStopsInTheCatalogueStage) {
   ASSERT_TRUE(RunUntil([&] { return main()->failed(); }));
   EXPECT_EQ(main()->stage(), 3);
   EXPECT_NE(engine::GameObject::FindObjectOfType<Loading>()->errorText().find("cannot be read"), std::string::npos);
+}
+
+TEST_F(StartupTest, AScriptAssemblyThatCannotLoadStopsInTheScriptStageWithTheReasonOnScreen) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return main() && main()->failed(); }));
+  EXPECT_EQ(main()->stage(), 4);
+  auto* screen = engine::GameObject::FindObjectOfType<Loading>();
+  EXPECT_NE(screen->errorText().find("The game cannot start: the script assembly cannot be loaded"), std::string::npos)
+      << screen->errorText();
+  bool logged = false;
+  for (const auto& line : engine::log::Captured()) logged |= line.rfind("E The game cannot start", 0) == 0;
+  EXPECT_TRUE(logged);
+  Frames(10);
+  EXPECT_NE(main(), nullptr);  // the boot controller stays, holding the start-up there
+}
+
+TEST_F(StartupTest, TheScriptStageCallsTheStartupFunctionAndTheBootControllerRemovesItself) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  test::WriteBundle(serverRoot + "/core.ab", {{"Assets/Resources/dll.bytes", test::ReadFile(GAMEHOST_SCRIPT_TESTS_DLL)}});
+  test::WriteFile(serverRoot + "/res/manifest_2.dat",
+                  Record("core.ab", "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", "") +
+                      Record("ui/menu.ab", "Assets/Resources/ui/menu.txt", serverRoot + "/ui/menu.ab", "1", "0"));
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return engine::GameObject::Find("Boot")->GetComponent<Main>() == nullptr; }));
+  bool ran = false;
+  for (const auto& line : engine::log::Captured()) ran |= line == "I MainManager.Init ran";
+  EXPECT_TRUE(ran);
+  EXPECT_NE(engine::GameObject::Find("Boot")->GetComponent<CoroutineManager>(), nullptr);
 }
 
 }  // namespace

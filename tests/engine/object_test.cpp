@@ -98,6 +98,52 @@ TEST_F(ObjectTest, DestroyedObjectsReadAsNullThroughHandles) {
   EXPECT_EQ(Ref<GameObject>(g2).get(), g2);
 }
 
+struct Named : Component {
+  std::string_view typeName() const override { return "Named"; }
+};
+
+// Handles that come back from a script carry only the slot's index and generation: the slot's kind
+// decides what they may be read as.
+TEST_F(ObjectTest, AHandleOfTheWrongKindReadsAsNull) {
+  auto* g = GameObject::Create("Holder");
+  auto* probe = Add(g, "p");
+  auto* named = g->AddComponent<Named>();
+  const ObjectId objectId = g->id(), probeId = probe->id(), namedId = named->id();
+
+  struct Case {
+    const char* what;
+    bool asGameObject, asComponent, asProbe, asNamed;
+    ObjectId id;
+  };
+  const Case cases[] = {
+      {"game object", true, false, false, false, objectId},
+      {"probe component", false, true, true, false, probeId},
+      {"registered component", false, true, false, true, namedId},
+  };
+  auto as = [](ObjectId id, auto* tag) {
+    using T = std::remove_pointer_t<decltype(tag)>;
+    return Ref<T>::FromId(id).get() != nullptr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(as(c.id, static_cast<GameObject*>(nullptr)), c.asGameObject);
+    EXPECT_EQ(as(c.id, static_cast<Component*>(nullptr)), c.asComponent);
+    EXPECT_EQ(as(c.id, static_cast<Probe*>(nullptr)), c.asProbe);
+    EXPECT_EQ(as(c.id, static_cast<Named*>(nullptr)), c.asNamed);
+  }
+  EXPECT_EQ(KindOf(objectId), ObjectKind::GameObject);
+  EXPECT_EQ(KindOf(namedId), ObjectKind::Component);
+  EXPECT_EQ(ResolveComponent(namedId, "Named"), named);
+  EXPECT_EQ(ResolveComponent(namedId, "Other"), nullptr);
+  EXPECT_EQ(ResolveComponent(objectId, "Named"), nullptr);
+  EXPECT_EQ(Resolve(objectId, ObjectKind::Component), nullptr);
+
+  // A slot reused by another kind of object does not revive an old handle of the first kind.
+  GameObject::DestroyImmediate(g);
+  EXPECT_EQ(KindOf(objectId), ObjectKind::Other);
+  EXPECT_EQ(Resolve(namedId, ObjectKind::Component), nullptr);
+}
+
 TEST_F(ObjectTest, TreeFindSiblingsAndTransforms) {
   auto* root = GameObject::Create("root");
   auto* a = GameObject::Create("a", root);
@@ -144,6 +190,39 @@ TEST_F(ObjectTest, MalformedScenesFailWithAClearError) {
   auto lines = log::Captured();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "E Scene \"Unknown\" could not be built: unknown component type \"NoSuchType\" on object \"x\""),
             lines.end());
+}
+
+// A script asking for a broken scene from Update must hear "no" at once, as it does outside a frame,
+// and the active scene must stay.
+TEST_F(ObjectTest, ABrokenSceneIsRefusedAtOnceInsideAFrameToo) {
+  test::WriteFile(packageDir + "/scenes/Broken.json", "{ not json");
+  test::WriteFile(packageDir + "/scenes/Good.json", R"({"objects":[{"name":"good"}]})");
+  ASSERT_TRUE(scenes::LoadScene("Good"));
+  for (bool inside : {false, true}) {
+    SCOPED_TRACE(inside ? "inside a frame" : "outside a frame");
+    scenes::SetInsideFrame(inside);
+    EXPECT_FALSE(scenes::LoadScene("Broken"));
+    EXPECT_FALSE(scenes::LoadScene("Missing"));
+    auto op = scenes::LoadSceneAsync("Broken");
+    EXPECT_TRUE(op->isDone());
+    scenes::SetInsideFrame(false);
+    scenes::ProcessPendingLoads();
+    scenes::ProcessPendingLoads();
+    EXPECT_EQ(scenes::ActiveSceneName(), "Good");
+    EXPECT_NE(GameObject::Find("good"), nullptr);
+  }
+}
+
+// Scene names come from scripts: they name files inside the scenes folder and nowhere else.
+TEST_F(ObjectTest, ASceneNameCannotLeaveTheScenesFolder) {
+  test::WriteFile(packageDir + "/outside.json", R"({"objects":[{"name":"outside"}]})");
+  test::WriteFile(packageDir + "/scenes/menu/Main.json", R"({"objects":[{"name":"menu"}]})");
+  for (const char* name : {"../outside", "menu/../../outside", "/etc/outside", "menu\\Main"}) {
+    EXPECT_FALSE(scenes::Exists(name)) << name;
+    EXPECT_FALSE(scenes::LoadScene(name)) << name;
+  }
+  EXPECT_EQ(GameObject::Find("outside"), nullptr);
+  EXPECT_TRUE(scenes::LoadScene("menu/Main"));
 }
 
 TEST_F(ObjectTest, AsyncSceneLoadCompletesOnALaterFrame) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "engine/ui/button.h"
@@ -31,7 +32,7 @@ class UiEventsTest : public test::EngineTest {
     buttonObject->AddComponent<ui::Image>();
     button = buttonObject->AddComponent<ui::Button>();
     Element("Label", buttonObject, {40, 20})->AddComponent<ui::Text>()->text = "Retry";
-    button->onClick.AddListener(ui::UnityEvent::Listener::from([this] { ++clicks; }));
+    button->onClick.AddListener(ui::ClickAction::Listener::from([this] { ++clicks; }));
   }
   GameObject* Element(const char* name, GameObject* parent, Vector2 size) {
     auto* g = GameObject::Create(name, parent);
@@ -103,8 +104,8 @@ TEST_F(UiEventsTest, ExecuteDeliversOneKindToTheElementItselfOnly) {
 
 TEST_F(UiEventsTest, ListenersAddedDuringAClickWaitForTheNextAndRemovalFindsEqualOnes) {
   int later = 0;
-  auto late = ui::UnityEvent::Listener::from([&] { ++later; });
-  button->onClick.AddListener(ui::UnityEvent::Listener::from([&] { button->onClick.AddListener(late); }));
+  auto late = ui::ClickAction::Listener::from([&] { ++later; });
+  button->onClick.AddListener(ui::ClickAction::Listener::from([&] { button->onClick.AddListener(late); }));
   ui::events::Click({100, 50});
   EXPECT_EQ(later, 0);
   ui::events::Click({100, 50});
@@ -123,7 +124,7 @@ TEST_F(UiEventsTest, ACopiedButtonTakesClicksWithoutTheOriginalsListeners) {
   EXPECT_FALSE(copied->interactable());
   copied->SetInteractable(true);
   int copyClicks = 0;
-  copied->onClick.AddListener(ui::UnityEvent::Listener::from([&] { ++copyClicks; }));
+  copied->onClick.AddListener(ui::ClickAction::Listener::from([&] { ++copyClicks; }));
   ui::events::Click({100, 50});  // the copy is drawn after the original, so it is in front
   EXPECT_EQ(copyClicks, 1);
   EXPECT_EQ(clicks, 0);
@@ -146,6 +147,47 @@ TEST_F(UiEventsTest, CanvasesDrawByCameraDepthThenSortingOrder) {
   EXPECT_EQ(ui::CanvasesInDrawOrder().back()->gameObject(), canvas);
   GameObject::DestroyImmediate(cameraObject);
   EXPECT_EQ(front->GetComponent<ui::Canvas>()->worldCamera(), nullptr);
+}
+
+// One adaptor class standing in for many script classes: each instance takes exactly the kinds its
+// script class implements and is found by that class's name.
+struct ScriptStandIn : Component {
+  std::string scriptClass;
+  std::vector<ui::EventKind> takes;
+  std::vector<ui::EventKind> seen;
+  std::string_view typeName() const override { return scriptClass; }
+  bool handles(ui::EventKind kind) const override { return std::find(takes.begin(), takes.end(), kind) != takes.end(); }
+  void OnPointerEvent(ui::EventKind kind, ui::PointerEventData&) override { seen.push_back(kind); }
+};
+
+TEST_F(UiEventsTest, OneAdaptorClassTakesExactlyTheKindsItsScriptClassImplements) {
+  auto* clickOnly = buttonObject->AddComponent<ScriptStandIn>();
+  clickOnly->scriptClass = "ShopButton";
+  clickOnly->takes = {ui::EventKind::PointerClick};
+  auto* downAndUp = buttonObject->AddComponent<ScriptStandIn>();
+  downAndUp->scriptClass = "PressEffect";
+  downAndUp->takes = {ui::EventKind::PointerDown, ui::EventKind::PointerUp};
+
+  ui::events::Click({100, 50});
+  EXPECT_EQ(clicks, 1);  // the C++ button still takes its click through the same path
+  EXPECT_EQ(clickOnly->seen, std::vector<ui::EventKind>{ui::EventKind::PointerClick});
+  EXPECT_EQ(downAndUp->seen, (std::vector<ui::EventKind>{ui::EventKind::PointerDown, ui::EventKind::PointerUp}));
+  EXPECT_FALSE(clickOnly->handles(ui::EventKind::Drag));
+
+  EXPECT_EQ(buttonObject->GetComponentByTypeName("PressEffect"), downAndUp);
+  EXPECT_EQ(canvas->GetComponentInChildrenByTypeName("ShopButton"), clickOnly);
+  EXPECT_EQ(GameObject::FindObjectOfTypeName("ShopButton"), clickOnly);
+  EXPECT_EQ(GameObject::FindObjectOfTypeName("NoSuchClass"), nullptr);
+  EXPECT_EQ(GameObject::FindObjectOfTypeName(""), nullptr);  // unregistered components have no name
+}
+
+TEST_F(UiEventsTest, CppHandlerInterfacesAnswerTheKindQuery) {
+  auto* down = buttonObject->AddComponent<DownOnly>();
+  EXPECT_TRUE(down->handles(ui::EventKind::PointerDown));
+  EXPECT_FALSE(down->handles(ui::EventKind::PointerClick));
+  EXPECT_TRUE(button->handles(ui::EventKind::PointerClick));
+  ui::events::Click({100, 50});
+  EXPECT_EQ(down->downs, 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "engine/ui/events.h"
 #include "engine/ui/rect_transform.h"
 #include "loading/loading.h"
+#include "platform/http.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
 #include "support/boot_fixture.h"
@@ -45,6 +47,16 @@ class LoadingScreenTest : public test::BootTest {
   }
   bool Running() const { return engine::routines::IsRunning(runHandle); }
   bool RetryShown() const { return screen->textError->gameObject()->activeSelf() && screen->button->gameObject()->activeSelf(); }
+  // One frame once no transfer is still running: the frames a download takes then depend on the
+  // frame clock, not on how quickly the server thread gets a core.
+  void FrameAfterTransfers() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (platform::http::RunningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+      platform::http::Poll();
+      std::this_thread::yield();
+    }
+    Frames(1);
+  }
   void PressRetry() {
     engine::ui::Rect r = engine::ui::RectOf(screen->button->gameObject())->worldRect();
     engine::ui::events::Click(r.center());
@@ -109,14 +121,17 @@ TEST_F(LoadingScreenTest, WithEverythingPresentTheBarStillTakesTheFullAnimation)
 }
 
 TEST_F(LoadingScreenTest, TheBarNeverRunsAheadOfASlowDownloadNorShowsLessThanTheStart) {
-  const int size = 200000;
+  std::string noise(200000, '\0');
+  std::mt19937 random(7);
+  for (char& c : noise) c = static_cast<char>(random() & 0xff);  // does not compress
+  const std::string bundle = test::BundleBytes({{"Assets/Resources/a.txt", noise}});
+  const int size = static_cast<int>(bundle.size());
   test::TestHttpServer server([&](httplib::Server& s) {
-    s.Get("/game.ab", [size](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(size, "application/octet-stream", [](size_t offset, size_t length, httplib::DataSink& sink) {
+    s.Get("/game.ab", [&bundle](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(bundle.size(), "application/octet-stream", [&bundle](size_t offset, size_t length, httplib::DataSink& sink) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::string chunk(std::min<size_t>(length, 10000), 'z');
-        (void)offset;
-        return sink.write(chunk.data(), chunk.size());
+        size_t n = std::min<size_t>({length, 10000, bundle.size() - offset});
+        return sink.write(bundle.data() + offset, n);
       });
     });
   });
@@ -143,6 +158,7 @@ TEST_F(LoadingScreenTest, TheBarNeverRunsAheadOfASlowDownloadNorShowsLessThanThe
 }
 
 TEST_F(LoadingScreenTest, AFailedLoadShowsRetryAndTheNextPressLoadsAgainFromTheStart) {
+  const std::string bundle = test::BundleBytes({{"Assets/Resources/a.txt", "a"}});
   std::atomic<bool> broken{true};
   test::TestHttpServer server([&](httplib::Server& s) {
     s.Get("/game.ab", [&](const httplib::Request&, httplib::Response& res) {
@@ -150,16 +166,13 @@ TEST_F(LoadingScreenTest, AFailedLoadShowsRetryAndTheNextPressLoadsAgainFromTheS
         res.status = 503;
         return;
       }
-      res.set_content("bundle", "application/octet-stream");
+      res.set_content(bundle, "application/octet-stream");
     });
   });
   Show();
-  Catalogue(server.Url(""), 6);
+  Catalogue(server.Url(""), static_cast<int>(bundle.size()));
   StartRun();
-  for (int i = 0; i < 600 && !RetryShown(); ++i) {
-    Frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  for (int i = 0; i < 600 && !RetryShown(); ++i) FrameAfterTransfers();
   ASSERT_TRUE(RetryShown());
   float stopped = screen->percent;
   Frames(20);
@@ -170,10 +183,7 @@ TEST_F(LoadingScreenTest, AFailedLoadShowsRetryAndTheNextPressLoadsAgainFromTheS
   Frames(1);
   EXPECT_FALSE(RetryShown());
   EXPECT_LT(screen->percent, 0.2f);  // a new animation from 0.15
-  for (int i = 0; i < 600 && Running(); ++i) {
-    Frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  for (int i = 0; i < 600 && Running(); ++i) FrameAfterTransfers();
   EXPECT_FALSE(Running());
   EXPECT_TRUE(ResManager::resItemList().front()->abFileExists);
 }

@@ -1,3 +1,4 @@
+#include "engine/paths.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST(FilesSafeName, RefusesNamesThatLeaveTheirFolder) {
       {"a\\b.ab", false},
       {std::string("a\0b.ab", 6), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(files::IsSafeRelativePath(c.name), c.safe) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(engine::paths::IsSafeRelativePath(c.name), c.safe) << c.name;
 }
 
 TEST_F(FilesTest, WriteAllReplacesTheFileAndLeavesNothingElse) {
@@ -162,6 +163,35 @@ TEST_F(FilesTest, OnlyWriteAllLeftoversCountAsTemporary) {
   test::WriteFile(root + "/sub/tmp-a.ab", "x");
   EXPECT_EQ(files::RemoveTemporaryFiles(root), 1u);
   EXPECT_EQ(files::ListFilesRecursive(root), (std::vector<std::string>{root + "/keep.ab", root + "/sub/tmp-a.ab"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FilesTest, WriteAllViaKeepsItsTemporaryFileInTheGivenFolder) {
+  std::string error;
+  ASSERT_TRUE(files::CreateDirectories(root + "/out"));
+  ASSERT_TRUE(files::WriteAllVia(root + "/partial", root + "/out/a.ab", "bytes", 5, &error)) << error;
+  EXPECT_EQ(test::ReadFile(root + "/out/a.ab"), "bytes");
+  EXPECT_TRUE(files::IsDirectory(root + "/partial"));  // made when missing
+  EXPECT_EQ(files::ListFilesRecursive(root), std::vector<std::string>{root + "/out/a.ab"});
+  // The target's folder is not made: a missing one is the caller's error, as with WriteAll.
+  EXPECT_FALSE(files::WriteAllVia(root + "/partial", root + "/missing/b.ab", "x", 1, &error));
+  EXPECT_TRUE(files::ListFilesRecursive(root + "/partial").empty());
+}
+
+TEST_F(FilesTest, ListingFollowsLinksThatStayInsideAndLeavesOutTheOthers) {
+  const std::string outside = test::MakeTempDir("gh-outside");
+  test::WriteFile(outside + "/far.txt", "x");
+  test::WriteFile(root + "/real/near.txt", "x");
+  std::filesystem::create_directory_symlink(root + "/real", root + "/alias");
+  std::filesystem::create_directory_symlink(outside, root + "/far");
+  std::filesystem::create_symlink(outside + "/far.txt", root + "/far.txt");
+  std::filesystem::create_symlink(root + "/real/near.txt", root + "/near-link.txt");
+  EXPECT_EQ(files::ListFilesRecursive(root),
+            (std::vector<std::string>{root + "/near-link.txt", root + "/alias/near.txt", root + "/real/near.txt"}));
+  std::filesystem::remove_all(outside);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "engine/frame_loop.h"
@@ -226,6 +227,155 @@ TEST(HttpClient, ADroppedRequestRunsToItsEnd) {
   }
   EXPECT_EQ(http::RunningCount(), 0u);
   EXPECT_TRUE(watched.expired());
+}
+
+// How a request continues an interrupted one: only from where the earlier body ended, only with a
+// server answer that says so, and otherwise from the start.
+TEST(HttpClient, AContinuedRequestTakesOnlyARangeThatFitsAndElseStartsOver) {
+  const std::string file = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::atomic<int> mode{0};
+  std::string lastRange, lastIfRange;
+  std::mutex mutex;
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/file", [&](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(mutex);
+        lastRange = req.get_header_value("Range");
+        lastIfRange = req.get_header_value("If-Range");
+      }
+      res.set_header("Last-Modified", "Wed, 23 Dec 2026 12:00:00 GMT");
+      switch (mode.load()) {
+        case 0:  // cut after 10 of the announced bytes
+          res.set_content_provider(file.size(), "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset >= 10) return false;
+            return sink.write(file.data(), 10);
+          });
+          return;
+        case 1:  // a piece from the wrong place
+          res.status = 206;
+          res.set_header("Content-Range", "bytes 5-35/36");
+          res.set_content(file.substr(5), "application/octet-stream");
+          return;
+        case 2:  // a piece of a file of another length
+          res.status = 206;
+          res.set_header("Content-Range", "bytes 10-39/40");
+          res.set_content(file.substr(10) + "!!!!", "application/octet-stream");
+          return;
+        case 3:  // the range ignored, as a server without range support does: the whole file
+          const_cast<httplib::Request&>(req).ranges.clear();
+          res.set_content(file, "application/octet-stream");
+          return;
+        default:  // the range served
+          res.set_content(file, "application/octet-stream");
+          return;
+      }
+    });
+  });
+  auto cut = http::Get(server.Url("/file"), 5);
+  ASSERT_TRUE(PollUntilDone(cut));
+  ASSERT_EQ(cut->result(), http::Result::ConnectionError);
+  ASSERT_EQ(cut->bytes().size(), 10u);
+
+  struct Case {
+    int mode;
+    http::Result result;
+    bool resumed;
+  };
+  for (Case c : {Case{1, http::Result::ConnectionError, false}, Case{2, http::Result::ConnectionError, false},
+                 Case{3, http::Result::Success, false}, Case{4, http::Result::Success, true}}) {
+    SCOPED_TRACE(c.mode);
+    mode = c.mode;
+    http::GetOptions options;
+    options.continueFrom = cut;
+    auto next = http::Get(server.Url("/file"), options);
+    ASSERT_TRUE(PollUntilDone(next));
+    {
+      std::lock_guard lock(mutex);
+      EXPECT_EQ(lastRange, "bytes=10-");
+      EXPECT_EQ(lastIfRange, "Wed, 23 Dec 2026 12:00:00 GMT");
+    }
+    EXPECT_EQ(next->result(), c.result) << next->error() << " " << next->responseCode();
+    EXPECT_EQ(next->resumed(), c.resumed);
+    if (c.result == http::Result::Success) {
+      EXPECT_EQ(next->text(), file);
+      EXPECT_EQ(next->downloadProgress(), 1.0f);
+    } else {
+      EXPECT_NE(next->error().find("does not continue"), std::string::npos) << next->error();
+      // A refused piece is nothing to continue from: the attempt after it starts over.
+      http::GetOptions after;
+      after.continueFrom = next;
+      mode = 3;
+      auto fresh = http::Get(server.Url("/file"), after);
+      ASSERT_TRUE(PollUntilDone(fresh));
+      std::lock_guard lock(mutex);
+      EXPECT_EQ(lastRange, "");
+      EXPECT_EQ(fresh->text(), file);
+    }
+  }
+
+  // An error answer, or a request that never got an answer, is nothing to continue either.
+  mode = 4;
+  http::GetOptions fromNothing;
+  fromNothing.continueFrom = http::Get("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/file", 5);
+  ASSERT_TRUE(PollUntilDone(std::const_pointer_cast<http::Request>(fromNothing.continueFrom)));
+  auto whole = http::Get(server.Url("/file"), fromNothing);
+  ASSERT_TRUE(PollUntilDone(whole));
+  EXPECT_EQ(whole->text(), file);
+  EXPECT_FALSE(whole->resumed());
+}
+
+// A transfer the watchdog ended is continued like one the connection cut.
+TEST(HttpClient, AStalledTransferIsContinuedWhereItStopped) {
+  const std::string file(3000, 'f');
+  std::atomic<bool> release{false};
+  std::atomic<int> requests{0};
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/file", [&](const httplib::Request&, httplib::Response& res) {
+      if (++requests == 1) {
+        res.set_content_provider(file.size(), "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
+          if (offset > 0) {
+            WaitFor(release);
+            return false;
+          }
+          return sink.write(file.data(), 1000);
+        });
+        return;
+      }
+      res.set_content(file, "application/octet-stream");
+    });
+  });
+  http::GetOptions options;
+  options.stallSeconds = 0.3;
+  auto stalled = http::Get(server.Url("/file"), options);
+  ASSERT_TRUE(PollUntilDone(stalled));
+  release = true;
+  EXPECT_EQ(stalled->result(), http::Result::ConnectionError);
+  EXPECT_EQ(stalled->error(), "No data received for 0.3 seconds");
+  ASSERT_EQ(stalled->bytes().size(), 1000u);
+  options.continueFrom = stalled;
+  auto rest = http::Get(server.Url("/file"), options);
+  ASSERT_TRUE(PollUntilDone(rest));
+  EXPECT_EQ(rest->result(), http::Result::Success);
+  EXPECT_TRUE(rest->resumed());
+  EXPECT_EQ(rest->text(), file);
+}
+
+// The limit is time without data: a transfer that keeps trickling outlives it many times over.
+TEST(HttpClient, TheTimeLimitCountsOnlyTimeWithoutData) {
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/trickle", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(30, "text/plain", [](size_t, size_t, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(100ms);
+        return sink.write("x", 1);
+      });
+    });
+  });
+  auto start = std::chrono::steady_clock::now();
+  auto request = http::Get(server.Url("/trickle"), 1);
+  ASSERT_TRUE(PollUntilDone(request, 10000ms));
+  EXPECT_GT(std::chrono::steady_clock::now() - start, 2500ms);
+  EXPECT_EQ(request->result(), http::Result::Success);
+  EXPECT_EQ(request->text(), std::string(30, 'x'));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "res/res_manager.h"
 #include "support/engine_fixture.h"
 
@@ -81,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
         ManifestCase{"ClimbingName", Lines({kTwo[0], {"sub/../../b.ab", "y"}}), 1, "not a safe relative path"},
         ManifestCase{"BackslashName", Lines({kTwo[0], {"sub\\b.ab", "y"}}), 1, "not a safe relative path"},
         ManifestCase{"NulInName", Lines({kTwo[0], {std::string("b\0.ab", 5), "y"}}), 1, "\"b\\x00.ab\""},
-        ManifestCase{"EmptyName", Lines({kTwo[0], {"", "y"}}), 1, "not a safe relative path"}),
+        ManifestCase{"EmptyName", Lines({kTwo[0], {"", "y"}}), 1, "not a safe relative path"},
+        ManifestCase{"NameInTheHostsOwnFolder", Lines({kTwo[0], {".gamehost-partial/b.ab", "y"}}), 1, "inside the host's own folder"},
+        ManifestCase{"DottedNameInTheHostsOwnFolder", Lines({kTwo[0], {".//./.gamehost-partial/b.ab", "y"}}), 1, "host's own folder"},
+        ManifestCase{"NameLikeTheHostsOwnFolder", Lines({kTwo[0], {".gamehost-partial.ab", "y"}, {"x/.gamehost-partial/c.ab", "z"}}), 3,
+                     nullptr}),
     [](const ::testing::TestParamInfo<ManifestCase>& info) { return std::string(info.param.name); });
 
 // ---- entries ----
@@ -111,6 +117,20 @@ TEST_F(CatalogueTest, LaterRecordWinsASharedAssetPath) {
   EXPECT_EQ(ResManager::resDict().at("Assets/Resources/shared.txt"), &Entry(1));
   EXPECT_EQ(ResManager::resDict().at("Assets/Resources/a.txt"), &Entry(0));
   EXPECT_EQ(ResManager::resDict().count("Assets/Resources/Shared.txt"), 0u);
+}
+
+// A data folder may hold linked folders of its own (moved storage, say); bundles reached through
+// links that stay inside it are present, links that lead out of it are not followed.
+TEST_F(CatalogueTest, BundlesBelowALinkedFolderInsideTheDataFolderArePresent) {
+  test::WriteFile(dataDir + "/store/ui/menu.ab", "x");
+  std::filesystem::create_directory_symlink(dataDir + "/store/ui", dataDir + "/ui");
+  const std::string outside = test::MakeTempDir("gh-outside");
+  test::WriteFile(outside + "/far.ab", "x");
+  std::filesystem::create_directory_symlink(outside, dataDir + "/far");
+  Prepare(Lines({{"ui/menu.ab", "a"}, {"far/far.ab", "b"}}));
+  EXPECT_TRUE(Entry(0).abFileExists);
+  EXPECT_FALSE(Entry(1).abFileExists);
+  std::filesystem::remove_all(outside);
 }
 
 TEST_F(CatalogueTest, PresenceFollowsPackageListThenExactDataFolderPath) {

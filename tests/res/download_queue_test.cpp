@@ -11,13 +11,17 @@
 #include "platform/http.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
+#include "support/bundle_fixture.h"
 #include "support/engine_fixture.h"
+#include "support/raw_http_server.h"
 #include "support/test_http_server.h"
 
 using RequestPtr = std::shared_ptr<platform::http::Request>;
 using namespace std::chrono_literals;
 
 namespace {
+
+const std::string kBundle = test::BundleBytes({{"Assets/Resources/a.txt", "asset a"}});
 
 // Waits (up to 5 s) for a flag set by the test, so a server handler can hold its answer back.
 void WaitFor(const std::atomic<bool>& flag) {
@@ -26,13 +30,13 @@ void WaitFor(const std::atomic<bool>& flag) {
 
 // What one handler was given, call by call.
 struct Recorder {
-  std::vector<std::any> results;
+  std::vector<ResLoaded> results;
   ResLoadedHandler handler() {
-    return ResLoadedHandler::from([this](const std::any& result) { results.push_back(result); });
+    return ResLoadedHandler::from([this](const ResLoaded& result) { results.push_back(result); });
   }
   bool called() const { return !results.empty(); }
   RequestPtr request(size_t i = 0) const {
-    return results.size() > i && results[i].has_value() ? std::any_cast<RequestPtr>(results[i]) : nullptr;
+    return results.size() > i && !IsNull(results[i]) ? std::get<RequestPtr>(results[i]) : nullptr;
   }
 };
 
@@ -82,9 +86,11 @@ class DownloadQueueTest : public test::EngineTest {
     }
     return nullptr;
   }
-  bool HasError(const std::string& part) {
+  bool HasError(const std::string& part) { return Logged("E ", part); }
+  bool HasWarning(const std::string& part) { return Logged("W ", part); }
+  bool Logged(const std::string& level, const std::string& part) {
     for (const std::string& line : engine::log::Captured()) {
-      if (line.starts_with("E ") && line.find(part) != std::string::npos) return true;
+      if (line.starts_with(level) && line.find(part) != std::string::npos) return true;
     }
     return false;
   }
@@ -172,7 +178,7 @@ TEST_F(DownloadQueueTest, TwoFailedAttemptsAreRetriedAndTheThirdSucceeds) {
         res.status = 503;
         return;
       }
-      res.set_content("bundle", "application/octet-stream");
+      res.set_content(kBundle, "application/octet-stream");
     });
   });
   ResItem* entry = AddEntry("sub/flaky.ab", server.Url("/flaky.ab"));
@@ -185,7 +191,7 @@ TEST_F(DownloadQueueTest, TwoFailedAttemptsAreRetriedAndTheThirdSucceeds) {
   ASSERT_EQ(done.results.size(), 1u);
   ASSERT_NE(done.request(), nullptr);
   EXPECT_EQ(done.request()->responseCode(), 200);
-  EXPECT_EQ(test::ReadFile(entry->abFile), "bundle");
+  EXPECT_EQ(test::ReadFile(entry->abFile), kBundle);
   EXPECT_TRUE(entry->abFileExists);
   EXPECT_FALSE(entry->isDownloadError);
   EXPECT_EQ(entry->downloadProgress, 0.0f);  // progress is copied only while a request runs
@@ -214,7 +220,7 @@ TEST_F(DownloadQueueTest, ThreeFailedAttemptsGiveNullAndMarkTheEntry) {
     ASSERT_TRUE(FramesUntil([&] { return done.called(); }));
     EXPECT_EQ(hits[path], 3);
     ASSERT_EQ(done.results.size(), 1u);
-    EXPECT_FALSE(done.results[0].has_value());
+    EXPECT_TRUE(IsNull(done.results[0]));
     EXPECT_TRUE(entry->isDownloadError);
     EXPECT_FALSE(entry->abFileExists);
     EXPECT_FALSE(platform::files::Exists(entry->abFile));
@@ -251,7 +257,7 @@ TEST_F(DownloadQueueTest, AnAbortedDownloadEndsAtOnceWithNullAndIsNotJoined) {
     s.Get(R"(/(\w+)\.ab)", [&](const httplib::Request& req, httplib::Response& res) {
       hits.Add(req.path);
       WaitFor(release);
-      res.set_content("bundle", "application/octet-stream");
+      res.set_content(kBundle, "application/octet-stream");
     });
   });
   ResItem* running = AddEntry("running.ab", server.Url("/running.ab"));
@@ -262,7 +268,7 @@ TEST_F(DownloadQueueTest, AnAbortedDownloadEndsAtOnceWithNullAndIsNotJoined) {
   ResManager::AbortDownloadByResItem(unsent);  // before it was ever sent
   ASSERT_TRUE(FramesUntil([&] { return hits["/running.ab"] == 1; }));
   ASSERT_EQ(never.results.size(), 1u);
-  EXPECT_FALSE(never.results[0].has_value());
+  EXPECT_TRUE(IsNull(never.results[0]));
   EXPECT_TRUE(unsent->isDownloadError);
 
   ResManager::AbortDownloadByResItem(running);
@@ -271,7 +277,7 @@ TEST_F(DownloadQueueTest, AnAbortedDownloadEndsAtOnceWithNullAndIsNotJoined) {
   EXPECT_EQ(ResManager::downloadItemList().size(), 2u);
   Frames(1);
   ASSERT_EQ(first.results.size(), 1u);
-  EXPECT_FALSE(first.results[0].has_value());  // not retried
+  EXPECT_TRUE(IsNull(first.results[0]));  // not retried
   EXPECT_FALSE(second.called());
 
   release = true;
@@ -287,7 +293,7 @@ TEST_F(DownloadQueueTest, AnAbortedDownloadEndsAtOnceWithNullAndIsNotJoined) {
 TEST_F(DownloadQueueTest, AFileThatCannotBeWrittenFailsItsDownloadAndTheQueueGoesOn) {
   test::TestHttpServer server([&](httplib::Server& s) {
     s.Get(R"(/(\w+)\.ab)", [&](const httplib::Request&, httplib::Response& res) {
-      res.set_content("bundle", "application/octet-stream");
+      res.set_content(kBundle, "application/octet-stream");
     });
   });
   test::WriteFile(dataDir + "/blocker", "a file where a folder should be");
@@ -310,9 +316,9 @@ TEST_F(DownloadQueueTest, AFileThatCannotBeWrittenFailsItsDownloadAndTheQueueGoe
     ResManager::DownloadResItem(entry, withFile.handler());
     ResManager::Download(entry->abUrl, std::nullopt, withoutFile.handler(), -1);
     ASSERT_TRUE(FramesUntil([&] { return withFile.called(); }));
-    EXPECT_FALSE(withFile.results[0].has_value());
+    EXPECT_TRUE(IsNull(withFile.results[0]));
     ASSERT_EQ(withoutFile.results.size(), 1u);
-    EXPECT_FALSE(withoutFile.results[0].has_value());
+    EXPECT_TRUE(IsNull(withoutFile.results[0]));
     EXPECT_TRUE(entry->isDownloadError);
     EXPECT_FALSE(entry->abFileExists);
     EXPECT_FALSE(platform::files::Exists(c.file));
@@ -339,12 +345,12 @@ TEST_F(DownloadQueueTest, HandlersMayQueueTheirOwnUrlAgainOrThrow) {
   const std::string url = server.Url("/again.dat");
   Recorder later, after;
   RequestPtr firstRequest;
-  ResManager::Download(url, std::nullopt, ResLoadedHandler::from([&](const std::any& result) {
-                         firstRequest = std::any_cast<RequestPtr>(result);
+  ResManager::Download(url, std::nullopt, ResLoadedHandler::from([&](const ResLoaded& result) {
+                         firstRequest = std::get<RequestPtr>(result);
                          ResManager::Download(url, std::nullopt, later.handler(), -1);
                        }),
                        -1);
-  ResManager::Download(url, std::nullopt, ResLoadedHandler::from([](const std::any&) { throw std::runtime_error("boom"); }), -1);
+  ResManager::Download(url, std::nullopt, ResLoadedHandler::from([](const ResLoaded&) { throw std::runtime_error("boom"); }), -1);
   ResManager::Download(url, std::nullopt, after.handler(), -1);
   ASSERT_TRUE(FramesUntil([&] { return later.called(); }));
   ASSERT_NE(firstRequest, nullptr);
@@ -355,6 +361,212 @@ TEST_F(DownloadQueueTest, HandlersMayQueueTheirOwnUrlAgainOrThrow) {
   ASSERT_NE(later.request(), nullptr);
   EXPECT_EQ(later.request()->text(), "answer 2");
   EXPECT_EQ(later.results.size(), 1u);
+}
+
+// Answers that look complete to an HTTP client but are no bundle: each is a failed attempt, retried
+// like any other, and after the third nothing is on disk and nothing counts as present.
+TEST_F(DownloadQueueTest, ABundleBodyThatIsCutShortEmptyOrGarbageIsAFailedAttemptAndNothingIsWritten) {
+  const std::string half = kBundle.substr(0, kBundle.size() / 2);
+  std::string garbage(kBundle.size(), '\0');
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>(i * 7919 % 251);
+  const std::string length = std::to_string(kBundle.size());
+  struct Case {
+    const char* name;
+    std::string answer;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"half a body, no length, the connection closed", "HTTP/1.0 200 OK\r\n\r\n" + half, "bytes where the manifest says"},
+      {"twice the length announced, then closed", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(2 * kBundle.size()) + "\r\n\r\n" + kBundle,
+       "attempt 3 of 3"},
+      {"an empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", "bytes where the manifest says"},
+      {"garbage of the right length", "HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\n\r\n" + garbage, "no bundle archive"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RawHttpServer server([&](const std::string&) { return c.answer; });
+    ResItem* entry = AddEntry("broken" + std::to_string(n++) + ".ab", server.Url("/broken.ab"));
+    entry->size = static_cast<int32_t>(kBundle.size());
+    Recorder done;
+    ResManager::DownloadResItem(entry, done.handler());
+    ASSERT_TRUE(FramesUntil([&] { return done.called(); }));
+    EXPECT_EQ(server.requests(), 3);
+    ASSERT_EQ(done.results.size(), 1u);
+    EXPECT_TRUE(IsNull(done.results[0]));
+    EXPECT_TRUE(entry->isDownloadError);
+    EXPECT_FALSE(entry->abFileExists);
+    EXPECT_EQ(platform::files::ListFilesRecursive(dataDir), std::vector<std::string>{});
+    EXPECT_TRUE(HasWarning("Download of " + entry->abUrl + " failed (attempt 1 of 3)"));
+    EXPECT_TRUE(HasWarning(c.logged));
+    EXPECT_TRUE(HasWarning("Download of " + entry->abUrl + " given up after 3 failed attempts"));
+  }
+  // Without a catalogue entry a ".ab" file is still only written when it is an archive.
+  test::RawHttpServer garbled([&](const std::string&) { return cases[3].answer; });
+  Recorder done;
+  ResManager::Download(garbled.Url("/loose.ab"), dataDir + "/loose.ab", done.handler(), -1);
+  ASSERT_TRUE(FramesUntil([&] { return done.called(); }));
+  EXPECT_TRUE(IsNull(done.results[0]));
+  EXPECT_FALSE(platform::files::Exists(dataDir + "/loose.ab"));
+}
+
+TEST_F(DownloadQueueTest, FailedAttemptsLogTheUrlTheAttemptAndTheReason) {
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/busy.dat", [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
+  });
+  Recorder done;
+  const std::string url = server.Url("/busy.dat");
+  ResManager::Download(url, std::nullopt, done.handler(), -1);
+  ASSERT_TRUE(FramesUntil([&] { return done.called(); }));
+  for (int attempt = 1; attempt <= 3; ++attempt)
+    EXPECT_TRUE(HasWarning("Download of " + url + " failed (attempt " + std::to_string(attempt) + " of 3): HTTP status 503")) << attempt;
+  EXPECT_TRUE(HasWarning("Download of " + url + " given up after 3 failed attempts"));
+
+  const std::string closed = "http://127.0.0.1:1/refused.dat";  // nobody listens on port 1
+  Recorder refused;
+  ResManager::Download(closed, std::nullopt, refused.handler(), -1);
+  ASSERT_TRUE(FramesUntil([&] { return refused.called(); }));
+  EXPECT_TRUE(HasWarning("Download of " + closed + " failed (attempt 1 of 3): "));
+  bool hasCurlReason = false;
+  for (const std::string& line : engine::log::Captured())
+    if (line.find(closed + " failed (attempt 1 of 3): ") != std::string::npos && line.find("onnect") != std::string::npos) hasCurlReason = true;
+  EXPECT_TRUE(hasCurlReason);
+}
+
+// The second attempt asks for the rest only, and what is written is the whole bundle.
+TEST_F(DownloadQueueTest, ARetryContinuesAnInterruptedBundleWithARangeRequest) {
+  std::mutex mutex;
+  std::vector<std::string> ranges, ifRanges;
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/big.ab", [&](const httplib::Request& req, httplib::Response& res) {
+      bool first;
+      {
+        std::lock_guard lock(mutex);
+        ranges.push_back(req.get_header_value("Range"));
+        ifRanges.push_back(req.get_header_value("If-Range"));
+        first = ranges.size() == 1;
+      }
+      res.set_header("ETag", "\"v1\"");
+      if (first) {
+        // The connection drops after half the announced body.
+        res.set_content_provider(kBundle.size(), "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
+          if (offset >= kBundle.size() / 2) return false;
+          return sink.write(kBundle.data(), kBundle.size() / 2);
+        });
+        return;
+      }
+      res.set_content(kBundle, "application/octet-stream");  // httplib answers the range itself
+    });
+  });
+  ResItem* entry = AddEntry("big.ab", server.Url("/big.ab"));
+  entry->size = static_cast<int32_t>(kBundle.size());
+  Recorder done;
+  ResManager::DownloadResItem(entry, done.handler());
+  ASSERT_TRUE(FramesUntil([&] { return done.called(); }));
+  ASSERT_NE(done.request(), nullptr);
+  EXPECT_TRUE(done.request()->resumed());
+  EXPECT_EQ(done.request()->responseCode(), 206);
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges[0], "");
+  EXPECT_EQ(ranges[1], "bytes=" + std::to_string(kBundle.size() / 2) + "-");
+  EXPECT_EQ(ifRanges[1], "\"v1\"");
+  EXPECT_EQ(test::ReadFile(entry->abFile), kBundle);
+  EXPECT_TRUE(entry->abFileExists);
+}
+
+// Five bundles at a trickle each take several time limits in all, but data never stops for one.
+TEST_F(DownloadQueueTest, SlowButSteadyTransfersFinishTheStartupDownload) {
+  const std::string big = test::BundleBytes({{"Assets/Resources/big.txt", std::string(3000, 'x') + kBundle}});
+  ResManager::SetDefaultTimeout(0.5);
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get(R"(/slow(\d)\.ab)", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(big.size(), "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(100ms);
+        return sink.write(big.data() + offset, std::min<size_t>(big.size() - offset, big.size() / 15 + 1));
+      });
+    });
+  });
+  std::vector<ResItem*> entries;
+  for (int i = 0; i < 5; ++i) {
+    entries.push_back(AddEntry("slow" + std::to_string(i) + ".ab", server.Url("/slow" + std::to_string(i) + ".ab")));
+    entries.back()->size = static_cast<int32_t>(big.size());
+  }
+  auto start = std::chrono::steady_clock::now();
+  auto record = ResManager::LoadAbForGame();
+  auto deadline = start + 20s;
+  while (record->isLoading && std::chrono::steady_clock::now() < deadline) {
+    Frames(1);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_GT(std::chrono::steady_clock::now() - start, 1s);  // longer than two whole time limits
+  ASSERT_FALSE(record->isLoading);
+  EXPECT_TRUE(std::get<bool>(record->obj));
+  for (ResItem* entry : entries) EXPECT_EQ(test::ReadFile(entry->abFile), big) << entry->abFileName;
+  EXPECT_FALSE(HasWarning("failed (attempt"));
+}
+
+// A transfer that stops sending fails one time limit after its last byte, as an attempt that never
+// gets any data fails one time limit after it started. Here the retries ask for the rest (the server
+// allows ranges) and get nothing either.
+TEST_F(DownloadQueueTest, AStalledTransferStillFailsOnTime) {
+  using Clock = std::chrono::steady_clock;
+  std::atomic<bool> release{false};
+  std::mutex mutex;
+  std::vector<Clock::time_point> lastByte;  // per attempt: its last byte, or its start when it sent none
+  std::vector<std::string> ranges;
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/stall.dat", [&](const httplib::Request& req, httplib::Response& res) {
+      {
+        std::lock_guard lock(mutex);
+        lastByte.push_back(Clock::now());
+        ranges.push_back(req.get_header_value("Range"));
+      }
+      res.set_content_provider(1000, "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset > 0) {
+          WaitFor(release);
+          return false;
+        }
+        bool ok = sink.write(std::string(500, 's').data(), 500);
+        std::lock_guard lock(mutex);
+        lastByte.back() = Clock::now();
+        return ok;
+      });
+    });
+    s.Get("/silent.dat", [&](const httplib::Request&, httplib::Response& res) {
+      WaitFor(release);
+      res.set_content("late", "text/plain");
+    });
+  });
+  ResManager::SetDefaultTimeout(0.5);
+  Recorder stalled, silent;
+  auto start = Clock::now();
+  ResManager::Download(server.Url("/stall.dat"), std::nullopt, stalled.handler(), -1);
+  ResManager::Download(server.Url("/silent.dat"), std::nullopt, silent.handler(), -1);
+  std::vector<Clock::time_point> failedAt;
+  size_t warnings = 0;
+  ASSERT_TRUE(FramesUntil([&] {
+    size_t now = 0;
+    for (const std::string& line : engine::log::Captured())
+      if (line.find("/stall.dat failed (attempt") != std::string::npos) ++now;
+    for (; warnings < now; ++warnings) failedAt.push_back(Clock::now());
+    return stalled.called() && silent.called();
+  }));
+  auto silentTook = Clock::now() - start;
+  release = true;
+  EXPECT_TRUE(IsNull(stalled.results[0]));
+  EXPECT_TRUE(IsNull(silent.results[0]));
+  EXPECT_TRUE(HasWarning("No data received for 0.5 seconds"));
+  // Three silent attempts of 0.5 s each, one after the other.
+  EXPECT_GE(silentTook, 1500ms);
+  EXPECT_LT(silentTook, 4s);
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(lastByte.size(), 3u);
+  ASSERT_EQ(failedAt.size(), 3u);
+  EXPECT_EQ(ranges, (std::vector<std::string>{"", "bytes=500-", "bytes=500-"}));
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_GE(failedAt[i] - lastByte[i], 450ms) << i;
+    EXPECT_LT(failedAt[i] - lastByte[i], 1500ms) << i;
+  }
 }
 
 }  // namespace

@@ -23,20 +23,20 @@ struct Record {
 
 // What one handler was given, call by call.
 struct Recorder {
-  std::vector<std::any> results;
+  std::vector<ResLoaded> results;
   std::function<void()> onCall;
   ResLoadedHandler handler() {
-    return ResLoadedHandler::from([this](const std::any& result) {
+    return ResLoadedHandler::from([this](const ResLoaded& result) {
       results.push_back(result);
       if (onCall) onCall();
     });
   }
   Asset* asset(size_t i = 0) const {
-    return results.size() > i && results[i].has_value() ? std::any_cast<Asset*>(results[i]) : nullptr;
+    return results.size() > i && !IsNull(results[i]) ? std::get<Asset*>(results[i]) : nullptr;
   }
 };
 
-bool BoolObj(const ResAsyncResult& r) { return r.obj.has_value() && std::any_cast<bool>(r.obj); }
+bool BoolObj(const ResAsyncResult& r) { return std::holds_alternative<bool>(r.obj) && std::get<bool>(r.obj); }
 
 // An in-flight request whose progress the test sets.
 class HalfwayRequest : public platform::http::Request {
@@ -81,6 +81,8 @@ class LoadingTest : public test::EngineTest {
     return entries;
   }
   void OnServer(const std::string& file, const std::string& assets) { ASSERT_TRUE(test::WriteBundle(serverDir + "/" + file, Contents(assets))); }
+  // The size of a bundle file, as the manifest must state it for a download to count.
+  int Size(const std::string& path) { return static_cast<int>(std::filesystem::file_size(path)); }
   void OnDevice(const std::string& file, const std::string& assets) { ASSERT_TRUE(test::WriteBundle(dataDir + "/" + file, Contents(assets))); }
 
   void Prepare(const std::vector<Record>& records, const std::vector<std::string>& packageFiles = {}) {
@@ -124,8 +126,11 @@ TEST_F(LoadingTest, StartupDownloadWithNothingMissingIsDoneAtOnce) {
 
 TEST_F(LoadingTest, StartupDownloadWaitsForAllAndRetryFetchesOnlyTheMissingOne) {
   OnServer("a.ab", "a.txt");
+  OnServer("b.ab", "b.txt");
   OnServer("sub/c.ab", "c.txt");
-  Prepare({{"a.ab", "Assets/Resources/a.txt", 100}, {"b.ab", "Assets/Resources/b.txt", 300}, {"sub/c.ab", "Assets/Resources/c.txt", 600}});
+  const int a = Size(serverDir + "/a.ab"), b = Size(serverDir + "/b.ab"), c = Size(serverDir + "/sub/c.ab");
+  std::filesystem::rename(serverDir + "/b.ab", serverDir + "/b.later");  // not there for the first try
+  Prepare({{"a.ab", "Assets/Resources/a.txt", a}, {"b.ab", "Assets/Resources/b.txt", b}, {"sub/c.ab", "Assets/Resources/c.txt", c}});
   auto record = ResManager::LoadAbForGame();
   EXPECT_TRUE(record->isLoading);
   EXPECT_EQ(record->resItemList, (std::vector<ResItem*>{&Entry(0), &Entry(1), &Entry(2)}));
@@ -144,11 +149,11 @@ TEST_F(LoadingTest, StartupDownloadWaitsForAllAndRetryFetchesOnlyTheMissingOne) 
   EXPECT_TRUE(Entry(2).abFileExists);
   EXPECT_EQ(test::ReadFile(dataDir + "/sub/c.ab"), test::ReadFile(serverDir + "/sub/c.ab"));
   record->UpdateProgress();
-  EXPECT_EQ(record->bytesTotal, 1000.0f);
-  EXPECT_EQ(record->bytesLoaded, 700.0f);
-  EXPECT_FLOAT_EQ(record->progress, 0.7f);
+  EXPECT_EQ(record->bytesTotal, static_cast<float>(a + b + c));
+  EXPECT_EQ(record->bytesLoaded, static_cast<float>(a + c));
+  EXPECT_FLOAT_EQ(record->progress, static_cast<float>(a + c) / static_cast<float>(a + b + c));
 
-  OnServer("b.ab", "b.txt");
+  std::filesystem::rename(serverDir + "/b.later", serverDir + "/b.ab");
   auto retry = ResManager::LoadAbForGame();
   EXPECT_EQ(retry->resItemList, std::vector<ResItem*>{&Entry(1)});
   ASSERT_EQ(ResManager::downloadItemList().size(), 1u);
@@ -218,32 +223,33 @@ TEST_F(LoadingTest, LoadAsyncOfAPresentBundleCallsBackInsideTheCall) {
   EXPECT_EQ(r.asset()->text(), "a.txt");
   EXPECT_FALSE(record->isLoading);
   EXPECT_FALSE(record->hasResItemList);
-  EXPECT_EQ(std::any_cast<Asset*>(record->obj), r.asset());
+  EXPECT_EQ(std::get<Asset*>(record->obj), r.asset());
   EXPECT_EQ(record->UpdateProgress()->progress, 1.0f);
   EXPECT_TRUE(QueueEmpty());
 
   Recorder none;
   auto missing = ResManager::LoadAsync<engine::TextAsset>("nowhere.txt", none.handler(), 5);
   ASSERT_EQ(none.results.size(), 1u);
-  EXPECT_FALSE(none.results[0].has_value());
-  EXPECT_FALSE(missing->obj.has_value());
+  EXPECT_TRUE(IsNull(none.results[0]));
+  EXPECT_TRUE(IsNull(missing->obj));
 }
 
 TEST_F(LoadingTest, LoadAsyncDownloadsMissingDependencyAndBundleThenCallsBackOnce) {
   OnServer("dep.ab", "dep.txt");
   OnServer("main.ab", "main.txt");
   OnDevice("here.ab", "here.txt");
-  Prepare({{"dep.ab", "Assets/Resources/dep.txt", 40}, {"here.ab", "Assets/Resources/here.txt", 50},
-           {"main.ab", "Assets/Resources/main.txt", 60, 3, "0,1"}});
+  const int dep = Size(serverDir + "/dep.ab"), main = Size(serverDir + "/main.ab");
+  Prepare({{"dep.ab", "Assets/Resources/dep.txt", dep}, {"here.ab", "Assets/Resources/here.txt", 50},
+           {"main.ab", "Assets/Resources/main.txt", main, 3, "0,1"}});
   Recorder r;
   std::shared_ptr<ResAsyncResult> record;
   bool completeBeforeHandler = false;
-  r.onCall = [&] { completeBeforeHandler = record && !record->isLoading && record->obj.has_value(); };
+  r.onCall = [&] { completeBeforeHandler = record && !record->isLoading && !IsNull(record->obj); };
   record = ResManager::LoadAsync<engine::TextAsset>("main.txt", r.handler(), 7);
   EXPECT_TRUE(r.results.empty());
   EXPECT_TRUE(record->isLoading);
   EXPECT_EQ(record->resItemList, (std::vector<ResItem*>{&Entry(0), &Entry(2)}));
-  EXPECT_EQ(record->bytesTotal, 100.0f);
+  EXPECT_EQ(record->bytesTotal, static_cast<float>(dep + main));
   EXPECT_EQ(record->progress, 0.0f);
   ASSERT_EQ(ResManager::downloadItemList().size(), 2u);
   EXPECT_EQ(ResManager::downloadItemList()[0]->timeout, -1);
@@ -261,15 +267,16 @@ TEST_F(LoadingTest, LoadAsyncDownloadsMissingDependencyAndBundleThenCallsBackOnc
 
 TEST_F(LoadingTest, LoadAsyncWithAFailedDownloadGivesNullAfterAllFinished) {
   OnServer("main.ab", "main.txt");
-  Prepare({{"dep.ab", "Assets/Resources/dep.txt", 40}, {"main.ab", "Assets/Resources/main.txt", 60, 1, "0"}});
+  const int main = Size(serverDir + "/main.ab");
+  Prepare({{"dep.ab", "Assets/Resources/dep.txt", 40}, {"main.ab", "Assets/Resources/main.txt", main, 1, "0"}});
   Recorder r;
   auto record = ResManager::LoadAsync<engine::TextAsset>("main.txt", r.handler(), -1);
   ASSERT_TRUE(RunUntil([&] { return !r.results.empty(); }));
   ASSERT_EQ(r.results.size(), 1u);
-  EXPECT_FALSE(r.results[0].has_value());
+  EXPECT_TRUE(IsNull(r.results[0]));
   EXPECT_TRUE(QueueEmpty());
   EXPECT_FALSE(record->isLoading);
-  EXPECT_FLOAT_EQ(record->UpdateProgress()->progress, 0.6f);
+  EXPECT_FLOAT_EQ(record->UpdateProgress()->progress, static_cast<float>(main) / static_cast<float>(40 + main));
 }
 
 TEST_F(LoadingTest, ProgressSumsPresentBytesAndRunningDownloads) {
@@ -296,6 +303,36 @@ TEST_F(LoadingTest, ProgressSumsPresentBytesAndRunningDownloads) {
   ResManager::downloadItemList().clear();
 }
 
+// A downloaded bundle that does not open is dropped, so the next load fetches it anew; a broken
+// bundle of the package is the app's own and stays.
+TEST_F(LoadingTest, APresentBundleThatDoesNotOpenIsRemovedAndDownloadedAgainOnTheNextLoad) {
+  OnServer("a.ab", "a.txt");
+  test::WriteFile(dataDir + "/a.ab", "PK\x03\x04 not really an archive");
+  test::WriteFile(packageDir + "/p.ab", "also broken");
+  Prepare({{"a.ab", "Assets/Resources/a.txt", Size(serverDir + "/a.ab")}, {"p.ab", "Assets/Resources/p.txt"}}, {"p.ab"});
+  ASSERT_TRUE(Entry(0).abFileExists);
+
+  EXPECT_EQ(ResManager::Load<engine::TextAsset>("a.txt"), nullptr);
+  EXPECT_FALSE(Entry(0).abFileExists);
+  EXPECT_FALSE(std::filesystem::exists(dataDir + "/a.ab"));
+  auto log = engine::log::Captured();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "W Bundle " + dataDir + "/a.ab does not open; it was removed and it counts as absent, so the next load downloads it again"),
+            log.end());
+
+  Recorder r;
+  auto record = ResManager::LoadAsync<engine::TextAsset>("a.txt", r.handler(), -1);
+  EXPECT_TRUE(record->isLoading);
+  ASSERT_TRUE(RunUntil([&] { return !r.results.empty(); }));
+  ASSERT_NE(r.asset(), nullptr);
+  EXPECT_EQ(r.asset()->text(), "a.txt");
+  EXPECT_TRUE(Entry(0).abFileExists);
+
+  EXPECT_EQ(ResManager::Load<engine::TextAsset>("p.txt"), nullptr);
+  EXPECT_TRUE(Entry(1).abFileExists);
+  EXPECT_TRUE(std::filesystem::exists(packageDir + "/p.ab"));
+}
+
 // ---- scenes and unloading ----
 
 TEST_F(LoadingTest, LoadSceneWithHandlerCallsBackOnlyAfterTheSceneLoaded) {
@@ -312,7 +349,7 @@ TEST_F(LoadingTest, LoadSceneWithHandlerCallsBackOnlyAfterTheSceneLoaded) {
   EXPECT_NE(Entry(0).loadedBundle, nullptr);
   ASSERT_TRUE(RunUntil([&] { return !r.results.empty(); }, 20));
   ASSERT_EQ(r.results.size(), 1u);
-  EXPECT_FALSE(r.results[0].has_value());
+  EXPECT_TRUE(IsNull(r.results[0]));
   EXPECT_TRUE(sceneThereAtCall);
   ASSERT_NE(CoroutineManager::instance(), nullptr);  // the scheduler survived the scene change
 

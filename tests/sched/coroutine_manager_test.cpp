@@ -140,7 +140,7 @@ TEST_F(CoroutineManagerTest, PauseHandlersGetABoxedFlagOncePerRegistration) {
   std::vector<bool> seen;
   struct Listener {
     std::vector<bool>* seen;
-    void On(const std::any& flag) { seen->push_back(std::any_cast<bool>(flag)); }
+    void On(const ResLoaded& flag) { seen->push_back(std::get<bool>(flag)); }
   } l{&seen};
   ResLoadedHandler h = ResLoadedHandler::bind(&l, &Listener::On);
   CoroutineManager::AddApplicationPauseHandler(h);
@@ -355,3 +355,8 @@ TEST_F(CoroutineManagerTest, RoutinesRunOnTheManagerAndStopByHandle) {
 }
 
 }  // namespace
+
+// The binding layer marshals each of these cases and no other.
+static_assert(std::variant_size_v<ResLoaded> == 4);
+static_assert(std::is_same_v<std::variant_alternative_t<0, ResLoaded>, std::monostate>);
+static_assert(std::is_same_v<std::variant_alternative_t<3, ResLoaded>, bool>);

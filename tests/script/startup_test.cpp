@@ -55,6 +55,14 @@ TEST_F(ScriptTest, TheScriptBundleIsClosedAfterTheStart) {
   for (auto* bundle : engine::AssetBundle::GetAllLoadedAssetBundles()) EXPECT_EQ(bundle->path().find("scripts.ab"), std::string::npos);
 }
 
+TEST_F(ScriptTest, AfterTheStartTheScriptBundleOpensAgainForALoadThroughResManager) {
+  InstallBundle({{ScriptRuntimeManager::kAssemblyKey, TestAssembly()}, {"Assets/Resources/cfg/hello.txt", "hello from the bundle"}},
+                {ScriptRuntimeManager::kAssemblyKey, "Assets/Resources/cfg/hello.txt"});
+  ScriptRuntimeManager::Init(std::string("MainManager.Init"));
+  Call("Cases", "LoadText");
+  EXPECT_TRUE(Logged("loaded text hello from the bundle missing True")) << AllLogged();
+}
+
 // ---- failures: each ends Init with an error and starts nothing ----
 
 TEST_F(ScriptTest, NoCatalogueEntryFails) {

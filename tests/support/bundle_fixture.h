@@ -2,8 +2,12 @@
 // Writes small bundle files (zip archives, one entry per asset) for tests.
 #include <zip.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace test {
@@ -24,6 +28,18 @@ inline bool WriteBundle(const std::string& path, const std::map<std::string, std
     }
   }
   return zip_close(archive) == 0;
+}
+
+// The bytes of such a bundle, for a server to send.
+inline std::string BundleBytes(const std::map<std::string, std::string>& entries) {
+  std::string path = (std::filesystem::temp_directory_path() / ("gh-bundle-" + std::to_string(getpid()) + ".ab")).string();
+  if (!WriteBundle(path, entries)) return "";
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  in.close();
+  std::filesystem::remove(path);
+  return bytes.str();
 }
 
 }  // namespace test

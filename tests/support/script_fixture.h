@@ -23,7 +23,7 @@
 namespace test {
 
 class ScriptTest : public EngineTest {
- protected:
+ public:
   void SetUp() override {
     EngineTest::SetUp();
     engine::ui::RegisterUiComponents();

@@ -76,6 +76,23 @@ TEST_F(TransformUtilsTest, CloneSitsRightAfterTheSourceWithItsPlacement) {
   EXPECT_EQ(canvas->children()[1]->name(), "Named");
 }
 
+TEST_F(TransformUtilsTest, CloneUnderAnOffsetParentKeepsTheSourcesLocalPlacement) {
+  auto* panel = LayoutNode("Panel", canvas);
+  panel->transform().localPosition = {10, 20, -5};  // a depth offset, and a shift
+  panel->transform().localScale = {2, 2, 1};
+  auto* item = LayoutNode("Item", panel);
+  item->transform().localPosition = {3, 4, 7};
+  item->transform().localScale = {0.5f, 0.5f, 1};
+
+  GameObject* copy = TransformUtils::Clone(item);
+
+  EXPECT_EQ(copy->parent(), panel);
+  EXPECT_EQ(copy->transform().localPosition, item->transform().localPosition);
+  EXPECT_EQ(copy->transform().localScale, item->transform().localScale);
+  EXPECT_EQ(copy->position(), item->position());
+  EXPECT_EQ(copy->lossyScale(), item->lossyScale());
+}
+
 TEST_F(TransformUtilsTest, FindComponentLooksOnTheNodeOrAlongTheChildPath) {
   auto* panel = LayoutNode("Panel", canvas);
   auto* title = LayoutNode("Title", LayoutNode("Header", panel));

@@ -19,28 +19,31 @@ std::vector<AssetBundle*>& OpenBundles() {
 
 // Reads one whole entry. The declared size is checked against what the archive really yields, and
 // the extra read at the end lets libzip compare the checksum, so a damaged entry is refused
-// instead of being handed out short or corrupted.
-bool ReadEntry(zip_t* archive, zip_uint64_t index, std::vector<uint8_t>& out) {
+// instead of being handed out short or corrupted. Memory grows with the data that really arrives,
+// not with the size an entry claims, so a header that lies costs nothing.
+bool ReadEntry(zip_t* archive, zip_uint64_t index, std::vector<uint8_t>* out) {
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
   if (st.size > asset_store::kMaxAssetBytes) return false;
   zip_file_t* file = zip_fopen_index(archive, index, 0);
   if (!file) return false;
-  out.assign(static_cast<size_t>(st.size), 0);
+  if (out) out->clear();
+  uint8_t chunk[64 * 1024];
   zip_uint64_t total = 0;
   bool ok = true;
   while (ok && total < st.size) {
-    zip_int64_t n = zip_fread(file, out.data() + total, st.size - total);
-    if (n <= 0) ok = false;
-    else total += static_cast<zip_uint64_t>(n);
+    zip_int64_t n = zip_fread(file, chunk, std::min<zip_uint64_t>(sizeof chunk, st.size - total));
+    if (n <= 0) {
+      ok = false;
+    } else {
+      total += static_cast<zip_uint64_t>(n);
+      if (out) out->insert(out->end(), chunk, chunk + n);
+    }
   }
-  if (ok) {
-    uint8_t extra;
-    ok = zip_fread(file, &extra, 1) == 0;
-  }
+  if (ok) ok = zip_fread(file, chunk, 1) == 0;
   zip_fclose(file);
-  if (!ok) out.clear();
+  if (!ok && out) out->clear();
   return ok;
 }
 
@@ -80,6 +83,39 @@ AssetBundle* AssetBundle::LoadFromFile(const std::string& path) {
   return bundle;
 }
 
+bool AssetBundle::CheckArchive(const uint8_t* data, size_t size, std::string* reason) {
+  auto fail = [reason](std::string why) {
+    if (reason) *reason = std::move(why);
+    return false;
+  };
+  // The smallest archive is its 22-byte end record; libzip would take an empty buffer as an
+  // empty archive.
+  if (size < 22) return fail(size == 0 ? "empty" : "too short for an archive (" + std::to_string(size) + " bytes)");
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+  if (!archive) {
+    std::string why = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    if (source) zip_source_free(source);
+    return fail(why);
+  }
+  zip_error_fini(&error);
+  zip_int64_t count = zip_get_num_entries(archive, 0);
+  bool whole = count >= 0;
+  std::string why = whole ? "" : "no entry list";
+  for (zip_int64_t i = 0; whole && i < count; ++i) {
+    if (!ReadEntry(archive, static_cast<zip_uint64_t>(i), nullptr)) {
+      const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+      why = std::string("entry ") + (name ? name : std::to_string(i)) + " is damaged";
+      whole = false;
+    }
+  }
+  zip_discard(archive);  // also frees the source
+  return whole ? true : fail(why);
+}
+
 AssetBundle::~AssetBundle() {
   auto& open = OpenBundles();
   open.erase(std::remove(open.begin(), open.end(), this), open.end());
@@ -96,7 +132,7 @@ Asset* AssetBundle::LoadAsset(const std::string& name, bool (*accepts)(AssetKind
   AssetKind kind = AssetKindForName(name);
   if (!accepts(kind)) return nullptr;
   std::vector<uint8_t> bytes;
-  if (!ReadEntry(impl_->archive, entry->second, bytes)) return nullptr;
+  if (!ReadEntry(impl_->archive, entry->second, &bytes)) return nullptr;
   auto& slot = impl_->loaded[name];
   slot = std::make_unique<Asset>(name, kind, std::move(bytes));
   return slot.get();

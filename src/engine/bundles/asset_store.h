@@ -12,10 +12,6 @@ namespace engine::asset_store {
 // without destroying them).
 Asset* Keep(std::unique_ptr<Asset> asset);
 
-// A name that stays below the folder it is joined to: not empty, not absolute, no ".." segment, no
-// backslash, no NUL.
-bool IsContainedPath(std::string_view name);
-
 // Upper bound for one asset's data; a larger declared size is treated as a damaged entry rather
 // than an allocation the process may not survive.
 constexpr uint64_t kMaxAssetBytes = uint64_t{512} << 20;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/bundles/asset_store.h"
+#include "engine/file_read.h"
+#include "engine/paths.h"
 #include "engine/scene.h"
 
 namespace engine {
@@ -34,18 +36,6 @@ Asset* Keep(std::unique_ptr<Asset> asset) {
   return kept->back().get();
 }
 
-bool IsContainedPath(std::string_view name) {
-  if (name.empty() || name.front() == '/') return false;
-  if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
-    if (name.substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
 
 }  // namespace asset_store
 
@@ -64,12 +54,9 @@ std::optional<std::string> SceneFromOpenBundles(const std::string& name) {
 
 std::optional<std::string> SceneFromBuiltInResources(const std::string& name) {
   std::string relative = name.substr(kSceneNamePrefix.size());
-  if (!asset_store::IsContainedPath(relative)) return std::nullopt;
-  std::ifstream in(resources::Root() + "/" + relative + ".scene", std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  auto file = paths::JoinBelow(resources::Root(), relative + ".scene");
+  if (!file) return std::nullopt;
+  return ReadWholeFile(*file);
 }
 
 }  // namespace

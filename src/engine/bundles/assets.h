@@ -64,6 +64,9 @@ class AssetBundle : public Object {
  public:
   // Opens a bundle file; null (never a crash) for a missing, damaged or truncated archive.
   static AssetBundle* LoadFromFile(const std::string& path);
+  // True when `data` is a whole bundle: the archive opens and every entry reads back intact
+  // (sizes and checksums). Otherwise false, with the reason in `reason` when given.
+  static bool CheckArchive(const uint8_t* data, size_t size, std::string* reason = nullptr);
   ~AssetBundle() override;
 
   // The asset of that full name when its kind fits; null otherwise (also when the entry's data is

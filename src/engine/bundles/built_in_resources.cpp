@@ -8,6 +8,7 @@
 #include "engine/application.h"
 #include "engine/bundles/asset_store.h"
 #include "engine/bundles/assets.h"
+#include "engine/paths.h"
 
 namespace engine::resources {
 
@@ -58,7 +59,7 @@ std::string Root() { return Application::packageFolder() + "/Resources"; }
 
 Asset* Load(const std::string& path, bool (*accepts)(AssetKind)) {
   RegisterSceneSources();
-  if (!asset_store::IsContainedPath(path)) return nullptr;
+  if (!paths::IsSafeRelativePath(path)) return nullptr;
   std::filesystem::path full = std::filesystem::path(Root()) / path;
   std::string stem = full.filename().string();
   if (stem.empty()) return nullptr;

@@ -6,11 +6,11 @@
 
 namespace engine::ui {
 
-void UnityEvent::RemoveListener(const Listener& listener) {
+void ClickAction::RemoveListener(const Listener& listener) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
-void UnityEvent::Invoke() {
+void ClickAction::Invoke() {
   size_t count = listeners_.size();
   for (size_t i = 0; i < count && i < listeners_.size(); ++i) {
     Listener listener = listeners_[i];  // the list may grow (and move) while it runs

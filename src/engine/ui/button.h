@@ -9,8 +9,8 @@
 
 namespace engine::ui {
 
-// A list of argument-less listeners; removal finds equal callbacks (same function, same receiver).
-class UnityEvent {
+// What a button does when clicked: a list of argument-less listeners; removal finds equal callbacks (same function, same receiver).
+class ClickAction {
  public:
   using Listener = Callback<void()>;
   void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
@@ -50,7 +50,7 @@ class Button : public CloneableComponent<Button>,
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
-  UnityEvent onClick;
+  ClickAction onClick;
 
   void OnPointerDown(PointerEventData& data) override;
   void OnPointerUp(PointerEventData& data) override;

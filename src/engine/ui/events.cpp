@@ -24,35 +24,9 @@ State& S() {
   return *s;
 }
 
-template <class Handler>
-bool Has(Component* c) {
-  return dynamic_cast<Handler*>(c) != nullptr;
-}
+bool Handles(const Component* c, EventKind kind) { return c->handles(kind); }
 
-bool Handles(Component* c, EventKind kind) {
-  switch (kind) {
-    case EventKind::PointerDown: return Has<IPointerDownHandler>(c);
-    case EventKind::PointerUp: return Has<IPointerUpHandler>(c);
-    case EventKind::PointerClick: return Has<IPointerClickHandler>(c);
-    case EventKind::BeginDrag: return Has<IBeginDragHandler>(c);
-    case EventKind::Drag: return Has<IDragHandler>(c);
-    case EventKind::EndDrag: return Has<IEndDragHandler>(c);
-    case EventKind::Scroll: return Has<IScrollHandler>(c);
-  }
-  return false;
-}
-
-void Deliver(Component* c, EventKind kind, PointerEventData& data) {
-  switch (kind) {
-    case EventKind::PointerDown: dynamic_cast<IPointerDownHandler*>(c)->OnPointerDown(data); break;
-    case EventKind::PointerUp: dynamic_cast<IPointerUpHandler*>(c)->OnPointerUp(data); break;
-    case EventKind::PointerClick: dynamic_cast<IPointerClickHandler*>(c)->OnPointerClick(data); break;
-    case EventKind::BeginDrag: dynamic_cast<IBeginDragHandler*>(c)->OnBeginDrag(data); break;
-    case EventKind::Drag: dynamic_cast<IDragHandler*>(c)->OnDrag(data); break;
-    case EventKind::EndDrag: dynamic_cast<IEndDragHandler*>(c)->OnEndDrag(data); break;
-    case EventKind::Scroll: dynamic_cast<IScrollHandler*>(c)->OnScroll(data); break;
-  }
-}
+void Deliver(Component* c, EventKind kind, PointerEventData& data) { c->OnPointerEvent(kind, data); }
 
 bool HasActiveHandler(const GameObject* g, EventKind kind) {
   for (auto& c : g->components())

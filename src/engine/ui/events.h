@@ -1,7 +1,8 @@
 #pragma once
 // The UI event basics: which UI elements lie under a screen point, and delivery of one kind of
-// pointer event to an element. A component takes an event kind by deriving from its handler
-// interface. The pointer entry points below turn a press and release into down, up and click
+// pointer event to an element. A C++ component takes an event kind by deriving from its handler
+// interface; delivery goes through Component::handles / Component::OnPointerEvent, so a component
+// that forwards to a script can take exactly the kinds its script class implements. The pointer entry points below turn a press and release into down, up and click
 // events the way touch UIs do: the click goes to the element that took the down, if the release is
 // still over it.
 #include <vector>

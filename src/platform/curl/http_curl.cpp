@@ -4,6 +4,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/frame_loop.h"
@@ -43,12 +48,56 @@ Result Classify(CURLcode code, long status, bool hasStatus) {
     case CURLE_OUT_OF_MEMORY:
     case CURLE_FILESIZE_EXCEEDED:
       return Result::DataProcessingError;
+    case CURLE_RANGE_ERROR:
+      return hasStatus && status >= 400 ? Result::ProtocolError : Result::ConnectionError;
     default:
       return Result::ConnectionError;
   }
 }
 
-class CurlRequest final : public Request {
+// What an answer's headers say about continuing its body later.
+struct AnswerHeaders {
+  long status = 0;
+  std::string etag;
+  std::string lastModified;
+  std::string contentRange;
+  std::string contentEncoding;
+  curl_off_t contentLength = -1;
+};
+
+std::string_view TrimmedValue(std::string_view value) {
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  return value;
+}
+
+bool HeaderNameIs(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || line[name.size()] != ':') return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// "bytes <first>-<last>/<total>" with a known total; false for any other form.
+bool ParseContentRange(std::string_view value, curl_off_t& first, curl_off_t& last, curl_off_t& total) {
+  constexpr std::string_view unit = "bytes ";
+  if (!value.starts_with(unit)) return false;
+  value.remove_prefix(unit.size());
+  auto number = [&value](curl_off_t& out, char end) {
+    auto [next, error] = std::from_chars(value.data(), value.data() + value.size(), out);
+    if (error != std::errc() || next == value.data() || out < 0) return false;
+    value.remove_prefix(static_cast<size_t>(next - value.data()));
+    if (end == 0) return value.empty();
+    if (value.empty() || value.front() != end) return false;
+    value.remove_prefix(1);
+    return true;
+  };
+  return number(first, '-') && number(last, '/') && number(total, 0) && first <= last && last < total;
+}
+
+class CurlRequest final : public Request, public std::enable_shared_from_this<CurlRequest> {
+  using Clock = std::chrono::steady_clock;
+
  public:
   explicit CurlRequest(std::string url) : url_(std::move(url)) {}
   ~CurlRequest() override { ReleaseHandle(); }
@@ -61,14 +110,18 @@ class CurlRequest final : public Request {
   const std::vector<uint8_t>& bytes() const override { return body_; }
   std::string text() const override { return std::string(body_.begin(), body_.end()); }
   const std::string& error() const override { return error_; }
+  bool resumed() const override { return resumed_; }
 
   void Abort() override {
     if (isDone()) return;
+    aborted_ = true;
     Finish(Result::ConnectionError, "Request aborted");
   }
 
   // Returns false when curl cannot even set up the transfer; the request is then finished.
-  bool Begin(int timeoutSeconds) {
+  bool Begin(const GetOptions& options) {
+    stallLimit_ = std::chrono::duration<double>(std::max(0.001, options.stallSeconds));
+    lastData_ = Clock::now();
     easy_ = curl_easy_init();
     if (!easy_) {
       Finish(Result::ConnectionError, "Cannot create a transfer");
@@ -77,7 +130,7 @@ class CurlRequest final : public Request {
     curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
     curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
     curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(std::max(1, timeoutSeconds)));
+    // The time limit is the stall watchdog in Poll; curl's own limits would end slow transfers.
     // Package files are read through `file://`; servers may redirect between HTTP and HTTPS but
     // never onto the local disk.
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https,file");
@@ -86,13 +139,17 @@ class CurlRequest final : public Request {
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 8L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlRequest::OnBody);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlRequest::OnHeader);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &CurlRequest::OnProgress);
     curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+    if (!ContinueFrom(options.continueFrom)) {
+      curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
+    }
     if (curl_multi_add_handle(S().multi, easy_) != CURLM_OK) {
       Finish(Result::ConnectionError, "Cannot start the transfer");
       return false;
@@ -102,29 +159,140 @@ class CurlRequest final : public Request {
 
   CURL* easy() const { return easy_; }
 
+  // Ends a transfer that has gone without data for longer than its limit.
+  void CheckStall(Clock::time_point now) {
+    if (isDone() || now - lastData_ < stallLimit_) return;
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "No data received for %.3g seconds", stallLimit_.count());
+    web_ = IsWebAnswer();
+    Finish(Result::ConnectionError, reason);
+  }
+
   void Complete(CURLcode code) {
     long status = 0;
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
-    char* scheme = nullptr;
-    curl_easy_getinfo(easy_, CURLINFO_SCHEME, &scheme);
-    bool hasStatus = scheme && (std::string_view(scheme) == "HTTP" || std::string_view(scheme) == "HTTPS" ||
-                                std::string_view(scheme) == "http" || std::string_view(scheme) == "https");
+    const bool hasStatus = IsWebAnswer();
     responseCode_ = status;
+    if (rangeRefused_ || (code == CURLE_OK && hasStatus && IsRangeAnswer() && !TakeRangeAnswer())) code = CURLE_RANGE_ERROR;
     Result result = Classify(code, status, hasStatus);
     std::string reason;
-    if (code != CURLE_OK) {
+    if (code == CURLE_RANGE_ERROR && rangeRefused_) {
+      reason = "The server's partial answer does not continue the earlier body";
+    } else if (code != CURLE_OK) {
       reason = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
     } else if (result == Result::ProtocolError) {
       reason = "HTTP status " + std::to_string(status);
     }
     if (result == Result::Success) progress_ = 1;
+    web_ = hasStatus;
     Finish(result, std::move(reason));
   }
 
+  // An http(s) transfer, as opposed to a file:// read, which has no status and no ranges.
+  bool IsWebAnswer() const {
+    char* scheme = nullptr;
+    curl_easy_getinfo(easy_, CURLINFO_SCHEME, &scheme);
+    if (!scheme) return false;
+    std::string_view name(scheme);
+    return name == "HTTP" || name == "HTTPS" || name == "http" || name == "https";
+  }
+
  private:
+  // Where a later request may pick up this one's body: only a plain body from the start of the
+  // file that stopped early on the connection, never an error page or a decoded body (whose byte
+  // offsets are not the file's). A continuation that failed before any new data arrived passes
+  // on the body it was given.
+  std::shared_ptr<const CurlRequest> ContinuationSource() const {
+    if (result_ != Result::ConnectionError || !web_ || aborted_ || rangeRefused_) return nullptr;
+    if (!bodyStarted_) return earlier_;
+    if (body_.empty() || (answer_.status != 200 && answer_.status != 206)) return nullptr;
+    if (!answer_.contentEncoding.empty() && answer_.contentEncoding != "identity") return nullptr;
+    if (total_ >= 0 && static_cast<curl_off_t>(body_.size()) >= total_) return nullptr;
+    return shared_from_this();
+  }
+
+  // Asks for the rest of an interrupted body. False when there is nothing to continue.
+  bool ContinueFrom(const std::shared_ptr<const Request>& request) {
+    auto before = std::dynamic_pointer_cast<const CurlRequest>(request);
+    if (before) before = before->ContinuationSource();
+    if (!before || before->url_ != url_) return false;
+    earlier_ = std::move(before);
+    const AnswerHeaders& seen = earlier_->answer_;
+    // If-Range makes a server whose file changed send the whole new file instead of a piece.
+    std::string validator = !seen.etag.empty() && !seen.etag.starts_with("W/") ? seen.etag : seen.lastModified;
+    if (!validator.empty()) {
+      requestHeaders_ = curl_slist_append(requestHeaders_, ("If-Range: " + validator).c_str());
+      curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, requestHeaders_);
+    }
+    rangeText_ = std::to_string(earlier_->body_.size()) + "-";
+    curl_easy_setopt(easy_, CURLOPT_RANGE, rangeText_.c_str());
+    return true;
+  }
+
+  // A piece of the file: a 206, or, to a range request, a 200 that still names a range (some
+  // servers send that; it is not the whole file).
+  bool IsRangeAnswer() const { return answer_.status == 206 || (answer_.status == 200 && earlier_ && !answer_.contentRange.empty()); }
+
+  // A 206 answer continues the earlier body only when it starts exactly where that body ended and
+  // belongs to a file of the same length; then the two become one body.
+  bool TakeRangeAnswer() {
+    if (merged_) return true;
+    curl_off_t first = 0, last = 0, total = 0;
+    if (!earlier_ || !ParseContentRange(TrimmedValue(answer_.contentRange), first, last, total) ||
+        first != static_cast<curl_off_t>(earlier_->body_.size()) || (earlier_->total_ >= 0 && total != earlier_->total_) ||
+        (!answer_.contentEncoding.empty() && answer_.contentEncoding != "identity")) {
+      rangeRefused_ = true;
+      return false;
+    }
+    total_ = total;
+    body_.insert(body_.begin(), earlier_->body_.begin(), earlier_->body_.end());
+    earlier_.reset();
+    merged_ = true;
+    resumed_ = true;
+    return true;
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
+    auto* request = static_cast<CurlRequest*>(self);
+    size_t n = size * count;
+    request->lastData_ = Clock::now();
+    std::string_view line(data, n);
+    AnswerHeaders& answer = request->answer_;
+    if (line.starts_with("HTTP/")) {
+      // A new answer (after a redirect or a 100 Continue) replaces what the last one said.
+      answer = AnswerHeaders{};
+      size_t space = line.find(' ');
+      if (space != std::string_view::npos) std::from_chars(line.data() + space + 1, line.data() + line.size(), answer.status);
+    } else if (HeaderNameIs(line, "ETag")) {
+      answer.etag = TrimmedValue(line.substr(5));
+    } else if (HeaderNameIs(line, "Last-Modified")) {
+      answer.lastModified = TrimmedValue(line.substr(14));
+    } else if (HeaderNameIs(line, "Content-Range")) {
+      answer.contentRange = TrimmedValue(line.substr(14));
+    } else if (HeaderNameIs(line, "Content-Encoding")) {
+      answer.contentEncoding = TrimmedValue(line.substr(17));
+    } else if (HeaderNameIs(line, "Content-Length")) {
+      std::string_view value = TrimmedValue(line.substr(15));
+      curl_off_t length = -1;
+      if (std::from_chars(value.data(), value.data() + value.size(), length).ec == std::errc()) answer.contentLength = length;
+    }
+    return n;
+  }
+
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
     auto* request = static_cast<CurlRequest*>(self);
     size_t n = size * count;
+    request->lastData_ = Clock::now();
+    if (!request->bodyStarted_) {
+      request->bodyStarted_ = true;
+      const AnswerHeaders& answer = request->answer_;
+      if (request->IsRangeAnswer()) {
+        if (!request->TakeRangeAnswer()) return 0;  // curl ends the transfer; Complete says why
+      } else if (answer.status == 200) {
+        request->earlier_.reset();  // the server sent the whole file again: start over
+        if (answer.contentEncoding.empty() || answer.contentEncoding == "identity") request->total_ = answer.contentLength;
+      }
+    }
     try {
       request->body_.insert(request->body_.end(), data, data + n);
     } catch (const std::bad_alloc&) {
@@ -135,7 +303,10 @@ class CurlRequest final : public Request {
 
   static int OnProgress(void* self, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
     auto* request = static_cast<CurlRequest*>(self);
-    if (total > 0) request->progress_ = std::clamp(static_cast<float>(now) / static_cast<float>(total), 0.0f, 1.0f);
+    // A continued body counts what it already had, so progress does not fall back to zero.
+    curl_off_t had = request->merged_ ? static_cast<curl_off_t>(request->body_.size()) - now : 0;
+    if (had < 0) had = 0;
+    if (total > 0) request->progress_ = std::clamp(static_cast<float>(had + now) / static_cast<float>(had + total), 0.0f, 1.0f);
     return 0;
   }
 
@@ -147,11 +318,17 @@ class CurlRequest final : public Request {
 
   // The easy handle goes as soon as the transfer ends; the answer stays in the request.
   void ReleaseHandle() {
-    if (!easy_) return;
+    if (!easy_) {
+      curl_slist_free_all(requestHeaders_);
+      requestHeaders_ = nullptr;
+      return;
+    }
     CURL* easy = easy_;
     easy_ = nullptr;
     curl_multi_remove_handle(S().multi, easy);
     curl_easy_cleanup(easy);
+    curl_slist_free_all(requestHeaders_);
+    requestHeaders_ = nullptr;
     // Last: erasing may drop the map's reference, the last one to this object.
     auto& running = S().running;
     if (auto it = running.find(easy); it != running.end()) {
@@ -162,12 +339,28 @@ class CurlRequest final : public Request {
 
   std::string url_;
   CURL* easy_ = nullptr;
+  curl_slist* requestHeaders_ = nullptr;
   Result result_ = Result::InProgress;
   float progress_ = 0;
   long responseCode_ = 0;
   std::vector<uint8_t> body_;
   std::string error_;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
+
+  std::chrono::duration<double> stallLimit_{15};
+  Clock::time_point lastData_;
+
+  AnswerHeaders answer_;
+  bool web_ = false;            // an http(s) answer, as opposed to a file:// read
+  bool aborted_ = false;
+  bool bodyStarted_ = false;
+  curl_off_t total_ = -1;       // length of the whole file, when an answer said it
+  // Continuing an earlier body: the request that holds it, the range asked for.
+  std::shared_ptr<const CurlRequest> earlier_;
+  std::string rangeText_;
+  bool merged_ = false;
+  bool rangeRefused_ = false;
+  bool resumed_ = false;
 };
 
 }  // namespace
@@ -188,11 +381,17 @@ const char* ResultName(Result result) {
   return "Unknown";
 }
 
-std::shared_ptr<Request> Get(const std::string& url, int timeoutSeconds) {
+std::shared_ptr<Request> Get(const std::string& url, const GetOptions& options) {
   Start();
   auto request = std::make_shared<CurlRequest>(url);
-  if (request->Begin(timeoutSeconds)) S().running.emplace(request->easy(), request);
+  if (request->Begin(options)) S().running.emplace(request->easy(), request);
   return request;
+}
+
+std::shared_ptr<Request> Get(const std::string& url, int timeoutSeconds) {
+  GetOptions options;
+  options.stallSeconds = std::max(1, timeoutSeconds);
+  return Get(url, options);
 }
 
 void Poll() {
@@ -209,6 +408,12 @@ void Poll() {
     std::shared_ptr<CurlRequest> request = it->second;
     request->Complete(msg->data.result);
   }
+  // After the transfers had their turn, so data that waited in the socket counts as progress.
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<std::shared_ptr<CurlRequest>> running;
+  running.reserve(s.running.size());
+  for (auto& entry : s.running) running.push_back(entry.second);
+  for (auto& request : running) request->CheckStall(now);
 }
 
 void Start() {

@@ -74,12 +74,6 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 
 }  // namespace
 
-ScriptException::ScriptException(std::string type, std::string message, std::string stackTrace)
-    : std::runtime_error(type + ": " + message + (stackTrace.empty() ? "" : "\n" + stackTrace)),
-      type_(std::move(type)),
-      message_(std::move(message)),
-      stackTrace_(std::move(stackTrace)) {}
-
 void Initialize() {
   if (rootDomain) return;
   // A crash in host code then reaches the sanitizers' handlers, while managed null references

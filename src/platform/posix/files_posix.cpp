@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "engine/file_read.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -65,6 +66,8 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+bool WriteThrough(const std::string& temporaryFolder, const std::string& path, const void* data, size_t size, std::string* error);
+
 }  // namespace
 
 std::string Join(std::string_view a, std::string_view b) {
@@ -102,6 +105,17 @@ bool CreateDirectories(const std::string& path, std::string* error) {
 bool WriteAll(const std::string& path, const void* data, size_t size, std::string* error) {
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  return WriteThrough(folder, path, data, size, error);
+}
+
+bool WriteAllVia(const std::string& temporaryFolder, const std::string& path, const void* data, size_t size, std::string* error) {
+  return CreateDirectories(temporaryFolder, error) && WriteThrough(temporaryFolder, path, data, size, error);
+}
+
+namespace {
+bool WriteThrough(const std::string& temporaryFolder, const std::string& path, const void* data, size_t size, std::string* error) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) {
     SetError(error, "Cannot write " + path + ": no file name");
@@ -111,7 +125,7 @@ bool WriteAll(const std::string& path, const void* data, size_t size, std::strin
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    temporary = Join(folder, stem + RandomSuffix());
+    temporary = Join(temporaryFolder, stem + RandomSuffix());
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -143,6 +157,7 @@ bool WriteAll(const std::string& path, const void* data, size_t size, std::strin
   SyncFolder(folder);
   return true;
 }
+}  // namespace
 
 bool IsTemporaryFileName(std::string_view fileName) { return fileName.starts_with(kTemporaryPrefix); }
 
@@ -158,25 +173,36 @@ size_t RemoveTemporaryFiles(const std::string& folder) {
 }
 
 bool ReadAll(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return false;
-  out = std::move(text).str();
+  auto bytes = engine::ReadWholeFile(path);
+  if (!bytes) return false;
+  out = std::move(*bytes);
   return true;
 }
 
-std::vector<std::string> ListFilesRecursive(const std::string& folder) {
-  std::vector<std::string> out;
+namespace {
+bool IsInsideOrSame(const fs::path& root, const fs::path& path) {
+  auto [r, p] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+  return r == root.end();
+}
+
+// `folder` is listed under its own name; `root` is the listing's top folder, resolved. Linked
+// folders (and files) are followed while they lead to a place inside the root: a data folder may
+// hold links of its own. Links that lead out are not followed, and a folder already open on the
+// way down (`entered`) is not entered again, so a link back up cannot make the walk endless.
+void ListBelow(const std::string& folder, const fs::path& root, std::vector<fs::path>& entered, std::vector<std::string>& out) {
   std::error_code ec;
   std::vector<std::string> files, folders;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
-    // A linked folder is not entered: it could lead back up and never end.
-    if (it->is_directory(ec) && !it->is_symlink(ec)) {
+    std::error_code entryError;
+    const bool linked = it->is_symlink(entryError);
+    if (linked) {
+      fs::path target = fs::canonical(it->path(), entryError);
+      if (entryError || !IsInsideOrSame(root, target)) continue;
+    }
+    if (it->is_directory(entryError)) {
       folders.push_back(std::move(name));
-    } else if (it->is_regular_file(ec)) {
+    } else if (it->is_regular_file(entryError)) {
       files.push_back(std::move(name));
     }
   }
@@ -184,22 +210,25 @@ std::vector<std::string> ListFilesRecursive(const std::string& folder) {
   std::sort(folders.begin(), folders.end());
   for (const std::string& name : files) out.push_back(Join(folder, name));
   for (const std::string& name : folders) {
-    std::vector<std::string> below = ListFilesRecursive(Join(folder, name));
-    out.insert(out.end(), std::make_move_iterator(below.begin()), std::make_move_iterator(below.end()));
+    const std::string below = Join(folder, name);
+    fs::path resolved = fs::canonical(below, ec);
+    if (ec || std::find(entered.begin(), entered.end(), resolved) != entered.end()) continue;
+    entered.push_back(resolved);
+    ListBelow(below, root, entered, out);
+    entered.pop_back();
   }
+}
+}  // namespace
+
+std::vector<std::string> ListFilesRecursive(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  fs::path root = fs::canonical(folder, ec);
+  if (ec) return out;
+  std::vector<fs::path> entered{root};
+  ListBelow(folder, root, entered, out);
   return out;
 }
 
-bool IsSafeRelativePath(std::string_view name) {
-  if (name.empty() || name.front() == '/') return false;
-  if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
-  for (size_t start = 0; start <= name.size();) {
-    size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
-    if (name.substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
 
 }  // namespace platform::files

@@ -63,13 +63,14 @@ struct Writer {
       args += Apply(m.params[i].csIn, name);
     }
     std::string externName = script::binding::ExternName(all, index);
+    const char* access = m.internalOnly ? "internal " : "public ";
     Doc(out, m.doc, "  ");
     if (script::binding::IsDirect(all, index)) {
-      out << "  " << kIcall << "\n  public static extern " << m.result.cs << " " << m.name << "(" << publicParams << ");\n";
+      out << "  " << kIcall << "\n  " << access << "static extern " << m.result.cs << " " << m.name << "(" << publicParams << ");\n";
       return;
     }
     std::string call = externName + "(" + args + ")";
-    out << "  public " << (first ? "" : "static ") << m.result.cs << " " << m.name << "(" << publicParams << ") { ";
+    out << "  " << access << (first ? "" : "static ") << m.result.cs << " " << m.name << "(" << publicParams << ") { ";
     if (m.result.cs == "void") out << call << "; }\n";
     else out << "return " << Apply(m.result.csOut, call) << "; }\n";
     out << "  " << kIcall << "\n  static extern " << m.result.abiCs << " " << externName << "(" << externParams << ");\n";
@@ -130,7 +131,9 @@ std::string WriteCSharp(const TableText& all) {
       Doc(out, it->second->doc, "");
       out << "public partial class " << cls << (it->second->base[0] ? std::string(" : ") + it->second->base : "") << " {\n";
     } else {
-      out << "public static partial class " << cls << " {\n";
+      bool anyPublic = false;
+      for (const auto& m : all.members) anyPublic |= m.cls == cls && !m.internalOnly;
+      out << (anyPublic ? "public " : "") << "static partial class " << cls << " {\n";
     }
     for (size_t i = 0; i < all.members.size(); ++i) {
       if (all.members[i].cls != cls) continue;

@@ -9,7 +9,8 @@
 //   2. Add an entry to the file's `table`: Static<&Fn>{"Class", "Member", "param, names", "doc"},
 //      Instance<&Fn>{...} (Fn's first parameter is the receiver), Property<&Get, &Set>{"Class",
 //      "name", "doc"}, InstanceProperty<...>, Enum<E, N>{...} or Handle<T>{"Base", "doc", "EngineType"}.
-//   3. Add Fast as the last field only for calls that never block, call back or fail.
+//   3. Add Fast after the doc only for calls that never block, call back or fail (Static entries
+//      may add Internal after it for plumbing of the assembly itself, hidden from scripts).
 //   4. A new file: `namespace script_bindings::<file stem> { inline constexpr auto table = ...; }`.
 //   The C# signature follows from the C++ one; the script tests check both sides match.
 #include <string>
@@ -74,6 +75,6 @@ inline constexpr auto table = std::make_tuple(
                             "Starts a frame routine owned by this component (it stops when the component is destroyed)."},
     Instance<&StopRoutine>{"ScriptComponent", "StopCoroutine", "handle", "Stops a routine of this component."},
     Static<&script::RedirectGeneric>{"HostRuntime", "RedirectGeneric", "target, method, type",
-                                     "Used by GameObject.AddComponent<T> and GetComponent<T>; not for scripts."});
+                                     "The redirected generic methods of GameObject (AddComponent<T>, GetComponent<T>).", Wrapped, Internal});
 
 }  // namespace script_bindings::core

@@ -21,14 +21,29 @@ public class Clicky : ScriptComponent, IPointerClickHandler {
   public void OnPointerClick(PointerEventData data) { Log.Info("Clicky clicked at " + data.position.x + " " + data.position.y); }
 }
 
+public class ClickBreaker : ScriptComponent, IPointerClickHandler {
+  public void OnPointerClick(PointerEventData data) { throw new InvalidOperationException("the click handler broke"); }
+}
+
 public class Runner : ScriptComponent {
+  int steps;
+  // Uses its component, so the routine belongs to it even when the scheduler runs it.
   IEnumerator Count() {
-    for (int i = 0;; i++) {
-      Log.Info("tick " + i);
+    for (;; steps++) {
+      Log.Info("tick " + steps);
       yield return null;
     }
   }
-  void Start() { CoroutineManager.AddCoroutine(Count()); }
+  IEnumerator Own() {
+    for (int i = 0;; i++) {
+      Log.Info("own " + i);
+      yield return null;
+    }
+  }
+  void Start() {
+    CoroutineManager.AddCoroutine(Count());
+    StartCoroutine(Own());
+  }
 }
 
 public class Breaker : ScriptComponent {
@@ -94,6 +109,7 @@ public static class Cases {
   public static void AddRunner() { kept = GameObject.Create("runner"); kept.AddComponent<Runner>(); }
   public static void DestroyKept() { HostObject.Destroy(kept); }
   public static void AddClicky() { kept = GameObject.Create("clicky"); kept.AddComponent<Clicky>(); }
+  public static void AddClickBreaker() { kept = GameObject.Create("click-breaker"); kept.AddComponent<ClickBreaker>(); }
   public static void AddBreaker() { GameObject.Create("breaker").AddComponent<Breaker>(); }
 
   static IEnumerator Inner() {
@@ -138,6 +154,44 @@ public static class Cases {
     GameObject go = GameObject.Create("moved");
     TransformUtils.SetLocalPosition(go, new Vector3(1.5f, -2, 3));
     TransformUtils.SetLocalPositionY(go, 7);
+  }
+
+  public static void Collect() {
+    // Churn the nursery so surviving objects move, then collect everything.
+    for (int i = 0; i < 20000; i++) new object[4].GetHashCode();
+    GC.Collect();
+    GC.WaitForPendingFinalizers();
+    GC.Collect();
+  }
+
+  public static void ManagedNullReference() {
+    try {
+      string s = null;
+      Log.Info("length " + s.Length);
+    } catch (NullReferenceException) {
+      Log.Info("managed null reference caught");
+    }
+  }
+
+  public static void VectorResult() {
+    GameObject layout = GameObject.Find("layout");
+    TransformUtils.SetAnchoredPosition(layout, new Vector2(12.5f, -3));
+    Vector2 p = TransformUtils.GetAnchoredPosition(layout);
+    Log.Info("anchored " + p.x.ToString(System.Globalization.CultureInfo.InvariantCulture) + " " + p.y.ToString(System.Globalization.CultureInfo.InvariantCulture));
+  }
+
+  public static void LoadText() {
+    Asset a = ResManager.Load("cfg/hello.txt");
+    Log.Info("loaded text " + (a == null ? "null" : a.text) + " missing " + (ResManager.Load("cfg/none.txt") == null));
+  }
+
+  public static void NullCallback() {
+    try {
+      CoroutineManager.CallLater(null);
+      Log.Info("null callback taken");
+    } catch (ArgumentException e) {
+      Log.Info("null callback refused: " + e.Message);
+    }
   }
 
   public static void NullArgument() {

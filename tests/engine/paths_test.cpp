@@ -1,0 +1,76 @@
+#include "engine/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/file_read.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using namespace engine;
+
+TEST(Paths, SafeRelativePathsStayBelowTheirRoot) {
+  struct Case {
+    std::string name;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"a.ab", true},
+      {"sub/dir/a.ab", true},
+      {"./a.ab", true},
+      {"a..b.ab", true},
+      {"..a/b", true},
+      {"", false},
+      {"/etc/passwd", false},
+      {"..", false},
+      {"../a.ab", false},
+      {"sub/../../a.ab", false},
+      {"sub/..", false},
+      {"sub\\..\\a.ab", false},
+      {"a\\b.ab", false},
+      {std::string("a\0b.ab", 6), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(paths::IsSafeRelativePath(c.name), c.safe) << c.name;
+    EXPECT_EQ(paths::JoinBelow("/data", c.name).has_value(), c.safe) << c.name;
+  }
+  EXPECT_EQ(paths::JoinBelow("/data/", "a/b.ab"), "/data/a/b.ab");
+  EXPECT_EQ(paths::JoinBelow("/", "a"), "/a");
+}
+
+TEST(Paths, RelativeBelowFindsThePartUnderTheRootOrNothing) {
+  struct Case {
+    std::string root, path;
+    std::optional<std::string> relative;
+  };
+  const Case cases[] = {
+      {"/data", "/data/a.ab", "a.ab"},
+      {"/data/", "/data/ui/a.ab", "ui/a.ab"},
+      {"/data", "/data", std::nullopt},
+      {"/data", "/data/", std::nullopt},
+      {"/data", "/database/a.ab", std::nullopt},  // a sibling that shares the prefix
+      {"/data", "/data/../etc/passwd", std::nullopt},
+      {"/data", "/other/a.ab", std::nullopt},
+      {"", "/data/a.ab", std::nullopt},
+      {"/", "/a.ab", "a.ab"},
+  };
+  for (const Case& c : cases) {
+    auto got = paths::RelativeBelow(c.root, c.path);
+    EXPECT_EQ(got ? std::optional<std::string>(std::string(*got)) : std::nullopt, c.relative) << c.root << " " << c.path;
+  }
+}
+
+TEST(FileRead, ReadsWholeFilesAndRefusesWhatIsNone) {
+  const std::string dir = test::MakeTempDir("gh-read");
+  test::WriteFile(dir + "/bytes", std::string("a\0b\r\n", 5));
+  test::WriteFile(dir + "/empty", "");
+  EXPECT_EQ(ReadWholeFile(dir + "/bytes"), std::string("a\0b\r\n", 5));
+  EXPECT_EQ(ReadWholeFile(dir + "/empty"), "");
+  EXPECT_EQ(ReadWholeFile(dir + "/missing"), std::nullopt);
+  EXPECT_EQ(ReadWholeFile(dir), std::nullopt);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

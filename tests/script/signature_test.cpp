@@ -1,0 +1,70 @@
+// The script assembly is checked against the package's public key before any of it runs.
+#include "platform/signing.h"
+#include "support/script_fixture.h"
+
+namespace {
+
+class Signature : public test::ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    keys = platform::signing::MakeKeyPair();
+    assembly = TestAssembly();
+  }
+  void ShipKey(const std::string& text) { test::WriteFile(packageDir + "/" + ScriptRuntimeManager::kPublicKeyFile, text); }
+  std::string SignatureOf(const std::string& bytes) {
+    auto s = platform::signing::Sign({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, keys.secretKey);
+    return std::string(s.begin(), s.end());
+  }
+  void Install(std::map<std::string, std::string> entries) {
+    InstallBundle(entries);
+  }
+  platform::signing::KeyPair keys;
+  std::string assembly;
+};
+
+TEST_F(Signature, ASignedAssemblyRuns) {
+  ShipKey(platform::signing::ToHex(keys.publicKey) + "\n");
+  Install({{ScriptRuntimeManager::kAssemblyKey, assembly}, {ScriptRuntimeManager::kSignatureKey, SignatureOf(assembly)}});
+  ScriptRuntimeManager::Init(std::string("MainManager.Init"));
+  EXPECT_TRUE(Logged("MainManager.Init ran"));
+  EXPECT_FALSE(Logged("unverified"));
+}
+
+TEST_F(Signature, AMissingSignatureStopsTheStartBeforeAnyScriptRuns) {
+  ShipKey(platform::signing::ToHex(keys.publicKey));
+  Install({{ScriptRuntimeManager::kAssemblyKey, assembly}});
+  EXPECT_THROW(ScriptRuntimeManager::Init(std::string("MainManager.Init")), ScriptStartError);
+  EXPECT_FALSE(Logged("MainManager.Init ran"));
+}
+
+TEST_F(Signature, ATamperedAssemblyStopsTheStart) {
+  ShipKey(platform::signing::ToHex(keys.publicKey));
+  std::string tampered = assembly;
+  tampered[tampered.size() / 2] ^= 0x01;
+  Install({{ScriptRuntimeManager::kAssemblyKey, tampered}, {ScriptRuntimeManager::kSignatureKey, SignatureOf(assembly)}});
+  EXPECT_THROW(ScriptRuntimeManager::Init(std::string("MainManager.Init")), ScriptStartError);
+  EXPECT_FALSE(Logged("MainManager.Init ran"));
+}
+
+TEST_F(Signature, ASignatureByAnotherKeyStopsTheStart) {
+  ShipKey(platform::signing::ToHex(platform::signing::MakeKeyPair().publicKey));
+  Install({{ScriptRuntimeManager::kAssemblyKey, assembly}, {ScriptRuntimeManager::kSignatureKey, SignatureOf(assembly)}});
+  EXPECT_THROW(ScriptRuntimeManager::Init(std::string("MainManager.Init")), ScriptStartError);
+}
+
+TEST_F(Signature, ADamagedKeyFileStopsTheStart) {
+  ShipKey("not a key");
+  Install({{ScriptRuntimeManager::kAssemblyKey, assembly}, {ScriptRuntimeManager::kSignatureKey, SignatureOf(assembly)}});
+  EXPECT_THROW(ScriptRuntimeManager::Init(std::string("MainManager.Init")), ScriptStartError);
+  EXPECT_FALSE(Logged("MainManager.Init ran"));
+}
+
+TEST_F(Signature, WithoutAKeyTheAssemblyRunsUnverifiedWithAWarning) {
+  Install({{ScriptRuntimeManager::kAssemblyKey, assembly}});
+  ScriptRuntimeManager::Init(std::string("MainManager.Init"));
+  EXPECT_TRUE(Logged("W The script assembly is unverified")) << AllLogged();
+  EXPECT_TRUE(Logged("MainManager.Init ran"));
+}
+
+}  // namespace
