@@ -73,3 +73,28 @@ TEST_F(FrameThread, ADestroyedAdReportsNothingEvenWhenItsEventIsAlreadyQueued) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameThread, AReplacedNetworksAdsGoQuietAndDoNotDisturbTheNewOnes) {
+  Network();
+  std::shared_ptr<platform::ads::LoadedInterstitialAd> old, fresh;
+  platform::ads::LoadInterstitialAd("ca-app-pub-0000000000000001/0000000002", {}, [&](auto ad, auto) { old = ad; });
+  Settle();
+  ASSERT_TRUE(old);
+  Network();  // a new network hands out the same ids again
+  platform::ads::LoadInterstitialAd("ca-app-pub-0000000000000001/0000000002", {}, [&](auto ad, auto) { fresh = ad; });
+  Settle();
+  ASSERT_TRUE(fresh);
+  int opened = 0;
+  fresh->events.opened = [&] { ++opened; };
+  EXPECT_FALSE(old->CanShow());
+  old->Destroy();  // must not release the new network's ad of the same id
+  old.reset();
+  EXPECT_TRUE(fresh->CanShow());
+  fresh->Show();
+  Settle();
+  EXPECT_EQ(opened, 1);
+}
+
+}  // namespace

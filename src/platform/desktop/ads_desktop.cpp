@@ -50,6 +50,7 @@ struct Bridge {
   sim::Settings settings;
   std::unique_ptr<sim::Network> network;
   std::map<AdId, Dispatchable*> live;  // frame thread only
+  uint64_t generation = 0;              // bumped when Configure replaces the network
   bool hooked = false;
 };
 
@@ -59,6 +60,27 @@ Bridge& B() {
 }
 
 void ToFrameThread(std::function<void()> work) { engine::MainThread::Post(std::move(work)); }
+
+// An ad's entry in `live` and in the network it came from, released once; an ad of a network that
+// Configure has replaced touches neither.
+struct Registration {
+  AdId id = 0;
+  uint64_t generation = 0;
+  bool released = false;
+  Registration(AdId adId, Dispatchable* ad) : id(adId), generation(B().generation) { B().live[id] = ad; }
+  ~Registration() { Release(); }
+  Registration(const Registration&) = delete;
+  Registration& operator=(const Registration&) = delete;
+  // Still an ad of the running network, not yet released.
+  bool current() const { return !released && generation == B().generation; }
+  void Release() {
+    if (released) return;
+    released = true;
+    if (generation != B().generation) return;
+    B().live.erase(id);
+    if (B().network) B().network->Destroy(id);
+  }
+};
 
 void Dispatch(AdId id, const Event& event) {
   auto it = B().live.find(id);
@@ -114,10 +136,10 @@ class PauseWhileOpen {
 template <class Base>
 class SimFullScreenAd : public Base, public Dispatchable {
  public:
-  explicit SimFullScreenAd(AdId id) : id_(id) { B().live[id_] = this; }
+  explicit SimFullScreenAd(AdId id) : id_(id), registration_(id, this) {}
   ~SimFullScreenAd() override { Release(); }
 
-  bool CanShow() const override { return !destroyed_ && Net().CanShow(id_, desktop::Now()); }
+  bool CanShow() const override { return registration_.current() && Net().CanShow(id_, desktop::Now()); }
   void Destroy() override { Release(); }
 
   void Deliver(const Event& event) override {
@@ -145,7 +167,7 @@ class SimFullScreenAd : public Base, public Dispatchable {
 
  protected:
   void ShowAd() {
-    if (!destroyed_) Net().Show(id_, desktop::Now());
+    if (registration_.current()) Net().Show(id_, desktop::Now());
   }
   std::function<void(const EarnedReward&)> onReward_;
 
@@ -154,10 +176,10 @@ class SimFullScreenAd : public Base, public Dispatchable {
     if (destroyed_) return;
     destroyed_ = true;
     pauseWhileOpen_.Close();
-    B().live.erase(id_);
-    if (B().network) B().network->Destroy(id_);
+    registration_.Release();
   }
   AdId id_;
+  Registration registration_;
   bool destroyed_ = false;
   PauseWhileOpen pauseWhileOpen_;
 };
@@ -206,28 +228,27 @@ class SimBannerSlot : public BannerSlot, public Dispatchable {
   SimBannerSlot(const std::string& adUnitId, BannerSize size, BannerEdge position) {
     int w = static_cast<int>(std::lround(size.width * Density())), h = static_cast<int>(std::lround(size.height * Density()));
     id_ = Net().CreateBanner(adUnitId, w, h, position);
-    B().live[id_] = this;
+    registration_ = std::make_unique<Registration>(id_, this);
   }
   ~SimBannerSlot() override { Destroy(); }
 
   void LoadAd(const RequestOptions&) override {
-    if (!destroyed_) Net().LoadBanner(id_, desktop::Now());
+    if (registration_->current()) Net().LoadBanner(id_, desktop::Now());
   }
   void SetPosition(BannerEdge position) override {
-    if (!destroyed_) Net().SetBannerPosition(id_, position);
+    if (registration_->current()) Net().SetBannerPosition(id_, position);
   }
   void Show() override {
-    if (!destroyed_) Net().SetBannerVisible(id_, true);
+    if (registration_->current()) Net().SetBannerVisible(id_, true);
   }
   void Hide() override {
-    if (!destroyed_) Net().SetBannerVisible(id_, false);
+    if (registration_->current()) Net().SetBannerVisible(id_, false);
   }
   void Destroy() override {
     if (destroyed_) return;
     destroyed_ = true;
     pauseWhileOpen_.Close();
-    B().live.erase(id_);
-    if (B().network) B().network->Destroy(id_);
+    registration_->Release();
   }
   float GetWidthInPixels() const override { return width_; }
   float GetHeightInPixels() const override { return height_; }
@@ -258,6 +279,7 @@ class SimBannerSlot : public BannerSlot, public Dispatchable {
 
  private:
   AdId id_ = 0;
+  std::unique_ptr<Registration> registration_;
   bool destroyed_ = false;
   float width_ = 0, height_ = 0;
   PauseWhileOpen pauseWhileOpen_;
@@ -318,8 +340,12 @@ void ShowPrivacyOptionsForm(Completion onComplete) { ConsentCall(&sim::Network::
 namespace desktop {
 
 void Configure(const sim::Settings& settings) {
-  B().settings = settings;
-  B().network.reset();
+  auto& b = B();
+  b.settings = settings;
+  // Ads of the old network keep their objects but report nothing and release nothing any more.
+  b.live.clear();
+  ++b.generation;
+  b.network.reset();
 }
 
 sim::Settings ReadSteeringFile(const std::string& path) {

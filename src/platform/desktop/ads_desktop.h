@@ -9,7 +9,8 @@
 
 namespace platform::ads::desktop {
 
-// Replaces the settings; takes effect at the next first use (call before the SDK starts).
+// Replaces the settings and the network (a fresh one starts on next use); ads of the old network
+// stay objects but report nothing. Meant for start-up, before the SDK is used.
 void Configure(const sim::Settings& settings);
 // Reads and checks a steering file; throws std::invalid_argument naming the file and the bad field.
 sim::Settings ReadSteeringFile(const std::string& path);
