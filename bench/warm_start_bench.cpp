@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/local_time_servers.h"
 #include "support/process.h"
 
 namespace {
@@ -60,7 +61,8 @@ int main() {
 
   auto start = [&](const std::string& logName) {
     std::filesystem::remove(work + "/data/gamehost.log");
-    test::WaitExit(test::Spawn({bin, "run", "--package", work + "/package", "--data", work + "/data", "--platform", "android", "--headless", "--frames", "150"},
+    test::WaitExit(test::Spawn({bin, "run", "--package", work + "/package", "--data", work + "/data", "--platform", "android", "--headless", "--frames", "150",
+                                "--time-servers", test::ClosedTimeServersOption()},
                work + "/" + logName));
     std::string log = Read(work + "/data/gamehost.log");
     return StampOf(log, "Start-up reached the script runtime stage") - StampOf(log, "gamehost ");

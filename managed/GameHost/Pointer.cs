@@ -8,6 +8,8 @@ public sealed class PointerEventData {
   public Vector2 delta;
   /// <summary>Where the pointer went down.</summary>
   public Vector2 pressPosition;
+  /// <summary>Wheel steps: x to the right, y away from the player.</summary>
+  public Vector2 scrollDelta;
   /// <summary>0 left, 1 right, 2 middle.</summary>
   public int button;
   public int clickCount;

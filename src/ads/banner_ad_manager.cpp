@@ -70,7 +70,7 @@ void BannerAdManager::OnAdLoaded() {
   _bannerAdHeight = bannerAd->GetHeightInPixels();
   Report(AdAction::Loaded, admobBannerAdId);
   Report(AdAction::Show, admobBannerAdId);
-  onShowEvent.Invoke("BannerAdManager.onShowEvent");
+  onShowEvent.Invoke();
 }
 
 void BannerAdManager::OnAdFailedToLoad(const platform::ads::AdFailure& error) {
@@ -86,5 +86,5 @@ void BannerAdManager::OnAdOpened() {
 
 void BannerAdManager::OnAdClosed() {
   engine::log::Info("OnAdClosed");
-  onCloseEvent.Invoke("BannerAdManager.onCloseEvent");
+  onCloseEvent.Invoke();
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "ads/action_event.h"
+#include "engine/ui/event.h"
 #include "engine/object.h"
 #include "platform/ads.h"
 
@@ -19,8 +19,8 @@ class BannerAdManager {
   static float bannerAdWidth() { return _bannerAdWidth; }
   static float bannerAdHeight() { return _bannerAdHeight; }
 
-  static inline ActionEvent onShowEvent;
-  static inline ActionEvent onCloseEvent;
+  static inline engine::ui::Event<> onShowEvent;
+  static inline engine::ui::Event<> onCloseEvent;
 
   // Read-only views of the module state.
   static const std::optional<std::string>& adUnitId() { return admobBannerAdId; }

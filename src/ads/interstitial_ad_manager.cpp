@@ -123,7 +123,7 @@ void InterstitialAdManager::OnAdFailedToLoad(const platform::ads::AdFailure& err
 void InterstitialAdManager::OnAdOpening() {
   engine::log::Info("LoadedInterstitialAd OnAdOpening");
   ++AppOpenAdManager::preventTimes;
-  onShowEvent.Invoke("InterstitialAdManager.onShowEvent");
+  onShowEvent.Invoke();
 }
 
 void InterstitialAdManager::OnAdFailedToShow(const platform::ads::AdFailure& error) {
@@ -144,7 +144,7 @@ void InterstitialAdManager::OnAdClosed() {
   interstitialAd = nullptr;
   StartPrepare(0, true);
   ExecuteCallback(InterstitialAdResult::FINISHED);
-  onCloseEvent.Invoke("InterstitialAdManager.onCloseEvent");
+  onCloseEvent.Invoke();
 }
 
 void InterstitialAdManager::OnUserEarnedReward(const platform::ads::ImpressionValue&) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/action_event.h"
+#include "engine/ui/event.h"
 #include "ads/ad_results.h"
 #include "engine/object.h"
 #include "platform/ads.h"
@@ -26,8 +26,8 @@ class InterstitialAdManager {
   // refused with an error in the log.
   static void Play(InterstitialAdCallback callback);
 
-  static inline ActionEvent onShowEvent;
-  static inline ActionEvent onCloseEvent;
+  static inline engine::ui::Event<> onShowEvent;
+  static inline engine::ui::Event<> onCloseEvent;
 
   // Read-only views of the module state.
   static const std::optional<std::string>& adUnitId() { return admobInterstitialAdId; }

@@ -125,7 +125,7 @@ void RewardedAdManager::OnAdFailedToLoad(const platform::ads::AdFailure& error) 
 void RewardedAdManager::OnAdOpening() {
   engine::log::Info("LoadedRewardedAd OnAdOpening");
   ++AppOpenAdManager::preventTimes;
-  onShowEvent.Invoke("RewardedAdManager.onShowEvent");
+  onShowEvent.Invoke();
 }
 
 void RewardedAdManager::OnAdFailedToShow(const platform::ads::AdFailure& error) {
@@ -151,7 +151,7 @@ void RewardedAdManager::OnAdClosed() {
   } else {
     ExecuteCallback(RewardedAdResult::NOT_FINISHED);
   }
-  onCloseEvent.Invoke("RewardedAdManager.onCloseEvent");
+  onCloseEvent.Invoke();
 }
 
 void RewardedAdManager::OnUserEarnedReward(const platform::ads::ImpressionValue&) {

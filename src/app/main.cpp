@@ -6,6 +6,8 @@
 #include "app/pack.h"
 #include "app/player.h"
 #include "app/serve.h"
+#include "app/sntp_serve.h"
+#include "nettime/time_servers.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"gamehost: the resident host of a mobile puzzle game"};
@@ -23,6 +25,13 @@ int main(int argc, char** argv) {
   run->add_option("--ads", player.adsFile, "Steering file (JSON) of the simulated ad network")->check(CLI::ExistingFile);
   run->add_option("--platform", player.platform, "Platform to report: linux, android, ios, editor")
       ->check(CLI::IsMember({"linux", "android", "ios", "editor"}));
+  run->add_option("--time-servers", player.timeServers, "Time servers to ask instead of the public ones: HOST[:PORT],HOST[:PORT] (port 123 by default; IPv6 in [brackets])")
+      ->check([](const std::string& text) {
+        std::string error;
+        return ParseTimeServers(text, error) ? std::string() : error;
+      });
+  run->add_option("--review-fails", player.reviewFails, "Review step that fails: request or launch (default: none)")
+      ->check(CLI::IsMember({"request", "launch"}));
 
   pack::PackOptions packing;
   auto* packCommand = app.add_subcommand("pack", "Pack a content source into bundles, a manifest and a version answer");
@@ -50,6 +59,11 @@ int main(int argc, char** argv) {
   serveCommand->add_option("--seed", serving.seed, "Seed of the error and drop draws");
   serveCommand->add_flag("--log", serving.logRequests, "Print one line per request");
 
+  sntp::SntpServeOptions sntpServing;
+  auto* sntpCommand = app.add_subcommand("sntp-serve", "Answer SNTP requests on 127.0.0.1 (a local time server for --time-servers)");
+  sntpCommand->add_option("--port", sntpServing.port, "Port (0: ephemeral)")->check(CLI::Range(0, 65535));
+  sntpCommand->add_flag("--silent", sntpServing.silent, "Receive requests but never answer");
+
   CLI11_PARSE(app, argc, argv);
   if (*run) return RunPlayer(player);
   if (*packCommand) {
@@ -73,5 +87,6 @@ int main(int argc, char** argv) {
     }
   }
   if (*serveCommand) return serve::RunServe(serving);
+  if (*sntpCommand) return sntp::RunSntpServe(sntpServing);
   return 0;
 }

@@ -13,8 +13,10 @@
 #include "engine/render/frame_hooks.h"
 #include "engine/render/renderer.h"
 #include "engine/scene.h"
+#include "nettime/time_manager.h"
 #include "platform/app_services.h"
 #include "platform/desktop/ads_desktop.h"
+#include "platform/desktop/review_desktop.h"
 
 namespace {
 std::atomic<bool> stopRequested{false};
@@ -56,6 +58,8 @@ bool StartRenderer(const PlayerOptions& options) {
   };
   engine::render::AttachToFrameLoop(hooks);
   platform::ads::desktop::AttachView();
+  // The rating dialog needs someone to close it: only a window has that someone.
+  platform::review::desktop::SetShowDialog(!screenshot);
   return true;
 }
 
@@ -75,6 +79,14 @@ bool ConfigureAds(const PlayerOptions& options) {
   platform::ads::desktop::Configure(settings);
   return true;
 }
+
+void ConfigureReview(const PlayerOptions& options) {
+  using platform::review::desktop::FailingStep;
+  FailingStep step = options.reviewFails == "request" ? FailingStep::Request
+                     : options.reviewFails == "launch" ? FailingStep::Launch
+                                                       : FailingStep::None;
+  platform::review::desktop::SetFailingStep(step);
+}
 }  // namespace
 
 int RunPlayer(const PlayerOptions& options) {
@@ -87,12 +99,23 @@ int RunPlayer(const PlayerOptions& options) {
   engine::log::Info("gamehost " + engine::Application::version() + " (" + engine::Application::identifier() + "), package " +
                     engine::Application::packageFolder() + ", data " + engine::Application::dataFolder());
 
+  if (!options.timeServers.empty()) {
+    std::string error;
+    auto servers = ParseTimeServers(options.timeServers, error);
+    if (!servers) {
+      engine::log::Error("--time-servers: " + error);
+      return 1;
+    }
+    TimeManager::SetTimeServers(std::move(*servers));
+  }
+
   engine::MainThread::BindToCurrentThread();
   RegisterHostComponents();
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
+  ConfigureReview(options);
   if (!ConfigureAds(options)) return 1;
   if (!StartRenderer(options)) return 1;
   if (!engine::scenes::LoadScene(engine::Application::firstScene())) {

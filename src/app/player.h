@@ -11,6 +11,8 @@ struct PlayerOptions {
   std::string screenshotPath;  // non-empty: render offscreen and save this frame (then stop, without --frames)
   long screenshotFrame = 1;
   std::string adsFile;  // steering file of the simulated ad network; empty: its defaults
+  std::string timeServers;  // non-empty: "HOST[:PORT],..." replaces the public time servers
+  std::string reviewFails;  // "request" or "launch": the review step the desktop store fails
 };
 
 int RunPlayer(const PlayerOptions& options);

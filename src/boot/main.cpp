@@ -11,6 +11,7 @@
 #include "engine/settings.h"
 #include "engine/time.h"
 #include "loading/loading.h"
+#include "nettime/time_manager.h"
 #include "platform/app_services.h"
 #include "platform/social.h"
 #include "sched/coroutine_manager.h"
@@ -50,6 +51,7 @@ void Main::Start() {
   engine::LocalTime now = engine::WallClock::Now();
   engine::Random::InitState(SeedFromTime(now.hour, now.minute, now.second, now.millisecond));
   Init();
+  TimeManager::Init();
   analytics::NewDesignEvent(std::string("EnterProgress:") + "Loading");
   if (engine::GameObject* object = engine::GameObject::Find("Loading")) loading = object->GetComponent<Loading>();
   StartCoroutine(Run());

@@ -5,6 +5,7 @@
 #include "engine/ui/registration.h"
 #include "loading/loading.h"
 #include "sched/coroutine_manager.h"
+#include "ui/registration.h"
 
 void RegisterHostComponents() {
   engine::RegisterAudioComponents();
@@ -12,4 +13,5 @@ void RegisterHostComponents() {
   RegisterSchedComponents();
   RegisterBootComponents();
   RegisterLoadingComponents();
+  RegisterUiHelperComponents();
 }

@@ -297,6 +297,7 @@ ScriptRef PointerEventToScript(const engine::ui::PointerEventData& data) {
   rt::SetField(object, rt::FindField(klass, "position"), &data.position);
   rt::SetField(object, rt::FindField(klass, "delta"), &data.delta);
   rt::SetField(object, rt::FindField(klass, "pressPosition"), &data.pressPosition);
+  rt::SetField(object, rt::FindField(klass, "scrollDelta"), &data.scrollDelta);
   rt::SetField(object, rt::FindField(klass, "button"), &data.button);
   rt::SetField(object, rt::FindField(klass, "clickCount"), &data.clickCount);
   ScriptRef press = ToScript(data.pointerPress.get(), "GameObject");

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "app/sntp_serve.h"
 #include "support/engine_fixture.h"
 #include "support/process.h"
 
@@ -21,6 +22,7 @@ class ColdStart : public ::testing::Test {
     work = test::MakeTempDir("gh-cold");
     std::filesystem::copy(std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", work + "/package", std::filesystem::copy_options::recursive);
     ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "pack", std::string(GAMEHOST_SOURCE_DIR) + "/samples/content", "--out", work + "/site"}, work + "/pack.log")), 0);
+    ASSERT_NE(timeServer.Start(), 0) << timeServer.error();
   }
   void TearDown() override {
     if (server > 0) {
@@ -48,21 +50,25 @@ class ColdStart : public ::testing::Test {
   }
   int Run(int frames) {
     return test::WaitExit(test::Spawn({GAMEHOST_BINARY, "run", "--package", work + "/package", "--data", work + "/data", "--platform", "android", "--headless",
-                       "--frames", std::to_string(frames)},
+                       "--frames", std::to_string(frames), "--time-servers", timeServer.endpoint() + "," + timeServer.endpoint()},
                       work + "/run.log"));
   }
-  std::vector<std::string> DesignEvents() {
+  // The design events without (`withTime` false) or only with (true) the network clock's.
+  std::vector<std::string> DesignEvents(bool withTime = false) {
     std::vector<std::string> ids;
     std::istringstream in(test::ReadFile(work + "/data/analytics.jsonl"));
     for (std::string line; std::getline(in, line);) {
       auto j = nlohmann::json::parse(line);
-      if (j["kind"] == "design") ids.push_back(j["fields"]["eventId"]);
+      if (j["kind"] != "design") continue;
+      std::string id = j["fields"]["eventId"];
+      if ((id.rfind("ServerTimes:", 0) == 0) == withTime) ids.push_back(id);
     }
     return ids;
   }
 
   std::string work;
   pid_t server = -1;
+  sntp::Responder timeServer;  // the player's time server, in this process on 127.0.0.1
 };
 
 TEST_F(ColdStart, ReachesTheScriptStageWithTheBundlesAndTheManifestCopy) {
@@ -81,6 +87,9 @@ TEST_F(ColdStart, ReachesTheScriptStageWithTheBundlesAndTheManifestCopy) {
   EXPECT_EQ(events[0], "EnterProgress:Loading");
   EXPECT_EQ(events[1], "LoadVersion:Start:1.0.0");
   EXPECT_EQ(events[2], "LoadVersion:Success:1.0.0:127");
+  // The network clock asked the local time server once and took its answer.
+  EXPECT_EQ(DesignEvents(true), (std::vector<std::string>{"ServerTimes:Connect", "ServerTimes:ConnectSuccess"}));
+  EXPECT_EQ(timeServer.requests().size(), 1u);
 }
 
 TEST_F(ColdStart, WithTheServerNotAnsweringAReleaseBuildTakesThePackageVersionAfterTheTimeLimit) {

@@ -3,8 +3,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,40 @@ TEST_F(ToolsCli, PackErrorsExitNonZeroWithTheReason) {
   EXPECT_EQ(Run({"pack", dir + "/content", "--out", dir + "/site"}), 1);
   EXPECT_NE(test::ReadFile(dir + "/err.txt").find("depends on unknown bundle \"b.ab\""), std::string::npos);
   EXPECT_FALSE(fs::exists(dir + "/site"));
+}
+
+TEST_F(ToolsCli, SntpServeAnswersInServerModeUntilSigterm) {
+  pid_t pid = test::Spawn({GAMEHOST_BINARY, "sntp-serve", "--port", "0"}, dir + "/sntp.txt", dir + "/sntp-err.txt");
+  const std::string prefix = "127.0.0.1:";
+  std::string printed;
+  for (int i = 0; i < 500 && printed.find('\n') == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    printed = test::ReadFile(dir + "/sntp.txt");
+  }
+  auto at = printed.find(prefix);
+  ASSERT_NE(at, std::string::npos) << printed << test::ReadFile(dir + "/sntp-err.txt");
+  int port = std::atoi(printed.c_str() + at + prefix.size());
+  ASSERT_GT(port, 0);
+
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(static_cast<uint16_t>(port));
+  peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer), 0);
+  unsigned char request[48] = {0x1B};
+  request[40] = 0xE9;  // a transmit time the answer must carry back as its originate time
+  ASSERT_EQ(send(fd, request, sizeof request, 0), 48);
+  pollfd wait{fd, POLLIN, 0};
+  ASSERT_EQ(poll(&wait, 1, 5000), 1);
+  unsigned char answer[100];
+  ASSERT_EQ(recv(fd, answer, sizeof answer, 0), 48);
+  close(fd);
+  EXPECT_EQ(answer[0] & 7, 4);  // server mode
+  EXPECT_EQ(answer[24], 0xE9);
+  EXPECT_GE(answer[40], 0xE9);  // seconds since 1900 of a date after 2024
+  kill(pid, SIGTERM);
+  EXPECT_EQ(test::WaitExit(pid), 0);
 }
 
 // A socket listening on 127.0.0.1 at an ephemeral port; `sharing` sets the options another server

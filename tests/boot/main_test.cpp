@@ -84,26 +84,39 @@ TEST_F(BootTest, StartSequenceRunsInOrder) {
   EXPECT_TRUE(platform::appservices::HasDefaultInstance());
 
   auto events = AnalyticsLines();
-  ASSERT_GE(events.size(), 2u);
+  ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events[0]["kind"], "initialize");  // initialised during Init, before the first event
+  // The network clock starts (step 4) before the first progress event (step 5); its query's first
+  // event goes out inside TimeManager.Init.
   EXPECT_EQ(events[1]["kind"], "design");
-  EXPECT_EQ(events[1]["fields"]["eventId"], "EnterProgress:Loading");
+  EXPECT_EQ(events[1]["fields"]["eventId"], "ServerTimes:Connect");
+  EXPECT_EQ(events[2]["kind"], "design");
+  EXPECT_EQ(events[2]["fields"]["eventId"], "EnterProgress:Loading");
 
   EXPECT_EQ(engine::Application::targetFrameRate(), 60);
   EXPECT_TRUE(engine::GameObject::Find("AnalyticsSettings")->keptAcrossScenes());
+}
+
+TEST_F(BootTest, StartSequenceStartsTheNetworkClockOnTheDeviceTime) {
+  engine::WallClock::SetUtcSourceForTesting([] { return std::chrono::system_clock::time_point(std::chrono::seconds(1'900'000'000)); });
+  Boot();
+  EXPECT_NE(TimeManager::currentClient(), nullptr);
+  EXPECT_EQ(TimeManager::timestamp(), 1'900'000'000);
+  EXPECT_FALSE(TimeManager::enabled());
 }
 
 TEST_F(BootTest, OnIosAnalyticsStartsOnlyWithTheTrackingAnswer) {
   ConfigureApp(engine::RuntimePlatform::IPhonePlayer);
   Boot();
   auto events = AnalyticsLines();
-  ASSERT_EQ(events.size(), 2u);
+  ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0]["kind"], "tracking_request");
-  EXPECT_EQ(events[1]["fields"]["eventId"], "EnterProgress:Loading");
+  EXPECT_EQ(events[1]["fields"]["eventId"], "ServerTimes:Connect");
+  EXPECT_EQ(events[2]["fields"]["eventId"], "EnterProgress:Loading");
   Frames(1);  // the answer reaches the frame thread
   events = AnalyticsLines();
-  ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[2]["kind"], "initialize");
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[3]["kind"], "initialize");
   EXPECT_EQ(Main::platform, EnumPLATFORM::android);  // android on every device
 }
 

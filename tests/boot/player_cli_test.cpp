@@ -13,6 +13,7 @@
 
 #include "ads/main_define.h"
 #include "support/engine_fixture.h"
+#include "support/local_time_servers.h"
 #include "support/process.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 TEST(PlayerCli, RunsTheSamplePackageForAFixedNumberOfFrames) {
   std::string data = test::MakeTempDir("gh-cli");
   pid_t pid = test::Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data, "--headless",
-                     "--frames", "120"});
+                     "--frames", "120", "--time-servers", test::ClosedTimeServersOption()});
   EXPECT_EQ(test::WaitExit(pid), 0);
   std::string log = test::ReadFile(data + "/gamehost.log");
   EXPECT_NE(log.find("------start------"), std::string::npos);
@@ -31,7 +32,8 @@ TEST(PlayerCli, RunsTheSamplePackageForAFixedNumberOfFrames) {
 
 TEST(PlayerCli, StopsCleanlyOnSigterm) {
   std::string data = test::MakeTempDir("gh-cli");
-  pid_t pid = test::Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data, "--headless"});
+  pid_t pid = test::Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data, "--headless",
+                     "--time-servers", test::ClosedTimeServersOption()});
   // The handlers are in place once the start scene runs; a slow machine may take a while to get there.
   for (int i = 0; i < 1000 && test::ReadFile(data + "/gamehost.log").find("------start------") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -44,7 +46,7 @@ TEST(PlayerCli, StopsCleanlyOnSigterm) {
 TEST(PlayerCli, AHeadlessRunStartsTheAdsAndRequestsEveryPooledFormat) {
   std::string data = test::MakeTempDir("gh-cli");
   pid_t pid = test::Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data, "--headless",
-                           "--frames", "90"});
+                           "--frames", "90", "--time-servers", test::ClosedTimeServersOption()});
   EXPECT_EQ(test::WaitExit(pid), 0);
   EXPECT_NE(test::ReadFile(data + "/gamehost.log").find("MobAdsManager.Init"), std::string::npos);
   std::set<std::pair<std::string, std::string>> requests;
@@ -63,7 +65,7 @@ TEST(PlayerCli, ABadAdsSteeringFileIsAClearErrorAtStart) {
   std::string data = test::MakeTempDir("gh-cli");
   test::WriteFile(data + "/ads.json", R"({"rewarded": {"fillRate": 1.5}})");
   pid_t pid = test::Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data, "--headless",
-                           "--frames", "5", "--ads", data + "/ads.json"},
+                           "--frames", "5", "--ads", data + "/ads.json", "--time-servers", test::ClosedTimeServersOption()},
                           data + "/out.txt");
   EXPECT_EQ(test::WaitExit(pid), 1);
   std::string out = test::ReadFile(data + "/out.txt");
@@ -73,8 +75,19 @@ TEST(PlayerCli, ABadAdsSteeringFileIsAClearErrorAtStart) {
 }
 
 TEST(PlayerCli, MissingPackageIsAClearError) {
-  pid_t pid = test::Spawn({GAMEHOST_BINARY, "run", "--package", "/nonexistent/package", "--headless", "--frames", "1"});
+  pid_t pid = test::Spawn({GAMEHOST_BINARY, "run", "--package", "/nonexistent/package", "--headless", "--frames", "1", "--time-servers",
+                     test::ClosedTimeServersOption()});
   EXPECT_NE(test::WaitExit(pid), 0);
+}
+
+TEST(PlayerCli, MalformedTimeServersAreAClearError) {
+  std::string data = test::MakeTempDir("gh-cli");
+  pid_t pid = test::Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data, "--headless",
+                           "--frames", "1", "--time-servers", "[::1:123"},
+                          data + "/out.txt");
+  EXPECT_NE(test::WaitExit(pid), 0);
+  EXPECT_NE(test::ReadFile(data + "/out.txt").find("no closing ]"), std::string::npos) << test::ReadFile(data + "/out.txt");
+  std::filesystem::remove_all(data);
 }
 
 }  // namespace

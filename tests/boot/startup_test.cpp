@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/time.h"
 #include "engine/ui/events.h"
+#include "engine/ui/pointer_input.h"
 #include "engine/ui/rect_transform.h"
 #include "loading/loading.h"
 #include "platform/files.h"
@@ -123,19 +124,13 @@ class StartupTest : public test::BootTest {
     Main* m = main();
     return m && m->stage() == 4;
   }
-  std::vector<std::string> DesignEvents() {
-    std::vector<std::string> ids;
-    for (auto& line : AnalyticsLines())
-      if (line["kind"] == "design") ids.push_back(line["fields"]["eventId"]);
-    return ids;
-  }
   bool RetryShown() {
     auto* screen = engine::GameObject::FindObjectOfType<Loading>();
     return screen && screen->button && screen->button->gameObject()->activeSelf();
   }
   void PressRetry() {
     auto* screen = engine::GameObject::FindObjectOfType<Loading>();
-    engine::ui::events::Click(engine::ui::RectOf(screen->button->gameObject())->worldRect().center());
+    engine::ui::input::Click(engine::ui::RectOf(screen->button->gameObject())->worldRect().center());
   }
 
   // The start scene without one of its objects (and that object's children).
@@ -239,7 +234,7 @@ TEST_F(StartupTest, ColdStartTakesVersionManifestAndBundlesFromTheServerThatAnsw
   EXPECT_TRUE(std::filesystem::exists(dataDir + "/core.ab"));
   EXPECT_TRUE(std::filesystem::exists(dataDir + "/ui/menu.ab"));
   EXPECT_FALSE(std::filesystem::exists(dataDir + "/levels.ab"));  // level 3 waits until a load asks for it
-  auto events = DesignEvents();
+  auto events = DesignEventsWithoutTime();
   std::vector<std::string> expected = {"EnterProgress:Loading", "LoadVersion:Start:1.0.0", "LoadVersion:Success:1.0.0:127"};
   EXPECT_EQ(events, expected);
 }
@@ -328,7 +323,7 @@ TEST_F(StartupTest, ReleaseBuildGivesUpOnPendingServersInTheFourthWholeSecond) {
   EXPECT_EQ(main()->version, "1");
   auto lines = engine::log::Captured();
   EXPECT_NE(IndexOf(lines, "W 加载manifest_version文件超时，放弃加载，使用包里的版本"), std::string::npos);
-  auto events = DesignEvents();
+  auto events = DesignEventsWithoutTime();
   EXPECT_EQ(events.back(), "LoadVersion:DownLoadFail:1.0.0");
   // The package's own manifest, read from the package: no manifest request to any server.
   EXPECT_EQ(server.manifestRequests, 0);
@@ -346,7 +341,7 @@ TEST_F(StartupTest, ReleaseBuildWithEveryServerFailingStartsOnThePackageVersionA
   EXPECT_EQ(main()->version, "1");
   auto lines = engine::log::Captured();
   EXPECT_EQ(IndexOf(lines, "W 加载manifest_version文件超时，放弃加载，使用包里的版本"), std::string::npos);
-  auto events = DesignEvents();
+  auto events = DesignEventsWithoutTime();
   EXPECT_EQ(std::count(events.begin(), events.end(), "LoadVersion:DownLoadFail:1.0.0"), 0);
 }
 

@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/events.h"
+#include "engine/ui/pointer_input.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "support/engine_fixture.h"
@@ -54,41 +56,41 @@ TEST_F(UiEventsTest, RaycastListsElementsUnderThePointFrontToBack) {
 }
 
 TEST_F(UiEventsTest, AClickOnTheLabelReachesTheButtonOnce) {
-  ui::events::Click({100, 50});
+  ui::input::Click({100, 50});
   EXPECT_EQ(clicks, 1);
-  ui::events::Click({10, 10});
-  ui::events::Click({100, 50}, 1);  // right button
+  ui::input::Click({10, 10});
+  ui::input::Click({100, 50}, 1);  // right button
   EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(UiEventsTest, ClickNeedsPressAndReleaseOnTheSameButton) {
-  ui::events::PointerDown({100, 50});
+  ui::input::PointerDown({100, 50});
   EXPECT_EQ(button->state(), ui::Button::State::Pressed);
-  ui::events::PointerUp({5, 5});
+  ui::input::PointerUp({5, 5});
   EXPECT_EQ(button->state(), ui::Button::State::Normal);
   EXPECT_EQ(clicks, 0);
-  ui::events::PointerDown({5, 5});
-  ui::events::PointerUp({100, 50});
+  ui::input::PointerDown({5, 5});
+  ui::input::PointerUp({100, 50});
   EXPECT_EQ(clicks, 0);
 }
 
 TEST_F(UiEventsTest, HiddenDisabledOrCoveredButtonsTakeNoClick) {
   buttonObject->SetActive(false);
-  ui::events::Click({100, 50});
+  ui::input::Click({100, 50});
   buttonObject->SetActive(true);
 
   button->SetInteractable(false);
-  ui::events::Click({100, 50});
+  ui::input::Click({100, 50});
   EXPECT_EQ(button->state(), ui::Button::State::Disabled);
   button->SetInteractable(true);
   EXPECT_EQ(clicks, 0);
 
   // A graphic in front catches the pointer, unless it lets hits through.
   auto* cover = Element("Cover", canvas, {200, 100})->AddComponent<ui::Image>();
-  ui::events::Click({100, 50});
+  ui::input::Click({100, 50});
   EXPECT_EQ(clicks, 0);
   cover->raycastTarget = false;
-  ui::events::Click({100, 50});
+  ui::input::Click({100, 50});
   EXPECT_EQ(clicks, 1);
 }
 
@@ -106,13 +108,13 @@ TEST_F(UiEventsTest, ListenersAddedDuringAClickWaitForTheNextAndRemovalFindsEqua
   int later = 0;
   auto late = ui::ClickAction::Listener::from([&] { ++later; });
   button->onClick.AddListener(ui::ClickAction::Listener::from([&] { button->onClick.AddListener(late); }));
-  ui::events::Click({100, 50});
+  ui::input::Click({100, 50});
   EXPECT_EQ(later, 0);
-  ui::events::Click({100, 50});
+  ui::input::Click({100, 50});
   EXPECT_EQ(later, 1);
   button->onClick.RemoveListener(late);
   button->onClick.RemoveAllListeners();
-  ui::events::Click({100, 50});
+  ui::input::Click({100, 50});
   EXPECT_EQ(clicks, 2);
 }
 
@@ -125,7 +127,7 @@ TEST_F(UiEventsTest, ACopiedButtonTakesClicksWithoutTheOriginalsListeners) {
   copied->SetInteractable(true);
   int copyClicks = 0;
   copied->onClick.AddListener(ui::ClickAction::Listener::from([&] { ++copyClicks; }));
-  ui::events::Click({100, 50});  // the copy is drawn after the original, so it is in front
+  ui::input::Click({100, 50});  // the copy is drawn after the original, so it is in front
   EXPECT_EQ(copyClicks, 1);
   EXPECT_EQ(clicks, 0);
 }
@@ -168,7 +170,7 @@ TEST_F(UiEventsTest, OneAdaptorClassTakesExactlyTheKindsItsScriptClassImplements
   downAndUp->scriptClass = "PressEffect";
   downAndUp->takes = {ui::EventKind::PointerDown, ui::EventKind::PointerUp};
 
-  ui::events::Click({100, 50});
+  ui::input::Click({100, 50});
   EXPECT_EQ(clicks, 1);  // the C++ button still takes its click through the same path
   EXPECT_EQ(clickOnly->seen, std::vector<ui::EventKind>{ui::EventKind::PointerClick});
   EXPECT_EQ(downAndUp->seen, (std::vector<ui::EventKind>{ui::EventKind::PointerDown, ui::EventKind::PointerUp}));
@@ -186,8 +188,24 @@ TEST_F(UiEventsTest, CppHandlerInterfacesAnswerTheKindQuery) {
   EXPECT_TRUE(down->handles(ui::EventKind::PointerDown));
   EXPECT_FALSE(down->handles(ui::EventKind::PointerClick));
   EXPECT_TRUE(button->handles(ui::EventKind::PointerClick));
-  ui::events::Click({100, 50});
+  ui::input::Click({100, 50});
   EXPECT_EQ(down->downs, 1);
+}
+
+struct FailingDown : CloneableComponent<FailingDown>, ui::IPointerDownHandler {
+  void OnPointerDown(ui::PointerEventData&) override { throw std::runtime_error("broken handler"); }
+};
+
+// A failing listener or handler is logged; the other listeners, the click and later events still run.
+TEST_F(UiEventsTest, AFailingListenerOrHandlerLeavesTheRestOfTheEventAndLaterOnes) {
+  button->onClick.AddListener(ui::ClickAction::Listener::from([] { throw std::runtime_error("broken listener"); }));
+  int after = 0;
+  button->onClick.AddListener(ui::ClickAction::Listener::from([&] { ++after; }));
+  buttonObject->AddComponent<FailingDown>();
+  ui::input::Click({100, 50});
+  ui::input::Click({100, 50});
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(after, 2);
 }
 
 }  // namespace

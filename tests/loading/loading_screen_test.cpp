@@ -11,6 +11,7 @@
 #include "engine/random.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/events.h"
+#include "engine/ui/pointer_input.h"
 #include "engine/ui/rect_transform.h"
 #include "loading/loading.h"
 #include "platform/http.h"
@@ -59,7 +60,7 @@ class LoadingScreenTest : public test::BootTest {
   }
   void PressRetry() {
     engine::ui::Rect r = engine::ui::RectOf(screen->button->gameObject())->worldRect();
-    engine::ui::events::Click(r.center());
+    engine::ui::input::Click(r.center());
   }
   // One bundle on the test server; `status` decides each answer.
   void Catalogue(const std::string& baseUrl, int size) {

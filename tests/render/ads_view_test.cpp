@@ -4,8 +4,6 @@
 
 #include "engine/render/frame_hooks.h"
 #include "engine/render/overlays.h"
-#include "engine/render/ui_painter.h"
-#include "engine/ui/events.h"
 #include "platform/ads.h"
 #include "platform/desktop/ads_desktop.h"
 #include "render/render_fixture.h"
@@ -25,9 +23,17 @@ class AdsViewTest : public test::RenderTest {
     desktop::Configure(s);
     desktop::AttachView();
   }
+  // A left click in the window, through the renderer's event pump as a user's click comes.
   void Click(const desktop::Layout& at) {
-    engine::render::PointerInput(at.x + at.w / 2, at.y + at.h / 2, true);
-    engine::render::PointerInput(at.x + at.w / 2, at.y + at.h / 2, false);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = at.x + at.w / 2;
+      e.button.y = at.y + at.h / 2;
+      SDL_PushEvent(&e);
+    }
+    engine::render::PumpEvents();
   }
   SDL_Rect Sdl(const desktop::Layout& l) { return {l.x, l.y, l.w, l.h}; }
 };
@@ -82,7 +88,8 @@ TEST_F(AdsViewTest, TheBannerStripHasTheAdaptiveSizeAtItsEdgeAndTakesItsClicks) 
   ASSERT_NE(shot, nullptr);
   EXPECT_EQ(test::RenderTest::InkIn(shot, Sdl(strip), {0, 0, 0, 255}), strip.w * strip.h);
   SDL_FreeSurface(shot);
-  EXPECT_FALSE(desktop::OfferPointer(10, 10, true));  // above the strip: the UI's
+  EXPECT_FALSE(engine::render::OverlaysTakePointer(10, 10, true));  // above the strip: the UI's
+  EXPECT_TRUE(engine::render::OverlaysTakePointer(strip.x + 5, strip.y + 5, true));
   Click(strip);
   Frames(3);
   EXPECT_EQ(clicks, 1);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/engine_fixture.h"
+#include "support/local_time_servers.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ class PlayerScreenshotTest : public ::testing::Test {
   }
 
   int Run(const std::string& flags) {
-    std::string command = std::string(GAMEHOST_BINARY) + " run --package " + packageDir + " --data " + dataDir + " " + flags +
+    std::string command = std::string(GAMEHOST_BINARY) + " run --package " + packageDir + " --data " + dataDir + " --time-servers " +
+                          test::ClosedTimeServersOption() + " " + flags +
                           " > " + dataDir + "/out.txt 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

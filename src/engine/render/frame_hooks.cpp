@@ -5,6 +5,7 @@
 #include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/render/overlays.h"
+#include "engine/render/pointer_pump.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_painter.h"
 
@@ -53,10 +54,14 @@ void PumpEvents() {
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT)
-          PointerInput(event.button.x, event.button.y, event.type == SDL_MOUSEBUTTONDOWN);
+        // What lies over the UI (a simulated ad) takes its presses first.
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
+            OverlaysTakePointer(event.button.x, event.button.y, event.type == SDL_MOUSEBUTTONDOWN))
+          break;
+        ForwardPointerEvent(event);
         break;
       default:
+        ForwardPointerEvent(event);
         break;
     }
   }

@@ -1,6 +1,6 @@
 #pragma once
-// The renderer in the frame loop: SDL events in the Input phase (window close, mouse clicks on the
-// UI), drawing in the Render phase, and an optional screenshot of one frame.
+// The renderer in the frame loop: SDL events in the Input phase (window close, mouse, wheel and
+// touch on the UI), drawing in the Render phase, and an optional screenshot of one frame.
 #include <functional>
 #include <string>
 
@@ -16,7 +16,8 @@ struct FrameHookOptions {
 // Registers the hooks once; later calls only replace the options.
 void AttachToFrameLoop(const FrameHookOptions& options);
 
-// Reads pending SDL events: quit calls onQuit, mouse buttons go to the overlays, then the UI.
+// Reads pending SDL events: quit calls onQuit; mouse, wheel and touch go to the UI, except the mouse
+// presses that an overlay (engine/render/overlays.h) takes first.
 void PumpEvents();
 // Draws one frame of the UI and the overlays on the target and shows it.
 void DrawFrame();

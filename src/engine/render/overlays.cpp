@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "engine/render/ui_painter.h"
-
 namespace engine::render {
 
 namespace {
@@ -24,10 +22,10 @@ void DrawOverlays() {
   for (auto& draw : S().overlays) draw();
 }
 
-void PointerInput(int x, int y, bool down) {
+bool OverlaysTakePointer(int x, int y, bool down) {
   for (auto& filter : S().filters)
-    if (filter(x, y, down)) return;
-  PointerButton(x, y, down);
+    if (filter(x, y, down)) return true;
+  return false;
 }
 
 }  // namespace engine::render

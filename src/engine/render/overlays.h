@@ -1,7 +1,7 @@
 #pragma once
-// Layers that platform backends put over the UI (a simulated ad, a system dialog): drawn after the
-// UI in every frame, and offered each mouse press and release before the UI sees it, so what is on
-// top also takes the click.
+// Layers that platform backends put over the UI (a simulated ad, say): drawn after the UI in every
+// frame, and offered each left mouse press and release before the UI sees it, so what is on top
+// also takes the click.
 #include <functional>
 
 namespace engine::render {
@@ -13,8 +13,7 @@ void AddPointerFilter(std::function<bool(int x, int y, bool down)> filter);
 
 // The frame hooks call these.
 void DrawOverlays();
-// A left button press or release at a point in target pixels: to the first filter that takes it,
-// else to the UI.
-void PointerInput(int x, int y, bool down);
+// A left button press or release at a point in target pixels (y down): true when a filter took it.
+bool OverlaysTakePointer(int x, int y, bool down);
 
 }  // namespace engine::render

@@ -12,7 +12,6 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/events.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scrollbar.h"
@@ -145,14 +144,6 @@ void DrawUi() {
   }
   for (ui::Canvas* canvas : canvases)
     if (!canvas->worldCamera()) DrawCanvas(canvas);
-}
-
-void PointerButton(int x, int y, bool down) {
-  Vector2 point{static_cast<float>(x), static_cast<float>(height() - y)};
-  if (down)
-    ui::events::PointerDown(point);
-  else
-    ui::events::PointerUp(point);
 }
 
 }  // namespace engine::render

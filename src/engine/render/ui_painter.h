@@ -1,5 +1,5 @@
 #pragma once
-// Draws the UI tree and hands mouse buttons to it.
+// Draws the UI tree.
 #include <functional>
 #include <string>
 
@@ -16,9 +16,6 @@ namespace engine::render {
 // Cameras in depth order, each clearing as it says and drawing its canvases; then the canvases
 // without a camera. Inside a canvas: depth first, parents before children, active objects only.
 void DrawUi();
-
-// A left mouse button went down or up at a point in target pixels (y down).
-void PointerButton(int x, int y, bool down);
 
 // Where image sprites come from. The default looks up built-in resources (an asset path's
 // extension is dropped for that); the host can put its bundle lookup in front.

@@ -1,22 +1,8 @@
 #include "engine/ui/button.h"
 
-#include <algorithm>
-
 #include "engine/ui/json_read.h"
 
 namespace engine::ui {
-
-void ClickAction::RemoveListener(const Listener& listener) {
-  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
-}
-
-void ClickAction::Invoke() {
-  size_t count = listeners_.size();
-  for (size_t i = 0; i < count && i < listeners_.size(); ++i) {
-    Listener listener = listeners_[i];  // the list may grow (and move) while it runs
-    listener();
-  }
-}
 
 Button::Button(const Button& other)
     : CloneableComponent<Button>(other),

@@ -5,25 +5,13 @@
 
 #include "engine/callback.h"
 #include "engine/object.h"
+#include "engine/ui/event.h"
 #include "engine/ui/events.h"
 
 namespace engine::ui {
 
-// What a button does when clicked: a list of argument-less listeners; removal finds equal callbacks (same function, same receiver).
-class ClickAction {
- public:
-  using Listener = Callback<void()>;
-  void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
-  // Removes every equal entry.
-  void RemoveListener(const Listener& listener);
-  void RemoveAllListeners() { listeners_.clear(); }
-  // Listeners added while it runs wait for the next call.
-  void Invoke();
-  size_t listenerCount() const { return listeners_.size(); }
-
- private:
-  std::vector<Listener> listeners_;
-};
+// What a button does when clicked: argument-less listeners.
+using ClickAction = Event<>;
 
 class Button : public CloneableComponent<Button>,
                public IPointerDownHandler,

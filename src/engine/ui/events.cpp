@@ -1,8 +1,8 @@
 #include "engine/ui/events.h"
 
 #include <algorithm>
-#include <array>
 
+#include "engine/contain.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -10,23 +10,12 @@
 namespace engine::ui::events {
 
 namespace {
-// One press per pointer button: which object took the down, and where.
-struct Press {
-  Ref<GameObject> pressed;
-  Vector2 position;
-  bool down = false;
-};
-struct State {
-  std::array<Press, 3> presses;
-};
-State& S() {
-  static auto* s = new State;
-  return *s;
-}
-
 bool Handles(const Component* c, EventKind kind) { return c->handles(kind); }
 
-void Deliver(Component* c, EventKind kind, PointerEventData& data) { c->OnPointerEvent(kind, data); }
+// A handler that fails must not take the rest of the pointer event, or later events, with it.
+void Deliver(Component* c, EventKind kind, PointerEventData& data) {
+  Contain("Pointer event handler", c->typeName(), [&] { c->OnPointerEvent(kind, data); });
+}
 
 bool HasActiveHandler(const GameObject* g, EventKind kind) {
   for (auto& c : g->components())
@@ -34,15 +23,6 @@ bool HasActiveHandler(const GameObject* g, EventKind kind) {
   return false;
 }
 
-GameObject* TopHit(Vector2 point) {
-  auto hits = RaycastAll(point);
-  return hits.empty() ? nullptr : hits.front();
-}
-
-Press* PressFor(int button) {
-  if (button < 0 || button >= static_cast<int>(S().presses.size())) return nullptr;
-  return &S().presses[static_cast<size_t>(button)];
-}
 }  // namespace
 
 std::vector<GameObject*> RaycastAll(Vector2 point) {
@@ -84,44 +64,6 @@ GameObject* ExecuteHierarchy(GameObject* target, EventKind kind, PointerEventDat
   GameObject* handler = HandlerInHierarchy(target, kind);
   if (handler) Execute(handler, kind, data);
   return handler;
-}
-
-void PointerDown(Vector2 point, int button) {
-  Press* press = PressFor(button);
-  if (!press) return;
-  PointerEventData data;
-  data.position = data.pressPosition = point;
-  data.button = button;
-  GameObject* hit = TopHit(point);
-  GameObject* pressed = ExecuteHierarchy(hit, EventKind::PointerDown, data);
-  // An element that only takes clicks still owns the press, so its click can arrive.
-  if (!pressed) pressed = HandlerInHierarchy(hit, EventKind::PointerClick);
-  *press = {Ref<GameObject>(pressed), point, true};
-}
-
-void PointerUp(Vector2 point, int button) {
-  Press* press = PressFor(button);
-  if (!press || !press->down) return;
-  PointerEventData data;
-  data.position = point;
-  data.pressPosition = press->position;
-  data.delta = {point.x - press->position.x, point.y - press->position.y};
-  data.button = button;
-  data.pointerPress = press->pressed;
-  GameObject* pressed = press->pressed.get();
-  *press = {};
-  if (!pressed) return;
-  Execute(pressed, EventKind::PointerUp, data);
-  // A click needs the release over the same element that took the press.
-  if (HandlerInHierarchy(TopHit(point), EventKind::PointerClick) == pressed) {
-    data.clickCount = 1;
-    Execute(pressed, EventKind::PointerClick, data);
-  }
-}
-
-void Click(Vector2 point, int button) {
-  PointerDown(point, button);
-  PointerUp(point, button);
 }
 
 }  // namespace engine::ui::events

@@ -2,9 +2,8 @@
 // The UI event basics: which UI elements lie under a screen point, and delivery of one kind of
 // pointer event to an element. A C++ component takes an event kind by deriving from its handler
 // interface; delivery goes through Component::handles / Component::OnPointerEvent, so a component
-// that forwards to a script can take exactly the kinds its script class implements. The pointer entry points below turn a press and release into down, up and click
-// events the way touch UIs do: the click goes to the element that took the down, if the release is
-// still over it.
+// that forwards to a script can take exactly the kinds its script class implements. What a window
+// or a test reports (press, move, release, wheel) becomes these events in engine/ui/pointer_input.h.
 #include <vector>
 
 #include "engine/object.h"
@@ -13,8 +12,9 @@ namespace engine::ui {
 
 struct PointerEventData {
   Vector2 position;       // screen point, y up
-  Vector2 delta;          // movement since the last event
+  Vector2 delta;          // movement since the last event (a drag begin: since the down)
   Vector2 pressPosition;  // where the pointer went down
+  Vector2 scrollDelta;    // wheel steps: x to the right, y away from the player
   int button = 0;         // 0 left, 1 right, 2 middle
   int clickCount = 0;
   Ref<GameObject> pointerPress;  // the object that took the down
@@ -73,12 +73,6 @@ bool Execute(GameObject* target, EventKind kind, PointerEventData& data);
 GameObject* ExecuteHierarchy(GameObject* target, EventKind kind, PointerEventData& data);
 // The first object from `target` upwards with a handler of that kind, without delivering.
 GameObject* HandlerInHierarchy(GameObject* target, EventKind kind);
-
-// A pointer (mouse button or touch) went down or up at a screen point (y up).
-void PointerDown(Vector2 screenPoint, int button = 0);
-void PointerUp(Vector2 screenPoint, int button = 0);
-// Down and up at the same point: what a tap does.
-void Click(Vector2 screenPoint, int button = 0);
 
 }  // namespace events
 }  // namespace engine::ui

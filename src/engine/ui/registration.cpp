@@ -5,6 +5,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/spinner.h"
 
@@ -18,6 +19,7 @@ void RegisterUiComponents() {
   components::Register<Image>("Image");
   components::Register<Button>("Button");
   components::Register<Scrollbar>("Scrollbar");
+  components::Register<ScrollView>("ScrollView");
   components::Register<Spinner>("Spinner");
 }
 

@@ -9,18 +9,6 @@ namespace engine::ui {
 namespace {
 // Where a scene usually puts the handle when it does not name one.
 constexpr const char* kDefaultHandlePaths[] = {"Sliding Area/Handle", "Handle"};
-
-bool PathBelow(const GameObject* top, const GameObject* node, std::string& path) {
-  std::string built;
-  for (const GameObject* at = node; at; at = at->parent()) {
-    if (at == top) {
-      path = built;
-      return !built.empty();
-    }
-    built = built.empty() ? at->name() : at->name() + "/" + built;
-  }
-  return false;
-}
 }  // namespace
 
 void Scrollbar::Configure(const nlohmann::json& s) {
@@ -28,7 +16,9 @@ void Scrollbar::Configure(const nlohmann::json& s) {
   json::ReadFloat(s, "Scrollbar", "size", size_);
   value_ = std::clamp(value_, 0.0f, 1.0f);
   size_ = std::clamp(size_, 0.0f, 1.0f);
-  json::ReadString(s, "Scrollbar", "handle", handlePath_);
+  std::string handlePath;
+  json::ReadString(s, "Scrollbar", "handle", handlePath);
+  if (!handlePath.empty()) handle_.SetPath(handlePath);
   std::string dir;
   json::ReadString(s, "Scrollbar", "direction", dir);
   if (dir == "leftToRight")
@@ -61,22 +51,15 @@ void Scrollbar::SetDirection(Direction d) {
 RectTransform* Scrollbar::handleRect() const {
   GameObject* g = gameObject();
   if (!g) return nullptr;
-  if (!handlePath_.empty()) return RectOf(g->FindChild(handlePath_));
-  if (auto* handle = handleRef_.get()) return handle;
+  if (RectTransform* handle = handle_.Get(g)) return handle;
+  if (handle_.hasPath()) return nullptr;
   for (const char* path : kDefaultHandlePaths)
     if (auto* handle = RectOf(g->FindChild(path))) return handle;
   return nullptr;
 }
 
 void Scrollbar::SetHandleRect(RectTransform* handle) {
-  handlePath_.clear();
-  handleRef_ = nullptr;
-  if (handle && gameObject() && PathBelow(gameObject(), handle->gameObject(), handlePath_)) {
-    UpdateHandle();
-    return;
-  }
-  handlePath_.clear();
-  handleRef_ = Ref<RectTransform>(handle);
+  handle_.Set(gameObject(), handle);
   UpdateHandle();
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/object.h"
+#include "engine/ui/node_link.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
@@ -46,8 +47,7 @@ class Scrollbar : public CloneableComponent<Scrollbar> {
   float value_ = 0;
   float size_ = 0.2f;
   Direction direction_ = Direction::LeftToRight;
-  std::string handlePath_;
-  Ref<RectTransform> handleRef_;
+  NodeLink handle_;
 };
 
 }  // namespace engine::ui

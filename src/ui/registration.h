@@ -1,0 +1,3 @@
+#pragma once
+// Registers the UI helper components for scene files.
+void RegisterUiHelperComponents();
