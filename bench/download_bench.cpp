@@ -5,7 +5,8 @@
 //
 // Two links: loopback without limits (the queue polls once per frame at 60 fps, which bounds it),
 // and a phone-like link (2.5 MB/s in all, 50 ms before every answer), where the queue should
-// reach at least 90% of curl's throughput. A plain program: one cold download takes seconds, which
+// reach at least 90% of curl's throughput. Last, ten bundles of 10 MB on loopback: the longest
+// frame while they arrive and are written, against the frame time. A plain program: one cold download takes seconds, which
 // does not fit Google Benchmark's repeated iterations.
 #include <spawn.h>
 #include <stdlib.h>
@@ -30,6 +31,7 @@
 #include "engine/object.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
+#include "support/bundle_fixture.h"
 
 extern char** environ;
 
@@ -41,11 +43,12 @@ namespace {
 struct Config {
   int bundles = 50;
   size_t size = 1 << 20;
-  int runs = 3;  // loopback runs; the best one counts
+  int runs = 3;  // loopback runs; the median counts
 };
 
 struct Figure {
   double seconds = 0;
+  double longestFrame = 0;  // seconds between the starts of two frames, at most
   bool complete = false;
 };
 
@@ -57,7 +60,8 @@ std::string BundleName(int i) {
   return name;
 }
 
-// Random bytes: nothing along the way can compress them.
+// Bundles (the queue checks that a bundle is one) of one asset of random bytes each, which
+// nothing along the way can compress.
 void MakeSite(const Config& config, const std::string& site) {
   fs::create_directories(site);
   std::mt19937_64 random(42);
@@ -67,14 +71,14 @@ void MakeSite(const Config& config, const std::string& site) {
       uint64_t word = random();
       std::memcpy(bytes.data() + at, &word, 8);
     }
-    std::ofstream(site + "/" + BundleName(i), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    test::WriteBundle(site + "/" + BundleName(i), {{"Assets/Resources/b" + std::to_string(i) + ".bytes", bytes}});
   }
 }
 
-bool AllFilesThere(const Config& config, const std::string& folder) {
+bool AllFilesThere(const Config& config, const std::string& site, const std::string& folder) {
   for (int i = 0; i < config.bundles; ++i) {
-    std::error_code ec;
-    if (fs::file_size(folder + "/" + BundleName(i), ec) != config.size || ec) return false;
+    std::error_code ec, ec2;
+    if (fs::file_size(folder + "/" + BundleName(i), ec) != fs::file_size(site + "/" + BundleName(i), ec2) || ec || ec2) return false;
   }
   return true;
 }
@@ -93,7 +97,7 @@ void SetUpEngine(const std::string& dataFolder) {
   ResManager::Init();
 }
 
-Figure QueueDownload(const Config& config, const std::string& baseUrl, const std::string& folder) {
+Figure QueueDownload(const Config& config, const std::string& site, const std::string& baseUrl, const std::string& folder) {
   int finished = 0, failed = 0;
   auto handler = ResLoadedHandler::from([&](const std::any& result) {
     ++finished;
@@ -101,14 +105,22 @@ Figure QueueDownload(const Config& config, const std::string& baseUrl, const std
   });
   auto started = Clock::now();
   for (int i = 0; i < config.bundles; ++i) ResManager::Download(baseUrl + "/" + BundleName(i), folder + "/" + BundleName(i), handler, 120);
-  while (finished < config.bundles && Clock::now() - started < std::chrono::minutes(5)) engine::FrameLoop::Step();
   Figure figure;
+  auto frameStart = Clock::now();
+  while (finished < config.bundles && Clock::now() - started < std::chrono::minutes(5)) {
+    engine::FrameLoop::Step();
+    // A frame starts when the clock's wait ends, inside Step; the time from one return to the next
+    // is one whole frame all the same.
+    auto now = Clock::now();
+    figure.longestFrame = std::max(figure.longestFrame, std::chrono::duration<double>(now - frameStart).count());
+    frameStart = now;
+  }
   figure.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-  figure.complete = finished == config.bundles && failed == 0 && AllFilesThere(config, folder);
+  figure.complete = finished == config.bundles && failed == 0 && AllFilesThere(config, site, folder);
   return figure;
 }
 
-Figure CurlDownload(const Config& config, const std::string& baseUrl, const std::string& folder) {
+Figure CurlDownload(const Config& config, const std::string& site, const std::string& baseUrl, const std::string& folder) {
   fs::create_directories(folder);
   std::vector<std::string> args = {"curl", "--silent", "--show-error", "--no-progress-meter", "--fail", "--parallel", "--parallel-max", "5"};
   for (int i = 0; i < config.bundles; ++i) {
@@ -130,15 +142,16 @@ Figure CurlDownload(const Config& config, const std::string& baseUrl, const std:
   int status = 0;
   waitpid(pid, &status, 0);
   figure.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-  figure.complete = WIFEXITED(status) && WEXITSTATUS(status) == 0 && AllFilesThere(config, folder);
+  figure.complete = WIFEXITED(status) && WEXITSTATUS(status) == 0 && AllFilesThere(config, site, folder);
   return figure;
 }
 
-Figure Best(const std::vector<Figure>& figures) {
-  Figure best;
-  for (const auto& f : figures)
-    if (f.complete && (!best.complete || f.seconds < best.seconds)) best = f;
-  return best;
+// The median of the complete runs (incomplete when none is).
+Figure Median(std::vector<Figure> figures) {
+  std::erase_if(figures, [](const Figure& f) { return !f.complete; });
+  if (figures.empty()) return {};
+  std::sort(figures.begin(), figures.end(), [](const Figure& a, const Figure& b) { return a.seconds < b.seconds; });
+  return figures[figures.size() / 2];
 }
 
 void Report(const char* link, const Config& config, const Figure& queue, const Figure& curl) {
@@ -151,7 +164,9 @@ void Report(const char* link, const Config& config, const Figure& queue, const F
   std::printf("%s\n", link);
   show("ResManager queue (60 fps)", queue);
   show("curl --parallel-max 5", curl);
-  if (queue.complete && curl.complete) std::printf("  queue / curl throughput    %6.1f %%\n", 100.0 * curl.seconds / queue.seconds);
+  if (queue.complete && curl.complete)
+    std::printf("  queue / curl throughput    %6.1f %%  (the queue takes %.2fx curl's time)\n", 100.0 * curl.seconds / queue.seconds,
+                queue.seconds / curl.seconds);
   std::fflush(stdout);
 }
 
@@ -188,10 +203,10 @@ int main(int argc, char** argv) {
     server.Start();
     std::vector<Figure> queue, curl;
     for (int i = 0; i < config.runs; ++i) {
-      queue.push_back(QueueDownload(config, server.url(), nextFolder("queue")));
-      curl.push_back(CurlDownload(config, server.url(), nextFolder("curl")));
+      queue.push_back(QueueDownload(config, site, server.url(), nextFolder("queue")));
+      curl.push_back(CurlDownload(config, site, server.url(), nextFolder("curl")));
     }
-    Report("Loopback, no limits (best of runs):", config, Best(queue), Best(curl));
+    Report("Loopback, no limits (median of runs):", config, Median(queue), Median(curl));
   }
   {
     serve::ServeOptions options;
@@ -200,9 +215,30 @@ int main(int argc, char** argv) {
     options.delaySeconds = 0.05;
     serve::ContentServer server(options);
     server.Start();
-    Figure queue = QueueDownload(config, server.url(), nextFolder("queue"));
-    Figure curl = CurlDownload(config, server.url(), nextFolder("curl"));
+    Figure queue = QueueDownload(config, site, server.url(), nextFolder("queue"));
+    Figure curl = CurlDownload(config, site, server.url(), nextFolder("curl"));
     Report("\nPhone-like link, 2.5 MB/s in all, 50 ms per request:", config, queue, curl);
+  }
+  {
+    Config big;
+    big.bundles = 10;
+    big.size = 10u << 20;
+    const std::string bigSite = root + "/big-site";
+    MakeSite(big, bigSite);
+    serve::ServeOptions options;
+    options.rootFolder = bigSite;
+    serve::ContentServer server(options);
+    server.Start();
+    std::vector<double> longest;
+    for (int i = 0; i < config.runs; ++i) {
+      Figure f = QueueDownload(big, bigSite, server.url(), nextFolder("big"));
+      if (f.complete) longest.push_back(f.longestFrame);
+    }
+    std::sort(longest.begin(), longest.end());
+    std::printf("\nTen bundles of 10 MB on loopback, longest frame while they arrive and are written (%zu runs):\n", longest.size());
+    if (!longest.empty())
+      std::printf("  median %.1f ms, worst %.1f ms: %.2f and %.2f frame times of %.1f ms\n", 1e3 * longest[longest.size() / 2], 1e3 * longest.back(),
+                  longest[longest.size() / 2] * 60, longest.back() * 60, 1e3 / 60);
   }
   std::error_code ec;
   fs::remove_all(root, ec);

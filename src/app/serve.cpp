@@ -191,6 +191,10 @@ int ContentServer::Start() {
   // go soon so that stopping does not wait long for them.
   s.server.set_keep_alive_max_count(1000);
   s.server.set_keep_alive_timeout(1);
+  // Headers and body leave in separate writes; with Nagle's algorithm on, the second one of a
+  // reused connection waits for the client's delayed acknowledgement (40 ms on Linux). Web
+  // servers turn it off for the same reason.
+  s.server.set_tcp_nodelay(true);
   s.server.Get(R"(/.*)", [&s](const httplib::Request& request, httplib::Response& response) { s.Answer(request, response); });
   if (s.options.logRequests) {
     s.server.set_logger([](const httplib::Request& request, const httplib::Response& response) {

@@ -18,18 +18,17 @@ namespace engine {
 
 double RealClock::NextFrame() {
   using clock = std::chrono::steady_clock;
-  auto seconds = [] { return std::chrono::duration<double>(clock::now().time_since_epoch()).count(); };
+  auto seconds = [](clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
   int fps = Application::targetFrameRate();
   if (last_ < 0) {
-    last_ = seconds();
+    last_ = seconds(clock::now());
     return fps > 0 ? 1.0 / fps : 0.0;
   }
-  if (fps > 0) {
-    double due = last_ + 1.0 / fps;
-    double now = seconds();
-    if (due > now) std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
-  }
-  double now = seconds();
+  auto due = clock::now();
+  if (fps > 0) due = clock::time_point(std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(last_ + 1.0 / fps)));
+  // Also without a frame rate: the idle wait then does what it can at once and returns.
+  FrameLoop::WaitUntil(due);
+  double now = seconds(clock::now());
   double delta = now - last_;
   last_ = now;
   return delta;
@@ -45,6 +44,7 @@ struct Loop {
   std::unique_ptr<FrameClock> clock = std::make_unique<RealClock>();
   // A deque, so a hook that adds hooks never moves the hook that is running.
   std::array<std::deque<std::function<void()>>, kPhaseCount> hooks;
+  IdleWait idleWait;
 };
 Loop& L() {
   static auto* l = new Loop;
@@ -53,6 +53,14 @@ Loop& L() {
 }  // namespace
 
 void SetClock(std::unique_ptr<FrameClock> clock) { L().clock = std::move(clock); }
+void SetIdleWait(IdleWait wait) { L().idleWait = std::move(wait); }
+
+void WaitUntil(std::chrono::steady_clock::time_point due) {
+  if (L().idleWait) Contain("Idle wait", [&] { L().idleWait(due); });
+  // Whatever the idle wait left (it works in whole milliseconds) is slept.
+  auto now = std::chrono::steady_clock::now();
+  if (due > now) std::this_thread::sleep_for(due - now);
+}
 void AddHook(Phase phase, std::function<void()> hook) {
   if (hook) L().hooks[static_cast<size_t>(phase)].push_back(std::move(hook));
 }

@@ -15,6 +15,7 @@
 // the program registered first. A hook added while hooks run is called from the next frame on.
 // A hook that fails is logged and the frame goes on.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -27,7 +28,8 @@ class FrameClock {
   virtual double NextFrame() = 0;
 };
 
-// Sleeps to the application's target frame rate (as fast as possible when it is -1 or 0).
+// Waits to the application's target frame rate (as fast as possible when it is -1 or 0). The wait
+// goes to the idle wait when one is set (FrameLoop::SetIdleWait), else it sleeps.
 class RealClock : public FrameClock {
  public:
   double NextFrame() override;
@@ -50,6 +52,12 @@ class ManualClock : public FrameClock {
 namespace FrameLoop {
 enum class Phase { Input, Network, Components, Routines, Tweens, Render };
 void SetClock(std::unique_ptr<FrameClock> clock);
+// Work that may fill the time between frames (the HTTP client moving its transfers): called with
+// the moment the next frame is due, it returns by then (or at once when the moment has passed).
+using IdleWait = std::function<void(std::chrono::steady_clock::time_point due)>;
+void SetIdleWait(IdleWait wait);
+// Waits until `due`, through the idle wait when there is one.
+void WaitUntil(std::chrono::steady_clock::time_point due);
 void AddHook(Phase phase, std::function<void()> hook);
 void Step();
 void StepFrames(int frames);

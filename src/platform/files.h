@@ -1,5 +1,7 @@
 #pragma once
 // File system helpers. Paths inside the host always use "/" as separator.
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,28 @@ bool IsTemporaryFileName(std::string_view fileName);
 size_t RemoveTemporaryFiles(const std::string& folder);
 // The whole file into `out`; false (out unchanged) when it cannot be read. See engine::ReadWholeFile.
 bool ReadAll(const std::string& path, std::string& out);
+
+// WriteAllVia (WriteAll when `temporaryFolder` is empty) of the same bytes to each of `paths`, on
+// a writer thread, after creating each file's folder: writing and flushing big files would stall
+// the frame thread. `check`, when given, runs first on that thread (a costly look at the bytes,
+// say) and returns a reason to refuse them; then nothing is written. A few jobs run at a time, so
+// one file's flush does not hold up the next. The caller polls done() (once per frame, say);
+// `owner` keeps `data` alive until the job has ended.
+class BackgroundWrite {
+ public:
+  virtual ~BackgroundWrite() = default;
+  virtual bool done() const = 0;
+  // Valid once done(): whether every file is in place, durably; whether the check refused the
+  // bytes; and why not.
+  virtual bool ok() const = 0;
+  virtual bool refused() const = 0;
+  virtual const std::string& error() const = 0;
+};
+using BytesCheck = std::function<std::string(const void* data, size_t size)>;
+std::shared_ptr<BackgroundWrite> WriteAllInBackground(std::vector<std::string> paths, std::string temporaryFolder, const void* data,
+                                                      size_t size, std::shared_ptr<const void> owner, BytesCheck check = {});
+// Background writes asked for and not yet done (tests and benchmarks).
+size_t PendingBackgroundWrites();
 // Every file below `folder`: a folder's own files first (sorted by name), then each sub-folder the
 // same way, recursively; full paths with "/" separators. Empty when the folder does not exist.
 // Symbolic links are followed while they lead inside `folder` (listed under the link's name);

@@ -11,6 +11,7 @@
 // The time limit counts time without progress: a request ends as a connection error once that
 // long passes with no data at all (no connection, no answer, no body bytes), however long a slow
 // but steady transfer takes in all.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,9 +64,15 @@ std::shared_ptr<Request> Get(const std::string& url, const GetOptions& options);
 // The same with a time limit of whole seconds (at least 1) and nothing to continue.
 std::shared_ptr<Request> Get(const std::string& url, int timeoutSeconds);
 
-// Advances every running transfer without blocking; Start joins it to the frame loop's Network phase.
+// Publishes what the transfers did since the last frame (finished requests, progress) and moves
+// them on without blocking; Start joins it to the frame loop's Network phase. Request state seen
+// by callers changes here only, once per frame, on the frame thread.
 void Poll();
-// Registers Poll with the frame loop once; safe to call more than once. Get calls it, so requests
+// Moves the transfers on until `deadline`, waiting on their sockets instead of sleeping, so data
+// keeps flowing between frames; returns by the deadline (in whole milliseconds). Start makes it the
+// frame loop's wait between frames.
+void WaitUntil(std::chrono::steady_clock::time_point deadline);
+// Registers Poll and WaitUntil with the frame loop once; safe to call more than once. Get calls it, so requests
 // made before anyone called Start still progress (from the next frame when Get is first called
 // from inside a frame hook).
 void Start();

@@ -24,8 +24,8 @@ struct DownloadItem {
   // The last failed attempt, whose body the next attempt continues where the server allows it.
   std::shared_ptr<platform::http::Request> interruptedRequest;
 
-  // Writes the files and calls the handlers; false when a file could not be written, in which case
-  // every handler got null and the download counts as failed.
+  // Marks the written bundles present and calls the handlers (null for a failure). The queue has
+  // written every file durably before it calls this on success; returns whether it delivered one.
   bool ExecuteHandler(bool success);
   void Release();
 };

@@ -2,11 +2,16 @@
 // retries a failed attempt at once up to three attempts in all, writes the finished body to the
 // files callers named and then calls them back. Callers of one URL share one request.
 //
+// Files are written by a writer thread; the item waits in the queue, no longer holding a slot,
+// and is delivered (entries marked present, handlers called) in the first pass after every one of
+// its files is durably in place.
+//
 // A bundle's body is checked before it is written: one whose length is not the manifest's size,
 // or that is no whole archive, is a failed attempt like a broken connection, so a bundle file on
 // disk is always one that opens. A retry continues an interrupted body where the server allows it.
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 
 #include "engine/application.h"
 #include "engine/bundles/assets.h"
@@ -15,6 +20,7 @@
 #include "engine/paths.h"
 #include "platform/files.h"
 #include "platform/http.h"
+#include "res/download_index.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
 
@@ -28,6 +34,18 @@ struct QueueState {
   // not join it: the item is already delivering its result and is about to leave the queue.
   const DownloadItem* finishing = nullptr;
   engine::RoutineHandle routine;
+  // Succeeded items whose files are still being written, with one write per file key. Such an
+  // item stays in the queue (callers may still join it) and is delivered in the first pass that
+  // finds every write done: nothing counts as present before it is on disk.
+  struct Writing {
+    // The first job also checks a bundle's body; files named by callers who join later get jobs
+    // of their own once it passed.
+    std::vector<std::shared_ptr<platform::files::BackgroundWrite>> jobs;
+    std::vector<std::string> files;  // every file given to a job
+    bool pathRefused = false;
+  };
+  std::unordered_map<const DownloadItem*, Writing> writing;
+  DownloadIndex index;
 };
 
 QueueState& Q() {
@@ -53,29 +71,9 @@ bool IsBelowDataFolder(const std::string& path) {
   return relative && !ResManager::IsInPartialWritesFolder(*relative);
 }
 
-bool WriteDownloadedFile(const std::string& url, const std::string& path, const std::vector<uint8_t>& body) {
-  if (!IsBelowDataFolder(path)) {
-    engine::log::Error("Download of " + url + " not written: " + path + " is not below the data folder");
-    return false;
-  }
-  std::string error;
-  std::string folder = path.substr(0, path.rfind('/'));
-  if (!platform::files::CreateDirectories(folder, &error) ||
-      !platform::files::WriteAllVia(ResManager::GetPartialWritesFolder(), path, body.data(), body.size(), &error)) {
-    engine::log::Error("Download of " + url + " not written: " + error);
-    return false;
-  }
-  return true;
-}
-
 void MarkBundlePresent(const std::string& file) {
   if (!file.ends_with(".ab")) return;
-  for (auto& entry : ResManager::resItemList()) {
-    if (entry->abFile == file) {
-      entry->abFileExists = true;
-      return;
-    }
-  }
+  if (ResItem* entry = ResManager::FindEntryByFile(file)) entry->abFileExists = true;
 }
 
 void SendRequest(DownloadItem& item) {
@@ -91,14 +89,20 @@ bool IsBundleDownload(const DownloadItem& item) {
                      [](const auto& entry) { return entry.first.ends_with(".ab"); });
 }
 
-// Why a complete answer is still no bundle; empty when it is one. A manifest size of 0 or less
-// says nothing, so only the archive check applies then.
+// Why a complete answer is still no bundle, as far as its length tells; empty when it may be one.
+// A manifest size of 0 or less says nothing. Whether it is a whole archive is checked by the
+// writer thread (ArchiveFault), before anything is written: reading every entry of a big bundle
+// would take a frame's time.
 std::string BundleBodyFault(const DownloadItem& item) {
   const std::vector<uint8_t>& body = item.request->bytes();
   if (item.resItem && item.resItem->size > 0 && body.size() != static_cast<size_t>(item.resItem->size))
     return "the body has " + std::to_string(body.size()) + " bytes where the manifest says " + std::to_string(item.resItem->size);
+  return "";
+}
+
+std::string ArchiveFault(const void* data, size_t size) {
   std::string reason;
-  if (!engine::AssetBundle::CheckArchive(body.data(), body.size(), &reason)) return "the body is no bundle archive: " + reason;
+  if (!engine::AssetBundle::CheckArchive(static_cast<const uint8_t*>(data), size, &reason)) return "the body is no bundle archive: " + reason;
   return "";
 }
 
@@ -120,29 +124,15 @@ void FinishItem(size_t index, bool success) {
   Q().finishing = nullptr;
   std::unique_ptr<DownloadItem> owned = std::move(list[index]);
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+  Q().index.Removed(owned.get(), list);
   if (owned->resItem) owned->resItem->isDownloadError = !delivered;
   owned->Release();
 }
 
-// Sorts out the request of the item at `index`; true when the item left the queue.
-bool CheckItem(size_t index, int& inFlight) {
+// Counts a failed attempt of the item at `index`: sent again below the limit, else finished as
+// failed; true when the item left the queue.
+bool FailAttempt(size_t index, const std::string& fault) {
   DownloadItem& item = *ResManager::downloadItemList()[index];
-  if (item.isAbort && (!item.request || item.request->isDone())) {
-    // A cancelled download is over for its callers; sending it again would undo the abort.
-    FinishItem(index, false);
-    return true;
-  }
-  if (!item.request) return false;
-  if (!item.request->isDone()) {
-    ++inFlight;
-    if (item.resItem) item.resItem->downloadProgress = item.request->downloadProgress();
-    return false;
-  }
-  const std::string fault = AttemptFault(item);
-  if (fault.empty()) {
-    FinishItem(index, true);
-    return true;
-  }
   ++item.errorCount;
   engine::log::Warning("Download of " + item.url + " failed (attempt " + std::to_string(item.errorCount) + " of " +
                        std::to_string(ResManager::maxRetryNum) + "): " + fault);
@@ -155,6 +145,81 @@ bool CheckItem(size_t index, int& inFlight) {
   engine::log::Warning("Download of " + item.url + " given up after " + std::to_string(item.errorCount) + " failed attempts");
   FinishItem(index, false);
   return true;
+}
+
+// A body that arrived: the writer thread checks it (a bundle's) and writes it to the files the
+// callers named, also those named by callers who join meanwhile; the item is delivered in the
+// first pass that finds every job done. True when the item left the queue.
+bool DeliverWhenWritten(size_t index) {
+  DownloadItem& item = *ResManager::downloadItemList()[index];
+  auto& w = Q().writing[&item];
+  const bool checked = !w.jobs.empty() && w.jobs.front()->done() && !w.jobs.front()->refused();
+  std::vector<std::string> newFiles;
+  for (const auto& [file, handlers] : item.fileHandlerDict) {
+    if (file.empty() || std::find(w.files.begin(), w.files.end(), file) != w.files.end()) continue;
+    if (!IsBelowDataFolder(file)) {
+      engine::log::Error("Download of " + item.url + " not written: " + file + " is not below the data folder");
+      w.pathRefused = true;
+      w.files.push_back(file);
+      continue;
+    }
+    newFiles.push_back(file);
+  }
+  const bool first = w.jobs.empty();
+  const bool checkFirst = first && IsBundleDownload(item);
+  if (first && !checkFirst && newFiles.empty() && !w.pathRefused) {
+    // Nothing to check or write: delivered at once.
+    Q().writing.erase(&item);
+    FinishItem(index, true);
+    return true;
+  }
+  if (first || (checked && !newFiles.empty())) {
+    w.files.insert(w.files.end(), newFiles.begin(), newFiles.end());
+    const std::vector<uint8_t>& body = item.request->bytes();
+    // The request owns the body; the job holds it until it has ended.
+    w.jobs.push_back(platform::files::WriteAllInBackground(std::move(newFiles), ResManager::GetPartialWritesFolder(), body.data(), body.size(),
+                                                           item.request, checkFirst ? ArchiveFault : platform::files::BytesCheck{}));
+  }
+  for (const auto& job : w.jobs)
+    if (!job->done()) return false;
+  if (w.jobs.front()->refused()) {
+    // A broken body is a failed attempt like a broken connection; nothing of it was written.
+    std::string fault = w.jobs.front()->error();
+    Q().writing.erase(&item);
+    return FailAttempt(index, fault);
+  }
+  // Files named while the check ran get their job now.
+  for (const auto& [file, handlers] : item.fileHandlerDict)
+    if (!file.empty() && std::find(w.files.begin(), w.files.end(), file) == w.files.end()) return DeliverWhenWritten(index);
+  bool written = !w.pathRefused;
+  for (const auto& job : w.jobs) {
+    if (!job->ok()) {
+      engine::log::Error("Download of " + item.url + " not written: " + job->error());
+      written = false;
+    }
+  }
+  Q().writing.erase(&item);
+  FinishItem(index, written);
+  return true;
+}
+
+// Sorts out the request of the item at `index`; true when the item left the queue.
+bool CheckItem(size_t index, int& inFlight) {
+  DownloadItem& item = *ResManager::downloadItemList()[index];
+  if (Q().writing.count(&item)) return DeliverWhenWritten(index);
+  if (item.isAbort && (!item.request || item.request->isDone())) {
+    // A cancelled download is over for its callers; sending it again would undo the abort.
+    FinishItem(index, false);
+    return true;
+  }
+  if (!item.request) return false;
+  if (!item.request->isDone()) {
+    ++inFlight;
+    if (item.resItem) item.resItem->downloadProgress = item.request->downloadProgress();
+    return false;
+  }
+  const std::string fault = AttemptFault(item);
+  return fault.empty() ? DeliverWhenWritten(index) : FailAttempt(index, fault);
 }
 
 void QueuePass() {
@@ -189,29 +254,13 @@ engine::Routine QueueRoutine() {
 // ---- DownloadItem ----
 
 DownloadItem::DownloadItem(std::string url) : url(std::move(url)) {
-  for (auto& entry : ResManager::resItemList()) {
-    if (entry->abUrl == this->url) {
-      resItem = entry.get();
-      resItem->isDownloadError = false;
-      break;
-    }
-  }
+  resItem = ResManager::FindEntryByUrl(this->url);
+  if (resItem) resItem->isDownloadError = false;
 }
 
 bool DownloadItem::ExecuteHandler(bool success) {
   ResLoaded result;
   success = success && request;
-  if (success) {
-    // Every file is in place before anyone is called, so a write that fails can still turn the
-    // whole download into a failure instead of a half-delivered one.
-    for (const auto& [file, handlers] : fileHandlerDict) {
-      if (file.empty()) continue;
-      if (!WriteDownloadedFile(url, file, request->bytes())) {
-        success = false;
-        break;
-      }
-    }
-  }
   if (success) {
     for (const auto& entry : fileHandlerDict) {
       if (!entry.first.empty()) MarkBundlePresent(entry.first);
@@ -255,26 +304,26 @@ void ResManager::SetDefaultTimeout(double seconds) { Q().defaultTimeoutSeconds =
 void ResManager::Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler,
                           int timeout) {
   auto& list = downloadItemList();
-  DownloadItem* item = nullptr;
-  for (auto& queued : list) {
-    if (queued->url == url) {
-      item = queued.get();
-      break;
-    }
-  }
+  DownloadItem* item = Q().index.First(url, list);
   if (!item || item->isAbort || item == Q().finishing) {
     list.push_back(std::make_unique<DownloadItem>(url));
     item = list.back().get();
     item->timeout = timeout;
+    Q().index.Added(item, list);
   }
-  const std::string key = file.value_or("");
+  const std::string_view key = file ? std::string_view(*file) : std::string_view();
   auto& dict = item->fileHandlerDict;
   auto it = std::find_if(dict.begin(), dict.end(), [&](const auto& entry) { return entry.first == key; });
   if (it == dict.end()) {
-    dict.emplace_back(key, std::vector<ResLoadedHandler>{});
+    dict.emplace_back(std::string(key), std::vector<ResLoadedHandler>{});
     it = dict.end() - 1;
   }
   if (handler) it->second.push_back(handler);
+}
+
+void ResManager::ReserveDownloads(size_t count) {
+  downloadItemList().reserve(downloadItemList().size() + count);
+  Q().index.Reserve(count);
 }
 
 void ResManager::DownloadResItem(ResItem* item, const ResLoadedHandler& handler) {

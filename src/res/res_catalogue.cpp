@@ -19,6 +19,12 @@ struct Catalogue {
   std::unordered_map<std::string, ResItem*> resDict;
   std::unordered_map<std::string, std::string> resourcesPathDict;
   std::unordered_map<std::string, std::string> ABresourcesPathDict;
+  // The entries (in catalogue order) of each download URL and the first entry of each local
+  // file, so the queue and the progress find entries without walking the catalogue. Entries are
+  // only ever appended; the index takes in those appended since it last looked.
+  std::unordered_map<std::string, std::vector<ResItem*>> entriesByUrl;
+  std::unordered_map<std::string, ResItem*> entryByFile;
+  size_t indexedEntries = 0;
 };
 
 Catalogue& C() {
@@ -26,6 +32,48 @@ Catalogue& C() {
   return *c;
 }
 
+void IndexNewEntries(Catalogue& c) {
+  for (; c.indexedEntries < c.resItemList.size(); ++c.indexedEntries) {
+    ResItem* entry = c.resItemList[c.indexedEntries].get();
+    c.entriesByUrl[entry->abUrl].push_back(entry);
+    c.entryByFile.emplace(entry->abFile, entry);  // emplace keeps the first
+  }
+}
+
+// An entry changed after it was indexed (only tests do that) makes the index start over.
+void Reindex(Catalogue& c) {
+  c.entriesByUrl.clear();
+  c.entryByFile.clear();
+  c.indexedEntries = 0;
+  IndexNewEntries(c);
+}
+
+const std::vector<ResItem*>& EntriesOfUrl(const std::string& url) {
+  static const std::vector<ResItem*> none;
+  auto& c = C();
+  IndexNewEntries(c);
+  auto it = c.entriesByUrl.find(url);
+  if (it != c.entriesByUrl.end() && it->second.front()->abUrl != url) {
+    Reindex(c);
+    it = c.entriesByUrl.find(url);
+  }
+  return it == c.entriesByUrl.end() ? none : it->second;
+}
+
+ResItem* EntryOfFile(const std::string& file) {
+  auto& c = C();
+  IndexNewEntries(c);
+  auto it = c.entryByFile.find(file);
+  if (it != c.entryByFile.end() && it->second->abFile != file) {
+    Reindex(c);
+    it = c.entryByFile.find(file);
+  }
+  return it == c.entryByFile.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+namespace {
 std::vector<std::string> SplitAt(const std::string& text, char separator) {
   std::vector<std::string> pieces;
   size_t start = 0;
@@ -128,6 +176,12 @@ std::string ResourcesPathOf(const std::string& path) {
 
 std::deque<std::unique_ptr<ResItem>>& ResManager::resItemList() { return C().resItemList; }
 std::unordered_map<std::string, ResItem*>& ResManager::resDict() { return C().resDict; }
+const std::vector<ResItem*>& ResManager::FindEntriesByUrl(const std::string& url) { return EntriesOfUrl(url); }
+ResItem* ResManager::FindEntryByUrl(const std::string& url) {
+  const auto& entries = EntriesOfUrl(url);
+  return entries.empty() ? nullptr : entries.front();
+}
+ResItem* ResManager::FindEntryByFile(const std::string& file) { return EntryOfFile(file); }
 
 bool ResManager::isAbMode() { return C().httpUrl.has_value(); }
 std::optional<std::string> ResManager::GetHttpUrl() { return C().httpUrl; }
@@ -214,4 +268,10 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
 
   for (ResItem* item : records)
     for (const std::string& path : item->resFileNameList) c.resDict[path] = item;
+
+  // The queue looks entries up by URL and by file from the first download on; the index is
+  // built with the catalogue, not inside the first frame that queues every bundle.
+  c.entriesByUrl.reserve(c.resItemList.size());
+  c.entryByFile.reserve(c.resItemList.size());
+  IndexNewEntries(c);
 }

@@ -72,11 +72,11 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
       state->result->obj = !state->isAnyError;
     }
   });
-  for (auto& item : resItemList()) {
-    if (item->level == 3 || item->abFileExists) continue;
-    state->result->resItemList.push_back(item.get());
-    Download(item->abUrl, item->abFile, callback, -1);
-  }
+  auto& list = state->result->resItemList;
+  for (auto& item : resItemList())
+    if (item->level != 3 && !item->abFileExists) list.push_back(item.get());
+  ReserveDownloads(list.size());
+  for (ResItem* item : list) Download(item->abUrl, item->abFile, callback, -1);
   state->totalNum = static_cast<int>(state->result->resItemList.size());
   state->result->isLoading = state->totalNum > 0;
   if (state->totalNum == 0) state->result->obj = true;
@@ -153,6 +153,19 @@ void ResManager::UpdateResAsyncResultProgress(ResAsyncResult& record) {
     record.bytesLoaded = record.bytesTotal = record.progress = 1;
     return;
   }
+  // The queue is walked once, not once per entry: only the few items that have a request count,
+  // each for the entries of its URL. Contributions keep queue order and the sums keep list order,
+  // so the figures are the same to the last bit as adding item by item.
+  struct Running {
+    const ResItem* entry;
+    float progress;
+  };
+  std::vector<Running> running;
+  for (auto& download : downloadItemList()) {
+    if (!download->request) continue;
+    float progress = download->request->downloadProgress();
+    for (const ResItem* entry : FindEntriesByUrl(download->url)) running.push_back({entry, progress});
+  }
   float loaded = 0, total = 0;
   for (ResItem* item : record.resItemList) {
     total += static_cast<float>(item->size);
@@ -160,9 +173,8 @@ void ResManager::UpdateResAsyncResultProgress(ResAsyncResult& record) {
       loaded += static_cast<float>(item->size);
       continue;
     }
-    for (auto& download : downloadItemList())
-      if (download->request && download->url == item->abUrl)
-        loaded += download->request->downloadProgress() * static_cast<float>(item->size);
+    for (const Running& r : running)
+      if (r.entry == item) loaded += r.progress * static_cast<float>(item->size);
   }
   record.bytesLoaded = loaded;
   record.bytesTotal = total;

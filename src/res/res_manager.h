@@ -57,6 +57,8 @@ class ResManager {
   static void Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler, int timeout);
   static void DownloadResItem(ResItem* item, const ResLoadedHandler& handler);
   static void AbortDownloadByResItem(ResItem* item);
+  // Makes room for `count` more queued downloads ahead of a burst (the start-up download).
+  static void ReserveDownloads(size_t count);
   // Seconds without data after which an attempt of a download that names no time limit of its own
   // fails (15 unless changed; tests shorten it).
   static void SetDefaultTimeout(double seconds);
@@ -83,6 +85,11 @@ class ResManager {
   static std::deque<std::unique_ptr<ResItem>>& resItemList();
   static std::unordered_map<std::string, ResItem*>& resDict();
   static std::vector<std::unique_ptr<DownloadItem>>& downloadItemList();
+  // The first catalogue entry whose abUrl (abFile) is the given one, or null; found by index.
+  // FindEntriesByUrl gives every entry of the URL, in catalogue order.
+  static const std::vector<ResItem*>& FindEntriesByUrl(const std::string& url);
+  static ResItem* FindEntryByUrl(const std::string& url);
+  static ResItem* FindEntryByFile(const std::string& file);
 
  private:
   static ResItem* GetResItemByLoadAB(const std::string& path);

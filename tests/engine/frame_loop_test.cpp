@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/contain.h"
 #include "engine/main_thread.h"
 #include "engine/object.h"
@@ -107,6 +110,26 @@ TEST_F(FrameLoopTest, AFailingOnDisableIsContainedOnEveryPath) {
   int reported = 0;
   for (const auto& line : log::Captured()) reported += line == "E OnDisable of Fragile failed: disable broke";
   EXPECT_EQ(reported, 3);
+}
+
+// The real clock hands its wait between frames to the idle wait, with the moment the next frame
+// is due; what the idle wait leaves of that time is slept, so frames keep their rate.
+TEST_F(FrameLoopTest, TheWaitBetweenFramesGoesToTheIdleWait) {
+  using Clock = std::chrono::steady_clock;
+  Application::SetTargetFrameRate(50);
+  FrameLoop::SetClock(std::make_unique<RealClock>());
+  std::vector<std::pair<Clock::time_point, Clock::time_point>> waits;  // (called at, due)
+  FrameLoop::SetIdleWait([&](Clock::time_point due) { waits.emplace_back(Clock::now(), due); });
+  FrameLoop::Step();
+  auto second = Clock::now();
+  FrameLoop::Step();
+  auto third = Clock::now();
+  FrameLoop::Step();
+  ASSERT_EQ(waits.size(), 2u);
+  for (const auto& [calledAt, due] : waits) EXPECT_GT(due, calledAt);
+  EXPECT_GE(Clock::now() - third, std::chrono::milliseconds(15));  // the rest of 20 ms was slept
+  EXPECT_GE(third - second, std::chrono::milliseconds(15));
+  FrameLoop::SetIdleWait({});
 }
 
 TEST(Contain, LogsEveryKindOfFailureAndNeverRethrows) {

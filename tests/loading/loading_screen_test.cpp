@@ -14,6 +14,7 @@
 #include "engine/ui/pointer_input.h"
 #include "engine/ui/rect_transform.h"
 #include "loading/loading.h"
+#include "platform/files.h"
 #include "platform/http.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
@@ -52,7 +53,8 @@ class LoadingScreenTest : public test::BootTest {
   // frame clock, not on how quickly the server thread gets a core.
   void FrameAfterTransfers() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (platform::http::RunningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+    auto busy = [] { return platform::http::RunningCount() > 0 || platform::files::PendingBackgroundWrites() > 0; };
+    while (busy() && std::chrono::steady_clock::now() < deadline) {
       platform::http::Poll();
       std::this_thread::yield();
     }
@@ -146,7 +148,10 @@ TEST_F(LoadingScreenTest, TheBarNeverRunsAheadOfASlowDownloadNorShowsLessThanThe
     Frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ++frames;
+    // The download's own progress: its request's, also once the body is in and being written.
     float progress = item->abFileExists ? 1.0f : item->downloadProgress;
+    for (const auto& queued : ResManager::downloadItemList())
+      if (queued->resItem == item && queued->request) progress = std::max(progress, queued->request->downloadProgress());
     lastTrue = std::max(lastTrue, progress);
     if (!item->abFileExists && frames > 6) {  // from the first 0.1 s poll on
       EXPECT_GE(screen->barSize(), 0.15f - 1e-5f);

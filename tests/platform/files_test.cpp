@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <memory>
 #include <filesystem>
 #include <thread>
 
@@ -168,6 +171,48 @@ TEST_F(FilesTest, OnlyWriteAllLeftoversCountAsTemporary) {
 }  // namespace
 
 namespace {
+
+// A background job puts whole files in place (folders made, through the given temporary folder or
+// beside the file) and reports done only then; a check that refuses the bytes keeps every file
+// from being written; a write that cannot happen reports why, and leaves nothing behind.
+TEST(BackgroundWrite, WritesWholeFilesUnlessTheCheckRefusesThem) {
+  std::string dir = test::MakeTempDir("gh-bgwrite");
+  auto bytes = std::make_shared<std::vector<uint8_t>>(3 << 20, uint8_t{7});
+  std::vector<std::shared_ptr<platform::files::BackgroundWrite>> jobs;
+  for (int i = 0; i < 3; ++i)
+    jobs.push_back(platform::files::WriteAllInBackground({dir + "/sub/f" + std::to_string(i) + ".ab", dir + "/g" + std::to_string(i) + ".ab"},
+                                                         i % 2 ? dir + "/partial" : "", bytes->data(), bytes->size(), bytes));
+  std::string checkedSize;
+  auto refused = platform::files::WriteAllInBackground({dir + "/no.ab"}, "", bytes->data(), bytes->size(), bytes, [&](const void*, size_t size) {
+    checkedSize = std::to_string(size);
+    return std::string("not wanted");
+  });
+  std::ofstream(dir + "/blocker") << "a file, not a folder";
+  auto blocked = platform::files::WriteAllInBackground({dir + "/blocker/x.ab"}, "", bytes->data(), bytes->size(), bytes);
+  bytes.reset();  // the jobs keep the bytes alive
+  jobs.push_back(refused);
+  jobs.push_back(blocked);
+  auto allDone = [&] { return std::all_of(jobs.begin(), jobs.end(), [](const auto& j) { return j->done(); }); };
+  for (int i = 0; i < 10000 && !allDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(allDone());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(jobs[i]->ok()) << jobs[i]->error();
+    EXPECT_FALSE(jobs[i]->refused());
+    EXPECT_EQ(std::filesystem::file_size(dir + "/sub/f" + std::to_string(i) + ".ab"), 3u << 20);
+    EXPECT_EQ(std::filesystem::file_size(dir + "/g" + std::to_string(i) + ".ab"), 3u << 20);
+  }
+  EXPECT_TRUE(files::ListFilesRecursive(dir + "/partial").empty());
+  EXPECT_TRUE(refused->refused());
+  EXPECT_FALSE(refused->ok());
+  EXPECT_EQ(refused->error(), "not wanted");
+  EXPECT_EQ(checkedSize, std::to_string(3 << 20));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/no.ab"));
+  EXPECT_FALSE(blocked->ok());
+  EXPECT_FALSE(blocked->refused());
+  EXPECT_FALSE(blocked->error().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir + "/blocker/x.ab"));
+  std::filesystem::remove_all(dir);
+}
 
 TEST_F(FilesTest, WriteAllViaKeepsItsTemporaryFileInTheGivenFolder) {
   std::string error;

@@ -379,3 +379,50 @@ TEST(HttpClient, TheTimeLimitCountsOnlyTimeWithoutData) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wait between frames moves transfers on, but what callers see changes only in Poll: a body
+// that arrived during the wait shows up as finished at the next Poll, not before.
+TEST(HttpClient, TransfersRunDuringTheWaitAndShowUpAtTheNextPoll) {
+  const std::string body(256 * 1024, 'x');
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/body", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/octet-stream"); });
+  });
+  auto request = http::Get(server.Url("/body"), 10);
+  // Generous: on loopback the answer takes a few milliseconds.
+  for (int i = 0; i < 10 && request->downloadProgress() < 1; ++i) {
+    http::WaitUntil(std::chrono::steady_clock::now() + 200ms);
+    EXPECT_FALSE(request->isDone());
+    EXPECT_EQ(request->downloadProgress(), 0.0f) << "progress is published by Poll only";
+    http::Poll();
+  }
+  ASSERT_TRUE(request->isDone());
+  EXPECT_EQ(request->result(), http::Result::Success);
+  EXPECT_EQ(request->bytes().size(), body.size());
+}
+
+TEST(HttpClient, TheWaitEndsByItsDeadline) {
+  std::atomic<bool> answer{false};
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+      WaitFor(answer);
+      res.set_content("late", "text/plain");
+    });
+  });
+  auto request = http::Get(server.Url("/slow"), 10);
+  for (auto wait : {0ms, 30ms, 120ms}) {
+    auto started = std::chrono::steady_clock::now();
+    http::WaitUntil(started + wait);
+    auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LE(took, wait + 250ms);
+  }
+  // A deadline already past returns at once.
+  auto started = std::chrono::steady_clock::now();
+  http::WaitUntil(started - 1s);
+  EXPECT_LE(std::chrono::steady_clock::now() - started, 100ms);
+  answer = true;
+  EXPECT_TRUE(PollUntilDone(request));
+}
+
+}  // namespace

@@ -46,8 +46,14 @@ TEST_F(AdsViewTest, AFullScreenAdIsDrawnAndClosedWithTheMouseOnceItsCountdownIsO
   int closed = 0, clicked = 0;
   ad->events.closed = [&] { ++closed; };
   ad->events.clicked = [&] { ++clicked; };
+  uint64_t before = engine::render::OverlaysFingerprint();
   ad->Show();
   Frames(3);
+  // The renderer draws again only when a fingerprint changes: an opened ad and its countdown do.
+  uint64_t opened = engine::render::OverlaysFingerprint();
+  EXPECT_NE(opened, before);
+  Frames(10);
+  EXPECT_NE(engine::render::OverlaysFingerprint(), opened);
   engine::render::DrawFrame();
   SDL_Surface* shot = Screenshot("ad.png");
   ASSERT_NE(shot, nullptr);
@@ -61,7 +67,7 @@ TEST_F(AdsViewTest, AFullScreenAdIsDrawnAndClosedWithTheMouseOnceItsCountdownIsO
   Click({card.x + 10, card.y + card.h - 40, 20, 20});
   Frames(3);
   EXPECT_EQ(clicked, 1);
-  Frames(20);
+  Frames(10);
   Click(desktop::CloseButtonRect());
   Frames(3);
   EXPECT_EQ(closed, 1);

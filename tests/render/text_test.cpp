@@ -119,6 +119,33 @@ TEST_F(FontChainTest, WrapsAtSpacesButNeverAtNoBreakSpacesAndKeepsLinesInTheBox)
   EXPECT_EQ(LayoutText("a " + glued, style, 2000, 400).lines.size(), 1u);
 }
 
+// Greedy wrapping: every line fits, and the first word of the next line would not have fitted on
+// it; nothing is lost or repeated. Checked at many widths against lines measured whole.
+TEST_F(FontChainTest, WrappedLinesAreAsFullAsTheBoxAllows) {
+  TextStyle style;
+  style.pixelSize = 24;
+  const std::string text =
+      "Tips: Hourglass can make all containers drop infinitely, and a long paragraph like this one "
+      "wraps into many lines that must each be as full as the box allows";
+  TextStyle oneLine = style;
+  oneLine.wrap = false;
+  // From the width of the widest word up: no word is cut between characters.
+  for (int box = 180; box <= 700; box += 37) {
+    SCOPED_TRACE(box);
+    auto lines = LineTexts(LayoutText(text, style, box, 2000));
+    ASSERT_GE(lines.size(), 1u);
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      joined += (i ? " " : "") + lines[i];
+      EXPECT_LE(LayoutText(lines[i], oneLine, 0, 100).width, box) << lines[i];
+      if (i + 1 == lines.size()) continue;
+      std::string nextWord = lines[i + 1].substr(0, lines[i + 1].find(' '));
+      EXPECT_GT(LayoutText(lines[i] + " " + nextWord, oneLine, 0, 100).width, box) << lines[i] << " | " << nextWord;
+    }
+    EXPECT_EQ(joined, text);
+  }
+}
+
 TEST_F(FontChainTest, ChineseWrapsBetweenCharactersAndLineBreaksAreKept) {
   TextStyle style;
   style.pixelSize = 30;

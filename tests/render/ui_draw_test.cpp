@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -183,7 +184,7 @@ TEST_F(UiDrawTest, HiddenObjectsDrawNothingAndTheRetryButtonTakesMouseClicks) {
   EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(UiDrawTest, FrameHooksDrawEveryFrameSaveTheChosenFrameAndReportQuit) {
+TEST_F(UiDrawTest, FrameHooksSaveTheChosenFrameAndReportQuit) {
   title->text = "Loading";
   std::string path = dataDir + "/frame3.png";
   std::vector<bool> reports;
@@ -208,6 +209,43 @@ TEST_F(UiDrawTest, FrameHooksDrawEveryFrameSaveTheChosenFrameAndReportQuit) {
   SDL_PushEvent(&quit);
   Frames(1);
   EXPECT_EQ(quits, 1);
+}
+
+// A still screen costs no drawing; any change to what is shown, or an expose, draws again.
+TEST_F(UiDrawTest, FrameHooksDrawOnlyWhenWhatIsShownChanged) {
+  title->text = "Loading";
+  render::AttachToFrameLoop({});
+  Frames(3);
+  EXPECT_EQ(render::DrawnFrameCount(), 1);
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  // A plain rectangle does not turn and an empty text shows nothing, so those are not changes.
+  const Change changes[] = {
+      {"text", [&] { title->text = "Loading."; }},
+      {"text colour", [&] { title->color = {1, 0, 0, 1}; }},
+      {"sprite rotation", [&] { GameObject::Find("Gg")->GetComponent<ui::Image>()->rotation = 30; }},
+      {"node size", [&] { ui::RectOf(button)->SetSizeDelta({220, 80}); }},
+      {"bar", [&] { scrollbar->SetSize(0.6f); }},
+      {"camera colour", [&] { ui::CamerasInDrawOrder().front()->backgroundColor = {0, 0, 0, 1}; }},
+      {"hidden object", [&] { button->SetActive(false); }},
+  };
+  long drawn = render::DrawnFrameCount();
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.apply();
+    Frames(3);
+    EXPECT_EQ(render::DrawnFrameCount(), ++drawn);
+  }
+
+  SDL_Event expose{};
+  expose.type = SDL_WINDOWEVENT;
+  expose.window.event = SDL_WINDOWEVENT_EXPOSED;
+  SDL_PushEvent(&expose);
+  Frames(2);
+  EXPECT_EQ(render::DrawnFrameCount(), ++drawn);
 }
 
 }  // namespace

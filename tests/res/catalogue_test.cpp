@@ -119,6 +119,26 @@ TEST_F(CatalogueTest, LaterRecordWinsASharedAssetPath) {
   EXPECT_EQ(ResManager::resDict().count("Assets/Resources/Shared.txt"), 0u);
 }
 
+// The queue finds entries by URL and by local file: the first in catalogue order, every one of a
+// URL that two records share, nothing for an unknown one, and entries appended later too.
+TEST_F(CatalogueTest, EntriesAreFoundByUrlAndByFile) {
+  Prepare(Lines({{"a.ab", "Assets/Resources/a.txt"}, {"b.ab", "Assets/Resources/b.txt"}, {"a.ab", "Assets/Resources/a2.txt"}}));
+  EXPECT_EQ(ResManager::FindEntryByUrl("http://cdn.example/res/a.ab"), &Entry(0));
+  EXPECT_EQ(ResManager::FindEntriesByUrl("http://cdn.example/res/a.ab"), (std::vector<ResItem*>{&Entry(0), &Entry(2)}));
+  EXPECT_EQ(ResManager::FindEntryByFile(dataDir + "/b.ab"), &Entry(1));
+  EXPECT_EQ(ResManager::FindEntryByUrl("http://cdn.example/res/A.ab"), nullptr);
+  EXPECT_EQ(ResManager::FindEntryByFile(dataDir + "/c.ab"), nullptr);
+  EXPECT_TRUE(ResManager::FindEntriesByUrl("").empty());
+
+  auto late = std::make_unique<ResItem>();
+  late->abUrl = "http://cdn.example/res/c.ab";
+  late->abFile = dataDir + "/c.ab";
+  ResItem* added = late.get();
+  ResManager::resItemList().push_back(std::move(late));
+  EXPECT_EQ(ResManager::FindEntryByUrl("http://cdn.example/res/c.ab"), added);
+  EXPECT_EQ(ResManager::FindEntryByFile(dataDir + "/c.ab"), added);
+}
+
 // A data folder may hold linked folders of its own (moved storage, say); bundles reached through
 // links that stay inside it are present, links that lead out of it are not followed.
 TEST_F(CatalogueTest, BundlesBelowALinkedFolderInsideTheDataFolderArePresent) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -335,6 +336,43 @@ TEST_F(DownloadQueueTest, AFileThatCannotBeWrittenFailsItsDownloadAndTheQueueGoe
 
 // A handler may ask for its own URL again (a retry, say): it gets a new download of its own rather
 // than the one that is finishing, and a handler that throws stops neither the others nor the queue.
+// The body is written off the frame thread: the pass that sees the request finished only starts
+// the writes, and a later pass delivers. Until then the entry is not present and nobody is called;
+// a caller that joins meanwhile with another file gets that file too. When the handlers run, every
+// file is whole on disk.
+TEST_F(DownloadQueueTest, AnEntryIsPresentAndCallersAreCalledOnlyOnceTheFilesAreWritten) {
+  const std::string body = test::BundleBytes({{"Assets/Resources/big.txt", std::string(4 << 20, 'b')}});
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/big.ab", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/octet-stream"); });
+  });
+  ResItem* entry = AddEntry("big.ab", server.Url("/big.ab"));
+  entry->size = static_cast<int32_t>(body.size());
+  Recorder first, joined;
+  bool filesWholeWhenCalled = false;
+  ResManager::DownloadResItem(entry, ResLoadedHandler::from([&](const ResLoaded& result) {
+    first.results.push_back(result);
+    std::error_code ec;
+    filesWholeWhenCalled = entry->abFileExists && std::filesystem::file_size(entry->abFile, ec) == body.size() &&
+                           std::filesystem::file_size(dataDir + "/copy/big.ab", ec) == body.size();
+  }));
+  bool sawFinishedButUndelivered = false;
+  ASSERT_TRUE(FramesUntil([&] {
+    DownloadItem* item = Queued(server.Url("/big.ab"));
+    if (item && item->request && item->request->isDone() && !first.called()) {
+      if (!sawFinishedButUndelivered) ResManager::Download(entry->abUrl, dataDir + "/copy/big.ab", joined.handler(), -1);
+      sawFinishedButUndelivered = true;
+      EXPECT_FALSE(entry->abFileExists);
+    }
+    return first.called();
+  }));
+  EXPECT_TRUE(sawFinishedButUndelivered);
+  EXPECT_TRUE(filesWholeWhenCalled);
+  ASSERT_EQ(joined.results.size(), 1u);
+  EXPECT_EQ(joined.request(), first.request());
+  EXPECT_FALSE(entry->isDownloadError);
+  EXPECT_TRUE(ResManager::downloadItemList().empty());
+}
+
 TEST_F(DownloadQueueTest, HandlersMayQueueTheirOwnUrlAgainOrThrow) {
   Hits hits;
   test::TestHttpServer server([&](httplib::Server& s) {

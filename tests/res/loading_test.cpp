@@ -41,11 +41,11 @@ bool BoolObj(const ResAsyncResult& r) { return std::holds_alternative<bool>(r.ob
 // An in-flight request whose progress the test sets.
 class HalfwayRequest : public platform::http::Request {
  public:
-  explicit HalfwayRequest(std::string url) : url_(std::move(url)) {}
+  explicit HalfwayRequest(std::string url, float progress = 0.5f) : url_(std::move(url)), progress_(progress) {}
   const std::string& url() const override { return url_; }
   bool isDone() const override { return false; }
   platform::http::Result result() const override { return platform::http::Result::InProgress; }
-  float downloadProgress() const override { return 0.5f; }
+  float downloadProgress() const override { return progress_; }
   long responseCode() const override { return 0; }
   const std::vector<uint8_t>& bytes() const override { return bytes_; }
   std::string text() const override { return {}; }
@@ -54,6 +54,7 @@ class HalfwayRequest : public platform::http::Request {
 
  private:
   std::string url_;
+  float progress_;
   std::vector<uint8_t> bytes_;
 };
 
@@ -301,6 +302,60 @@ TEST_F(LoadingTest, ProgressSumsPresentBytesAndRunningDownloads) {
   EXPECT_EQ(empty.UpdateProgress()->progress, 1.0f);
   EXPECT_EQ(empty.bytesLoaded, 1.0f);
   ResManager::downloadItemList().clear();
+}
+
+// Every queued item of an entry's URL that has a request counts for every entry of that URL, as
+// often as the entry is listed; an item without a request counts nothing.
+TEST_F(LoadingTest, ProgressCountsEveryRunningItemOfAUrlForEveryEntryOfIt) {
+  Prepare({{"b.ab", "Assets/Resources/b.txt", 70}, {"b.ab", "Assets/Resources/b2.txt", 10}, {"c.ab", "Assets/Resources/c.txt", 20}});
+  auto& queue = ResManager::downloadItemList();
+  auto aborted = std::make_unique<DownloadItem>(Entry(0).abUrl);
+  aborted->request = std::make_shared<HalfwayRequest>(Entry(0).abUrl, 0.25f);
+  aborted->isAbort = true;
+  queue.push_back(std::move(aborted));
+  auto unsent = std::make_unique<DownloadItem>(Entry(0).abUrl);
+  queue.push_back(std::move(unsent));
+  auto again = std::make_unique<DownloadItem>(Entry(0).abUrl);
+  again->request = std::make_shared<HalfwayRequest>(Entry(0).abUrl, 0.5f);
+  queue.push_back(std::move(again));
+
+  std::vector<ResItem*> list{&Entry(0), &Entry(1), &Entry(0), &Entry(2)};
+  ResAsyncResult record(&list);
+  record.UpdateProgress();
+  EXPECT_EQ(record.bytesTotal, 170.0f);
+  EXPECT_EQ(record.bytesLoaded, 52.5f + 7.5f + 52.5f);
+  EXPECT_EQ(record.progress, 112.5f / 170.0f);
+  queue.clear();
+}
+
+// Many bundles, most running or done: the figures are those of adding entry by entry, in float,
+// in list order, to the last bit.
+TEST_F(LoadingTest, ProgressOfALongListAddsUpInListOrder) {
+  std::vector<Record> records;
+  for (int k = 0; k < 300; ++k) records.push_back({"p" + std::to_string(k) + ".ab", "Assets/Resources/p" + std::to_string(k) + ".txt", 1000003 + 7919 * k});
+  Prepare(records);
+  auto& queue = ResManager::downloadItemList();
+  for (int k = 0; k < 300; k += 3) Entry(static_cast<size_t>(k)).abFileExists = true;
+  for (int k = 1; k < 300; k += 3) {
+    auto item = std::make_unique<DownloadItem>(Entry(static_cast<size_t>(k)).abUrl);
+    item->request = std::make_shared<HalfwayRequest>(item->url, static_cast<float>(k % 10) / 10.0f + 0.033f);
+    queue.push_back(std::move(item));
+  }
+  std::vector<ResItem*> list;
+  for (auto& entry : ResManager::resItemList()) list.push_back(entry.get());
+  float loaded = 0, total = 0;
+  for (int k = 0; k < 300; ++k) {
+    float size = static_cast<float>(list[static_cast<size_t>(k)]->size);
+    total += size;
+    if (k % 3 == 0) loaded += size;
+    if (k % 3 == 1) loaded += (static_cast<float>(k % 10) / 10.0f + 0.033f) * size;
+  }
+  ResAsyncResult record(&list);
+  record.UpdateProgress();
+  EXPECT_EQ(record.bytesTotal, total);
+  EXPECT_EQ(record.bytesLoaded, loaded);
+  EXPECT_EQ(record.progress, loaded / total);
+  queue.clear();
 }
 
 // A downloaded bundle that does not open is dropped, so the next load fetches it anew; a broken

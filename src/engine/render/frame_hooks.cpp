@@ -15,7 +15,12 @@ namespace {
 struct State {
   bool attached = false;
   FrameHookOptions options;
-  long framesDrawn = 0;
+  long framesDrawn = 0;  // frames of the Render phase, drawn or not (the screenshot counts these)
+  // Drawing is skipped while the UI's fingerprint stays the same and the window shows what was
+  // drawn last; an expose or resize makes the next frame draw.
+  bool redrawDue = true;
+  uint64_t drawnFingerprint = 0;
+  long drawnFrames = 0;
 };
 
 State& S() {
@@ -26,9 +31,16 @@ State& S() {
 void RenderHook() {
   auto& s = S();
   if (!started()) return;
-  DrawFrame();
   ++s.framesDrawn;
-  if (s.options.screenshotPath.empty() || s.framesDrawn != s.options.screenshotFrame) return;
+  bool screenshotDue = !s.options.screenshotPath.empty() && s.framesDrawn == s.options.screenshotFrame;
+  uint64_t fingerprint = UiFingerprint() ^ (OverlaysFingerprint() * 0x9e3779b97f4a7c15ull);
+  if (s.redrawDue || screenshotDue || fingerprint != s.drawnFingerprint) {
+    DrawFrame();
+    ++s.drawnFrames;
+    s.drawnFingerprint = fingerprint;
+    s.redrawDue = false;
+  }
+  if (!screenshotDue) return;
   bool saved = SavePng(s.options.screenshotPath);
   if (saved) log::Info("Screenshot of frame " + std::to_string(s.framesDrawn) + " written to " + s.options.screenshotPath);
   if (s.options.onScreenshot) s.options.onScreenshot(saved);
@@ -60,12 +72,32 @@ void PumpEvents() {
           break;
         ForwardPointerEvent(event);
         break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESIZED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_RESTORED:
+            S().redrawDue = true;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        S().redrawDue = true;
+        break;
       default:
         ForwardPointerEvent(event);
         break;
     }
   }
 }
+
+long DrawnFrameCount() { return S().drawnFrames; }
 
 void DrawFrame() {
   if (!started()) return;

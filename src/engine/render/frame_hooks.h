@@ -1,6 +1,7 @@
 #pragma once
 // The renderer in the frame loop: SDL events in the Input phase (window close, mouse, wheel and
-// touch on the UI), drawing in the Render phase, and an optional screenshot of one frame.
+// touch on the UI, exposes and resizes), drawing in the Render phase when what the frame shows
+// changed, and an optional screenshot of one frame.
 #include <functional>
 #include <string>
 
@@ -21,5 +22,7 @@ void AttachToFrameLoop(const FrameHookOptions& options);
 void PumpEvents();
 // Draws one frame of the UI and the overlays on the target and shows it.
 void DrawFrame();
+// Frames the Render phase actually drew: a frame that would show what is already shown is skipped.
+long DrawnFrameCount();
 
 }  // namespace engine::render

@@ -52,9 +52,13 @@ bool CreateWindowTarget(State& s) {
   s.window = SDL_CreateWindow(s.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!s.window) return false;
-  // No vsync: the frame clock already paces frames to the target rate.
-  s.renderer = SDL_CreateRenderer(s.window, -1, 0);
-  if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  // The GPU where the machine has one (it spares the frame thread the pixel work), else SDL's
+  // software renderer. No vsync: the frame clock already paces frames to the target rate.
+  s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
+  if (!s.renderer) {
+    log::Info(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!s.renderer) return false;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   return SDL_RenderSetLogicalSize(s.renderer, s.options.width, s.options.height) == 0;

@@ -90,6 +90,8 @@ std::u32string_view TrimTrailingSpaces(std::u32string_view s) {
 }
 
 // Greedy wrapping: as many pieces as fit; a piece wider than the box is cut between characters.
+// Each piece between two break positions is measured once, and a line's width is the sum of its
+// pieces: measuring the whole line again at every break made long paragraphs quadratic.
 void WrapParagraph(std::u32string_view p, int pixelSize, int boxWidth, std::vector<std::u32string>& out) {
   if (boxWidth <= 0 || Width(p, pixelSize) <= boxWidth) {
     out.emplace_back(TrimTrailingSpaces(p));
@@ -97,23 +99,35 @@ void WrapParagraph(std::u32string_view p, int pixelSize, int boxWidth, std::vect
   }
   size_t lineStart = 0;
   size_t lastFit = 0;
+  int fitWidth = 0;  // width of p[lineStart, lastFit) with its trailing spaces
+  size_t pieceStart = 0;
   for (size_t end : BreakPositions(p)) {
-    if (Width(TrimTrailingSpaces(p.substr(lineStart, end - lineStart)), pixelSize) <= boxWidth) {
+    std::u32string_view piece = p.substr(pieceStart, end - pieceStart);
+    pieceStart = end;
+    std::u32string_view trimmed = TrimTrailingSpaces(piece);
+    int trimmedWidth = Width(trimmed, pixelSize);
+    int pieceWidth = trimmed.size() == piece.size() ? trimmedWidth : Width(piece, pixelSize);
+    if (fitWidth + trimmedWidth <= boxWidth) {
       lastFit = end;
+      fitWidth += pieceWidth;
       continue;
     }
     if (lastFit > lineStart) {
       out.emplace_back(TrimTrailingSpaces(p.substr(lineStart, lastFit - lineStart)));
       lineStart = lastFit;
     }
-    // The piece alone still overflows: cut it where the characters stop fitting.
-    while (Width(TrimTrailingSpaces(p.substr(lineStart, end - lineStart)), pixelSize) > boxWidth) {
-      size_t cut = lineStart + 1;
-      while (cut < end && Width(p.substr(lineStart, cut + 1 - lineStart), pixelSize) <= boxWidth) ++cut;
-      out.emplace_back(p.substr(lineStart, cut - lineStart));
-      lineStart = cut;
-    }
     lastFit = end;
+    fitWidth = pieceWidth;
+    // The piece alone still overflows: cut it where the characters stop fitting.
+    if (trimmedWidth > boxWidth) {
+      while (Width(TrimTrailingSpaces(p.substr(lineStart, end - lineStart)), pixelSize) > boxWidth) {
+        size_t cut = lineStart + 1;
+        while (cut < end && Width(p.substr(lineStart, cut + 1 - lineStart), pixelSize) <= boxWidth) ++cut;
+        out.emplace_back(p.substr(lineStart, cut - lineStart));
+        lineStart = cut;
+      }
+      fitWidth = Width(p.substr(lineStart, end - lineStart), pixelSize);
+    }
   }
   if (lineStart < p.size()) out.emplace_back(TrimTrailingSpaces(p.substr(lineStart)));
 }

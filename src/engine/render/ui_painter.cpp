@@ -1,6 +1,9 @@
 #include "engine/render/ui_painter.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
+#include <type_traits>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,8 +22,36 @@
 namespace engine::render {
 
 namespace {
+// What a frame would draw, folded into one number (FNV-1a): the walk that draws is the walk that
+// fingerprints, so no change to what is drawn can escape it.
+class Fingerprint {
+ public:
+  template <class T>
+  void Add(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    AddBytes(&value, sizeof value);
+  }
+  void Add(std::string_view text) {
+    Add(text.size());
+    AddBytes(text.data(), text.size());
+  }
+  void Add(const SDL_Rect& r) { Add(std::array<int, 4>{r.x, r.y, r.w, r.h}); }
+  void Add(const SDL_Color& c) { Add(std::array<Uint8, 4>{c.r, c.g, c.b, c.a}); }
+  uint64_t value() const { return hash_; }
+
+ private:
+  void AddBytes(const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ bytes[i]) * 0x100000001b3ULL;
+  }
+  uint64_t hash_ = 0xcbf29ce484222325ULL;
+};
+
 struct State {
+  // Set while the UI is fingerprinted instead of drawn.
+  Fingerprint* fingerprint = nullptr;
   SpriteSource source;
+  uint64_t sourceGeneration = 0;  // a new source may give other pictures for the same names
   // Sprite lookups walk folders; once found (or not) they are remembered.
   std::unordered_map<std::string, Ref<Asset>> sprites;
   std::unordered_set<std::string> missing;
@@ -72,10 +103,29 @@ SDL_Rect Fit(SDL_Texture* texture, const SDL_Rect& box) {
   return {box.x + (box.w - fw) / 2, box.y + (box.h - fh) / 2, fw, fh};
 }
 
+void Fill(const SDL_Rect& box, SDL_Color color) {
+  if (Fingerprint* f = S().fingerprint) {
+    f->Add('F');
+    f->Add(box);
+    f->Add(color);
+    return;
+  }
+  FillRect(box, color);
+}
+
 void DrawImageNode(ui::Image& image, const SDL_Rect& box) {
   SDL_Color color = ToSdlColor(image.drawColor());
+  if (Fingerprint* f = S().fingerprint; f && !image.sprite.empty()) {
+    f->Add('I');
+    f->Add(std::string_view(image.sprite));
+    f->Add(box);
+    f->Add(color);
+    f->Add(image.preserveAspect);
+    f->Add(image.rotation);
+    return;
+  }
   if (image.sprite.empty()) {
-    FillRect(box, color);
+    Fill(box, color);
     return;
   }
   SDL_Texture* texture = AssetTexture(SpriteAsset(image.sprite));
@@ -107,16 +157,34 @@ void DrawNode(GameObject* object) {
     auto* image = object->GetComponent<ui::Image>();
     SDL_Color color = image ? ToSdlColor(image->drawColor()) : SDL_Color{255, 255, 255, 255};
     color = {static_cast<Uint8>(255 - color.r / 2), static_cast<Uint8>(255 - color.g / 2), static_cast<Uint8>(255 - color.b / 2), 255};
-    FillRect(ToPixels(bar->handleWorldRect()), color);
+    Fill(ToPixels(bar->handleWorldRect()), color);
   }
-  if (auto* text = object->GetComponent<ui::Text>(); text && text->isActiveAndEnabled() && !text->text.empty())
-    DrawText(text->text, StyleOf(*text), ToSdlColor(text->drawColor()), box);
+  if (auto* text = object->GetComponent<ui::Text>(); text && text->isActiveAndEnabled() && !text->text.empty()) {
+    TextStyle style = StyleOf(*text);
+    SDL_Color color = ToSdlColor(text->drawColor());
+    if (Fingerprint* f = S().fingerprint) {
+      f->Add('T');
+      f->Add(std::string_view(text->text));
+      f->Add(std::array<int, 5>{style.pixelSize, static_cast<int>(style.horizontal), static_cast<int>(style.vertical), style.wrap ? 1 : 0,
+                                0});
+      f->Add(style.lineSpacing);
+      f->Add(color);
+      f->Add(box);
+      return;
+    }
+    DrawText(text->text, style, color, box);
+  }
 }
 
 void Clear(const ui::Camera& camera) {
   if (camera.clearFlags != ui::Camera::ClearFlags::SolidColor) return;
   SDL_Color c = ToSdlColor(camera.backgroundColor);
   c.a = 255;  // the target has nothing behind it to show through
+  if (Fingerprint* f = S().fingerprint) {
+    f->Add('C');
+    f->Add(c);
+    return;
+  }
   SDL_SetRenderDrawBlendMode(sdlRenderer(), SDL_BLENDMODE_NONE);
   FillRect({0, 0, width(), height()}, c);
   SDL_SetRenderDrawBlendMode(sdlRenderer(), SDL_BLENDMODE_BLEND);
@@ -130,12 +198,13 @@ SDL_Color ToSdlColor(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b)
 void SetSpriteSource(SpriteSource source) {
   auto& s = S();
   s.source = std::move(source);
+  ++s.sourceGeneration;
   s.sprites.clear();
   s.missing.clear();
 }
 
-void DrawUi() {
-  if (!sdlRenderer()) return;
+namespace {
+void WalkUi() {
   std::vector<ui::Canvas*> canvases = ui::CanvasesInDrawOrder();
   for (ui::Camera* camera : ui::CamerasInDrawOrder()) {
     Clear(*camera);
@@ -144,6 +213,22 @@ void DrawUi() {
   }
   for (ui::Canvas* canvas : canvases)
     if (!canvas->worldCamera()) DrawCanvas(canvas);
+}
+}  // namespace
+
+void DrawUi() {
+  if (!sdlRenderer()) return;
+  WalkUi();
+}
+
+uint64_t UiFingerprint() {
+  Fingerprint fingerprint;
+  fingerprint.Add(std::array<int, 2>{width(), height()});
+  fingerprint.Add(S().sourceGeneration);
+  S().fingerprint = &fingerprint;
+  WalkUi();
+  S().fingerprint = nullptr;
+  return fingerprint.value();
 }
 
 }  // namespace engine::render

@@ -1,5 +1,6 @@
 #pragma once
 // Draws the UI tree.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -16,6 +17,9 @@ namespace engine::render {
 // Cameras in depth order, each clearing as it says and drawing its canvases; then the canvases
 // without a camera. Inside a canvas: depth first, parents before children, active objects only.
 void DrawUi();
+// A number that changes whenever what DrawUi would draw changes (nodes, texts, colours, sprites,
+// rotations, layout); drawing is skipped while it stays the same.
+uint64_t UiFingerprint();
 
 // Where image sprites come from. The default looks up built-in resources (an asset path's
 // extension is dropped for that); the host can put its bundle lookup in front.

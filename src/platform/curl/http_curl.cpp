@@ -1,6 +1,7 @@
-// The HTTP client on libcurl's multi interface. Every transfer is advanced by Poll, once per frame,
-// with curl_multi_perform: it does what the sockets allow right now and returns, so the frame
-// thread never waits for the network.
+// The HTTP client on libcurl's multi interface. Between frames the frame loop's wait runs
+// WaitUntil, which waits on the transfers' sockets (curl_multi_poll) and moves them on as data
+// comes, so a transfer runs at the link's speed rather than one step per frame. What callers see
+// (finished, outcome, progress) is published by Poll only, once per frame in the Network phase.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -106,6 +107,7 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
   bool isDone() const override { return result_ != Result::InProgress; }
   Result result() const override { return result_; }
   float downloadProgress() const override { return progress_; }
+  void PublishProgress() { progress_ = liveProgress_; }
   long responseCode() const override { return responseCode_; }
   const std::vector<uint8_t>& bytes() const override { return body_; }
   std::string text() const override { return std::string(body_.begin(), body_.end()); }
@@ -183,7 +185,8 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     } else if (result == Result::ProtocolError) {
       reason = "HTTP status " + std::to_string(status);
     }
-    if (result == Result::Success) progress_ = 1;
+    if (result == Result::Success) liveProgress_ = 1;
+    progress_ = liveProgress_;
     web_ = hasStatus;
     Finish(result, std::move(reason));
   }
@@ -292,6 +295,16 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
         request->earlier_.reset();  // the server sent the whole file again: start over
         if (answer.contentEncoding.empty() || answer.contentEncoding == "identity") request->total_ = answer.contentLength;
       }
+      // Room for the announced body at once: growing a big one step by step copies it over and
+      // over. A length beyond any bundle is not taken at its word.
+      constexpr curl_off_t kLargestReservation = curl_off_t{256} << 20;
+      if (answer.contentLength > 0 && answer.contentLength <= kLargestReservation) {
+        try {
+          request->body_.reserve(request->body_.size() + static_cast<size_t>(answer.contentLength));
+        } catch (const std::bad_alloc&) {
+          return 0;
+        }
+      }
     }
     try {
       request->body_.insert(request->body_.end(), data, data + n);
@@ -306,7 +319,7 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     // A continued body counts what it already had, so progress does not fall back to zero.
     curl_off_t had = request->merged_ ? static_cast<curl_off_t>(request->body_.size()) - now : 0;
     if (had < 0) had = 0;
-    if (total > 0) request->progress_ = std::clamp(static_cast<float>(had + now) / static_cast<float>(had + total), 0.0f, 1.0f);
+    if (total > 0) request->liveProgress_ = std::clamp(static_cast<float>(had + now) / static_cast<float>(had + total), 0.0f, 1.0f);
     return 0;
   }
 
@@ -341,7 +354,8 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
   CURL* easy_ = nullptr;
   curl_slist* requestHeaders_ = nullptr;
   Result result_ = Result::InProgress;
-  float progress_ = 0;
+  float progress_ = 0;      // what callers see, published once per frame
+  float liveProgress_ = 0;  // what curl reported last, between frames too
   long responseCode_ = 0;
   std::vector<uint8_t> body_;
   std::string error_;
@@ -384,7 +398,11 @@ const char* ResultName(Result result) {
 std::shared_ptr<Request> Get(const std::string& url, const GetOptions& options) {
   Start();
   auto request = std::make_shared<CurlRequest>(url);
-  if (request->Begin(options)) S().running.emplace(request->easy(), request);
+  if (request->Begin(options)) {
+    S().running.emplace(request->easy(), request);
+    // A wait in progress (on another thread's behalf or not) picks the new transfer up at once.
+    curl_multi_wakeup(S().multi);
+  }
   return request;
 }
 
@@ -394,11 +412,27 @@ std::shared_ptr<Request> Get(const std::string& url, int timeoutSeconds) {
   return Get(url, options);
 }
 
+void WaitUntil(std::chrono::steady_clock::time_point deadline) {
+  State& s = S();
+  using namespace std::chrono;
+  for (;;) {
+    auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
+    if (left.count() <= 0) break;
+    // Idle: one wait that only a new request (curl_multi_wakeup) cuts short.
+    curl_multi_poll(s.multi, nullptr, 0, static_cast<int>(left.count()), nullptr);
+    if (s.running.empty()) continue;
+    int stillRunning = 0;
+    // Finished transfers stay in curl's message queue until Poll reads them in the next frame.
+    curl_multi_perform(s.multi, &stillRunning);
+  }
+}
+
 void Poll() {
   State& s = S();
   if (s.running.empty()) return;
   int stillRunning = 0;
   curl_multi_perform(s.multi, &stillRunning);
+  for (auto& [easy, request] : s.running) request->PublishProgress();
   int queued = 0;
   while (CURLMsg* msg = curl_multi_info_read(s.multi, &queued)) {
     if (msg->msg != CURLMSG_DONE) continue;
@@ -421,6 +455,7 @@ void Start() {
   if (s.hooked) return;
   s.hooked = true;
   engine::FrameLoop::AddHook(engine::FrameLoop::Phase::Network, &Poll);
+  engine::FrameLoop::SetIdleWait(&WaitUntil);
 }
 
 size_t RunningCount() { return S().running.size(); }

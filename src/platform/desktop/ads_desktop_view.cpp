@@ -3,6 +3,7 @@
 // the mouse before it.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "engine/render/draw.h"
@@ -69,6 +70,17 @@ void DrawBanner() {
   Text("Banner ad · test ad", std::max(12, strip.h / 3), {255, 255, 255, 255}, strip);
 }
 
+// What Draw would show: changes when an ad opens or closes, its countdown ticks, or the banner moves.
+uint64_t Fingerprint() {
+  sim::ScreenState s = network().screen();
+  uint64_t f = s.fullScreen * 1000003u + (s.landingPage ? 7 : 0);
+  if (s.fullScreen) f = f * 31 + static_cast<uint64_t>(SecondsLeft(s));
+  f = f * 1000003u + s.banner;
+  f = f * 31 + (s.bannerPosition == BannerEdge::Top ? 1 : 2);
+  f = f * 1000003u + static_cast<uint64_t>(s.bannerWidthPx) * 4099u + static_cast<uint64_t>(s.bannerHeightPx);
+  return f;
+}
+
 void Draw() {
   sim::ScreenState s = network().screen();
   if (s.banner) DrawBanner();
@@ -118,7 +130,7 @@ void AttachView() {
   static bool attached = false;
   if (attached) return;
   attached = true;
-  engine::render::AddOverlay(Draw);
+  engine::render::AddOverlay(Draw, Fingerprint);
   engine::render::AddPointerFilter(OfferPointer);
 }
 

@@ -1,0 +1,124 @@
+// The start-up download's first frame at 1,000, 10,000 and 100,000 missing bundles:
+// LoadAbForGame queuing every one of them plus the first progress update, beside one catalogue
+// build of the same manifest. The cost per bundle should not grow with the count.
+//
+//   startup_enqueue_bench [--runs N]
+//
+// The resource manager's state lives for the process and is never cleared, so every measurement
+// runs in a child process of its own; the median of the runs counts. A plain program for that
+// reason (Google Benchmark repeats inside one process).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/log.h"
+#include "res/res_manager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Figures {
+  double catalogueSeconds = 0;
+  double enqueueSeconds = 0;  // LoadAbForGame plus the first UpdateProgress
+  double progressSeconds = 0;  // of which the progress update
+};
+
+// Every bundle missing and fetched at start-up, two assets and two dependencies each, as a real manifest has them.
+std::vector<std::string> Manifest(int records) {
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<size_t>(records) * 5 + 1);
+  for (int k = 0; k < records; ++k) {
+    std::string name = "bundles/g" + std::to_string(k % 50) + "/b" + std::to_string(k) + ".ab";
+    lines.push_back(name);
+    lines.push_back("Assets/Resources/a" + std::to_string(k) + ".png,Assets/Resources/t" + std::to_string(k) + ".txt");
+    lines.push_back(std::to_string(100000 + k % 997));
+    lines.push_back("1");
+    lines.push_back(k >= 2 ? std::to_string(k - 1) + "," + std::to_string(k - 2) : "");
+  }
+  lines.emplace_back();
+  return lines;
+}
+
+Figures MeasureInThisProcess(int records, const std::string& root) {
+  engine::log::SetConsole(false);
+  engine::Application::Facts facts;
+  facts.packageFolder = root + "/package";
+  facts.dataFolder = root + "/data";
+  std::filesystem::create_directories(facts.packageFolder);
+  std::filesystem::create_directories(facts.dataFolder);
+  engine::Application::Configure(facts);
+  std::vector<std::string> lines = Manifest(records);
+  Figures f;
+  auto t0 = Clock::now();
+  ResManager::PrepareForAb(std::string("http://127.0.0.1:9"), lines, {});
+  auto t1 = Clock::now();
+  auto result = ResManager::LoadAbForGame();
+  auto tq = Clock::now();
+  result->UpdateProgress();
+  auto t2 = Clock::now();
+  f.progressSeconds = std::chrono::duration<double>(t2 - tq).count();
+  f.catalogueSeconds = std::chrono::duration<double>(t1 - t0).count();
+  f.enqueueSeconds = std::chrono::duration<double>(t2 - t1).count();
+  if (!result->isLoading || result->progress != 0) f.enqueueSeconds = -1;
+  return f;
+}
+
+Figures MeasureInChild(int records, const std::string& root) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    Figures f = MeasureInThisProcess(records, root);
+    (void)!write(fds[1], &f, sizeof f);
+    _exit(0);
+  }
+  close(fds[1]);
+  Figures f;
+  if (read(fds[0], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) f = {};
+  close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  std::filesystem::remove_all(root);
+  return f;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  for (int i = 1; i + 1 < argc; i += 2)
+    if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+  const std::string base = (std::filesystem::temp_directory_path() / ("gh-enqueue-bench-" + std::to_string(getpid()))).string();
+  std::printf("LoadAbForGame + first progress update, every bundle missing (median of %d runs)\n", runs);
+  std::printf("%9s %14s %14s %14s %16s %18s\n", "bundles", "enqueue ms", "us / bundle", "of it progress", "catalogue ms", "enqueue/catalogue");
+  double firstPerBundle = 0;
+  for (int records : {1000, 10000, 100000}) {
+    std::vector<double> enqueue, catalogue, progress;
+    for (int r = 0; r < runs; ++r) {
+      Figures f = MeasureInChild(records, base + "-" + std::to_string(records) + "-" + std::to_string(r));
+      enqueue.push_back(f.enqueueSeconds);
+      catalogue.push_back(f.catalogueSeconds);
+      progress.push_back(f.progressSeconds);
+    }
+    double e = Median(enqueue), c = Median(catalogue), p = Median(progress);
+    double perBundle = e / records * 1e6;
+    if (firstPerBundle == 0) firstPerBundle = perBundle;
+    std::printf("%9d %14.2f %14.3f %11.2f ms %16.2f %18.2f\n", records, e * 1e3, perBundle, p * 1e3, c * 1e3, e / c);
+    if (records == 100000) std::printf("cost per bundle, 100,000 / 1,000: %.2fx\n", perBundle / firstPerBundle);
+  }
+  return 0;
+}
