@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   run->add_flag("--progress", player.progress, "Print the loading bar's progress on the terminal");
   run->add_option("--input", player.inputScript, "Pointer input from a script file (wait, tap, click, screenshot, quit)")
       ->check(CLI::ExistingFile);
+  run->add_option("--ads", player.adsFile, "Steering file (JSON) of the simulated ad network")->check(CLI::ExistingFile);
   run->add_option("--platform", player.platform, "Platform to report: linux, android, ios, editor")
       ->check(CLI::IsMember({"linux", "android", "ios", "editor"}));
   run->add_option("--time-servers", player.timeServers, "Time servers to ask instead of the public ones: HOST[:PORT],HOST[:PORT] (port 123 by default; IPv6 in [brackets])")

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 #include "boot/main.h"
 #include "boot/registration.h"
@@ -22,6 +23,7 @@
 #include "res/res_manager.h"
 #include "nettime/time_manager.h"
 #include "platform/app_services.h"
+#include "platform/desktop/ads_desktop.h"
 #include "platform/desktop/review_desktop.h"
 
 namespace {
@@ -69,6 +71,7 @@ bool StartRenderer(const PlayerOptions& options, bool scriptTakesPictures) {
     if (!ResManager::isAbMode() || !ResManager::GetResItem(sprite)) return nullptr;
     return ResManager::Load<engine::Texture2D>(sprite);
   });
+  platform::ads::desktop::AttachView();
   // The rating dialog needs someone to close it: only a window has that someone.
   platform::review::desktop::SetShowDialog(!screenshot);
   return true;
@@ -101,6 +104,23 @@ bool ReadInputScript(const std::string& path, std::vector<input_script::Action>&
     engine::log::Error(e.what());
     return false;
   }
+  return true;
+}
+
+// The simulated ad network's settings; false (logged) when the steering file is bad. Without a
+// window nobody can click an ad's close button, so ads then close by themselves.
+bool ConfigureAds(const PlayerOptions& options) {
+  platform::ads::sim::Settings settings;
+  if (!options.adsFile.empty()) {
+    try {
+      settings = platform::ads::desktop::ReadSteeringFile(options.adsFile);
+    } catch (const std::invalid_argument& e) {
+      engine::log::Error(e.what());
+      return false;
+    }
+  }
+  settings.autoClose = options.headless || !options.screenshotPath.empty();
+  platform::ads::desktop::Configure(settings);
   return true;
 }
 
@@ -142,6 +162,7 @@ int RunPlayer(const PlayerOptions& options) {
   ConfigureReview(options);
   std::vector<input_script::Action> inputActions;
   if (!options.inputScript.empty() && !ReadInputScript(options.inputScript, inputActions)) return 1;
+  if (!ConfigureAds(options)) return 1;
   if (!StartRenderer(options, input_script::NeedsPictures(inputActions))) return 1;
   if (options.progress) AttachProgressPrinter();
   if (!options.inputScript.empty())

@@ -12,6 +12,7 @@ struct PlayerOptions {
   long screenshotFrame = 1;
   bool progress = false;     // print the loading bar's progress on the terminal
   std::string inputScript;  // non-empty: pointer input from this file (see app/scripted_input.h)
+  std::string adsFile;  // steering file of the simulated ad network; empty: its defaults
   std::string timeServers;  // non-empty: "HOST[:PORT],..." replaces the public time servers
   std::string reviewFails;  // "request" or "launch": the review step the desktop store fails
 };

@@ -1,5 +1,6 @@
 #include "boot/main.h"
 
+#include "ads/mob_ads_manager.h"
 #include "boot/entry_points.h"
 #include "engine/application.h"
 #include "engine/audio.h"
@@ -74,6 +75,8 @@ void Main::Init() {
   } else {
     analytics::Initialize();
   }
+
+  MobAdsManager::Init(gameObject()->GetComponent<CoroutineManager>());
 
   platform::social::Init([] {
     platform::social::ActivateApp();

@@ -1,5 +1,7 @@
 #include "boot/main.h"
 
+#include "ads/mob_ads_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "boot/entry_points.h"
@@ -51,6 +53,18 @@ TEST_P(BgmVolume, StoredSettingGivesTheVolume) {
 INSTANTIATE_TEST_SUITE_P(Table, BgmVolume,
                          ::testing::Values(std::make_pair(std::optional<int>{}, 1.0f), std::make_pair(std::optional<int>{1}, 1.0f),
                                            std::make_pair(std::optional<int>{0}, 0.0f), std::make_pair(std::optional<int>{2}, 0.0f)));
+
+TEST_F(BootTest, InitStartsTheAdsWithTheBootObjectsSchedulerAfterAnalytics) {
+  Boot();
+  auto lines = engine::log::Captured();
+  size_t ads = IndexOf(lines, "I MobAdsManager.Init");
+  ASSERT_NE(ads, std::string::npos);
+  EXPECT_LT(IndexOf(lines, "I ------start------"), ads);
+  EXPECT_LT(ads, IndexOf(lines, "I Social SDK: initialised"));
+  EXPECT_TRUE(platform::analytics::IsInitialized());
+  ASSERT_NE(MobAdsManager::routineHost(), nullptr);
+  EXPECT_EQ(MobAdsManager::routineHost(), engine::GameObject::Find("Boot")->GetComponent<CoroutineManager>());
+}
 
 TEST_F(BootTest, StartSequenceRunsInOrder) {
   Boot();

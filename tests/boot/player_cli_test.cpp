@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "ads/main_define.h"
 #include "support/engine_fixture.h"
 #include "support/local_time_servers.h"
 #include "support/process.h"
@@ -35,6 +40,37 @@ TEST(PlayerCli, StopsCleanlyOnSigterm) {
   kill(pid, SIGTERM);
   EXPECT_EQ(test::WaitExit(pid), 0);
   EXPECT_NE(test::ReadFile(data + "/gamehost.log").find("Stopped by signal"), std::string::npos);
+  std::filesystem::remove_all(data);
+}
+
+TEST(PlayerCli, AHeadlessRunStartsTheAdsAndRequestsEveryPooledFormat) {
+  std::string data = test::MakeTempDir("gh-cli");
+  pid_t pid = test::Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data, "--headless",
+                           "--frames", "90", "--time-servers", test::ClosedTimeServersOption()});
+  EXPECT_EQ(test::WaitExit(pid), 0);
+  EXPECT_NE(test::ReadFile(data + "/gamehost.log").find("MobAdsManager.Init"), std::string::npos);
+  std::set<std::pair<std::string, std::string>> requests;
+  std::istringstream in(test::ReadFile(data + "/analytics.jsonl"));
+  for (std::string line; std::getline(in, line);) {
+    auto event = nlohmann::json::parse(line);
+    if (event["kind"] == "ad" && event["fields"]["action"] == "Request")
+      requests.insert({event["fields"]["adType"].get<std::string>(), event["fields"]["placement"].get<std::string>()});
+  }
+  EXPECT_TRUE(requests.count({"RewardedVideo", MainDefine::admobRewardedAdId}));
+  EXPECT_TRUE(requests.count({"Interstitial", MainDefine::admobInterstitialAdId}));
+  std::filesystem::remove_all(data);
+}
+
+TEST(PlayerCli, ABadAdsSteeringFileIsAClearErrorAtStart) {
+  std::string data = test::MakeTempDir("gh-cli");
+  test::WriteFile(data + "/ads.json", R"({"rewarded": {"fillRate": 1.5}})");
+  pid_t pid = test::Spawn({GAMEHOST_BINARY, "run", "--package", std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", "--data", data, "--headless",
+                           "--frames", "5", "--ads", data + "/ads.json", "--time-servers", test::ClosedTimeServersOption()},
+                          data + "/out.txt");
+  EXPECT_EQ(test::WaitExit(pid), 1);
+  std::string out = test::ReadFile(data + "/out.txt");
+  EXPECT_NE(out.find("ads steering file " + data + "/ads.json: rewarded.fillRate: must lie between 0 and 1"), std::string::npos) << out;
+  EXPECT_EQ(out.find("------start------"), std::string::npos);
   std::filesystem::remove_all(data);
 }
 

@@ -297,3 +297,33 @@ TEST_F(RoutineTest, WaitUntilIsPolledEachFrame) {
 }
 
 }  // namespace
+
+namespace {
+// Starts a routine from inside the frame, before the routine pass: from work posted to the frame
+// thread (how SDK callbacks arrive) and from a component update.
+struct StartsInUpdate : engine::Component {
+  std::vector<std::string>* trace = nullptr;
+  bool started = false;
+  void Update() override {
+    if (started) return;
+    started = true;
+    StartCoroutine(Steps(*trace, 1));
+  }
+};
+}  // namespace
+
+TEST_F(RoutineTest, NextFrameAskedBeforeTheRoutinePassWaitsForTheNextFrame) {
+  engine::MainThread::Post([this] { owner->StartCoroutine(Steps(trace, 1)); });
+  Frames(1);
+  EXPECT_EQ(trace, (std::vector<std::string>{"step0"}));  // not resumed in the frame it asked in
+  Frames(1);
+  EXPECT_EQ(trace, (std::vector<std::string>{"step0", "end"}));
+
+  std::vector<std::string> fromUpdate;
+  auto* c = owner->gameObject()->AddComponent<StartsInUpdate>();
+  c->trace = &fromUpdate;
+  Frames(1);
+  EXPECT_EQ(fromUpdate, (std::vector<std::string>{"step0"}));
+  Frames(1);
+  EXPECT_EQ(fromUpdate, (std::vector<std::string>{"step0", "end"}));
+}

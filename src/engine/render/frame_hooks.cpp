@@ -4,6 +4,7 @@
 
 #include "engine/frame_loop.h"
 #include "engine/log.h"
+#include "engine/render/overlays.h"
 #include "engine/render/pointer_pump.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_painter.h"
@@ -35,7 +36,7 @@ void RenderHook() {
   if (!started()) return;
   ++s.framesDrawn;
   bool screenshotDue = !s.options.screenshotPath.empty() && s.framesDrawn == s.options.screenshotFrame;
-  uint64_t fingerprint = UiFingerprint();
+  uint64_t fingerprint = UiFingerprint() ^ (OverlaysFingerprint() * 0x9e3779b97f4a7c15ull);
   bool requested = !s.requestedPath.empty();
   if (s.redrawDue || screenshotDue || requested || fingerprint != s.drawnFingerprint) {
     DrawFrame();
@@ -66,6 +67,14 @@ void PumpEvents() {
     switch (event.type) {
       case SDL_QUIT:
         if (S().options.onQuit) S().options.onQuit();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        // What lies over the UI (a simulated ad) takes its presses first.
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
+            OverlaysTakePointer(event.button.x, event.button.y, event.type == SDL_MOUSEBUTTONDOWN))
+          break;
+        ForwardPointerEvent(event);
         break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
@@ -98,6 +107,7 @@ void DrawFrame() {
   if (!started()) return;
   BeginFrame();
   DrawUi();
+  DrawOverlays();
   auto& s = S();
   if (!s.requestedPath.empty()) {
     std::string path = std::move(s.requestedPath);

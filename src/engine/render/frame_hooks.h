@@ -17,9 +17,10 @@ struct FrameHookOptions {
 // Registers the hooks once; later calls only replace the options.
 void AttachToFrameLoop(const FrameHookOptions& options);
 
-// Reads pending SDL events: quit calls onQuit, mouse, wheel and touch go to the UI.
+// Reads pending SDL events: quit calls onQuit; mouse, wheel and touch go to the UI, except the mouse
+// presses that an overlay (engine/render/overlays.h) takes first.
 void PumpEvents();
-// Draws one frame of the UI on the target and shows it.
+// Draws one frame of the UI and the overlays on the target and shows it.
 void DrawFrame();
 // Frames the Render phase actually drew: a frame that would show what is already shown is skipped.
 long DrawnFrameCount();
