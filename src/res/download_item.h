@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/http.h"
+#include "res/inline_list.h"
 #include "sched/handlers.h"
 
 struct ResItem;
@@ -15,7 +16,7 @@ struct DownloadItem {
 
   std::string url;
   // Local file path ("" for no file) to its handlers; keys keep the order they were first added.
-  std::vector<std::pair<std::string, std::vector<ResLoadedHandler>>> fileHandlerDict;
+  InlineList<std::pair<std::string, InlineList<ResLoadedHandler>>> fileHandlerDict;
   std::shared_ptr<platform::http::Request> request;
   int32_t errorCount = 0;
   ResItem* resItem = nullptr;

@@ -303,6 +303,10 @@ void ResManager::SetDefaultTimeout(double seconds) { Q().defaultTimeoutSeconds =
 
 void ResManager::Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler,
                           int timeout) {
+  DownloadTo(url, file ? std::string_view(*file) : std::string_view(), handler, timeout);
+}
+
+void ResManager::DownloadTo(const std::string& url, std::string_view key, const ResLoadedHandler& handler, int timeout) {
   auto& list = downloadItemList();
   DownloadItem* item = Q().index.First(url, list);
   if (!item || item->isAbort || item == Q().finishing) {
@@ -311,11 +315,10 @@ void ResManager::Download(const std::string& url, const std::optional<std::strin
     item->timeout = timeout;
     Q().index.Added(item, list);
   }
-  const std::string_view key = file ? std::string_view(*file) : std::string_view();
   auto& dict = item->fileHandlerDict;
   auto it = std::find_if(dict.begin(), dict.end(), [&](const auto& entry) { return entry.first == key; });
   if (it == dict.end()) {
-    dict.emplace_back(std::string(key), std::vector<ResLoadedHandler>{});
+    dict.emplace_back(std::string(key), InlineList<ResLoadedHandler>{});
     it = dict.end() - 1;
   }
   if (handler) it->second.push_back(handler);
@@ -328,7 +331,7 @@ void ResManager::ReserveDownloads(size_t count) {
 
 void ResManager::DownloadResItem(ResItem* item, const ResLoadedHandler& handler) {
   if (!item) return;
-  Download(item->abUrl, item->abFile, handler, -1);
+  DownloadTo(item->abUrl, item->abFile, handler, -1);
 }
 
 void ResManager::AbortDownloadByResItem(ResItem* entry) {

@@ -1,5 +1,6 @@
 // The loading side of the resource manager: the start-up download, loading assets and scenes from
 // bundles (downloading missing ones first) or from the built-in resources, and load progress.
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/log.h"
@@ -58,29 +59,53 @@ engine::Routine LoadSceneThenNotify(std::string sceneName, ResLoadedHandler hand
   handler(ResLoaded());
 }
 
+
+// Start-up downloads whose callbacks are still queued. Their callbacks hold a plain pointer to
+// their counters rather than a shared_ptr: every queued callback is a copy, and a copy of a
+// closure holding a shared_ptr allocates, once per missing bundle. Each queued callback runs
+// exactly once, so the counters are dropped when the last of them ran.
+std::vector<std::unique_ptr<StartupDownload>>& StartupDownloadsInFlight() {
+  static auto* list = new std::vector<std::unique_ptr<StartupDownload>>;
+  return *list;
+}
+
+void ForgetStartupDownload(const StartupDownload* state) {
+  auto& list = StartupDownloadsInFlight();
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& owned) { return owned.get() == state; });
+  if (it != list.end()) list.erase(it);
+}
+
 }  // namespace
 
 std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
   const std::vector<ResItem*> none;
-  auto state = std::make_shared<StartupDownload>();
+  auto owned = std::make_unique<StartupDownload>();
+  StartupDownload* state = owned.get();
   state->result = std::make_shared<ResAsyncResult>(&none);
+  auto& list = state->result->resItemList;
+  list.reserve(resItemList().size());
+  for (auto& item : resItemList())
+    if (item->level != 3 && !item->abFileExists) list.push_back(item.get());
+  state->totalNum = static_cast<int>(list.size());
+  state->result->isLoading = state->totalNum > 0;
+  if (state->totalNum == 0) {
+    state->result->obj = true;
+    return state->result;
+  }
+  std::shared_ptr<ResAsyncResult> result = state->result;
+  StartupDownloadsInFlight().push_back(std::move(owned));
   auto callback = ResLoadedHandler::from([state](const ResLoaded& downloaded) {
     ++state->finishedNum;
     if (IsNull(downloaded)) state->isAnyError = true;
     if (state->finishedNum >= state->totalNum) {
       state->result->isLoading = false;
       state->result->obj = !state->isAnyError;
+      ForgetStartupDownload(state);
     }
   });
-  auto& list = state->result->resItemList;
-  for (auto& item : resItemList())
-    if (item->level != 3 && !item->abFileExists) list.push_back(item.get());
   ReserveDownloads(list.size());
-  for (ResItem* item : list) Download(item->abUrl, item->abFile, callback, -1);
-  state->totalNum = static_cast<int>(state->result->resItemList.size());
-  state->result->isLoading = state->totalNum > 0;
-  if (state->totalNum == 0) state->result->obj = true;
-  return state->result;
+  for (ResItem* item : list) DownloadTo(item->abUrl, item->abFile, callback, -1);
+  return result;
 }
 
 ResItem* ResManager::GetResItem(const std::string& path) {
@@ -134,7 +159,7 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAsync(const std::string& path, c
         state->resAyncResult->SetObj(loaded);
         if (state->handler) state->handler(loaded);
       });
-      for (ResItem* entry : missing) Download(entry->abUrl, entry->abFile, callback, entry == item ? timeout : -1);
+      for (ResItem* entry : missing) DownloadTo(entry->abUrl, entry->abFile, callback, entry == item ? timeout : -1);
       return state->resAyncResult;
     }
     result = Load(path, accepts);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -55,6 +56,9 @@ class ResManager {
   // ---- download queue ----
   static void Init();
   static void Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler, int timeout);
+  // The same with the file as a view ("" for no file): a catalogue entry's file is not copied
+  // into an optional for every call of a burst.
+  static void DownloadTo(const std::string& url, std::string_view file, const ResLoadedHandler& handler, int timeout);
   static void DownloadResItem(ResItem* item, const ResLoadedHandler& handler);
   static void AbortDownloadByResItem(ResItem* item);
   // Makes room for `count` more queued downloads ahead of a burst (the start-up download).
