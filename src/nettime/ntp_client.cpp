@@ -143,8 +143,7 @@ engine::Routine NTPClient::Connect(int timeout) {
     }
     SNTPData = std::move(receiving.result().bytes);
 
-    // Only the length and the mode are tested: any long enough reply in server mode is taken.
-    if (SNTPData.size() < SNTPDataLength || Mode() != _Mode::Server) {
+    if (!IsServerAnswer()) {
       ReportFailure("Invalid response from " + address.text);
       continue;
     }

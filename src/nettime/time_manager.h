@@ -52,6 +52,8 @@ class TimeManager {
     // Builds the request: a fresh 48-byte client-mode message stamped with the current UTC time.
     void Initialize();
     _Mode Mode() const;
+    // Only the length and the mode are tested: any long enough reply in server mode is taken.
+    bool IsServerAnswer() const { return SNTPData.size() >= SNTPDataLength && Mode() == _Mode::Server; }
     Date TransmitTimestamp() const { return ComputeDate(GetMilliSeconds(offTransmitTimestamp)); }
     void TransmitTimestamp(Date value) { SetDate(offTransmitTimestamp, value); }
     // NTP timestamp at the offset as milliseconds since 1900-01-01 00:00:00 (fraction truncated).
