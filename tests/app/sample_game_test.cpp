@@ -158,4 +158,18 @@ TEST_F(SampleGame, SecondStartWithEveryBundlePresentDownloadsNothingAndGoesOnAtT
   EXPECT_NE(second.find("Sort puzzle: level 2 started"), std::string::npos) << second;
 }
 
+// The +1 Tube button plays a rewarded ad; headless it closes by itself as watched through, and only
+// then does the fourth tube appear. The banner and the pooled formats came up with the game.
+TEST_F(SampleGame, AWatchedRewardedAdGivesOneExtraEmptyTube) {
+  ASSERT_EQ(Play("wait GameScreen\n0 wait Tube0\n120 tap ExtraTubeButton\n0 wait Tube3\n30 tap ExtraTubeButton\n600 quit\n", "run1.log"), 0)
+      << test::ReadFile(work + "/run1.log");
+  std::string log = test::ReadFile(work + "/data/gamehost.log");
+  EXPECT_NE(log.find("MobAdsManager.Init"), std::string::npos) << log;
+  size_t reward = log.find("Sort puzzle: rewarded ad: FINISHED");
+  ASSERT_NE(reward, std::string::npos) << log;
+  EXPECT_NE(log.find("Sort puzzle: extra tube added (4 tubes)", reward), std::string::npos) << log;
+  EXPECT_EQ(log.find("extra tube added (5 tubes)"), std::string::npos) << "one extra tube a level\n" << log;
+  EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+}
+
 }  // namespace
