@@ -167,6 +167,12 @@ TEST_F(SampleGame, AWatchedRewardedAdGivesOneExtraEmptyTube) {
       << test::ReadFile(work + "/run1.log");
   std::string log = test::ReadFile(work + "/data/gamehost.log");
   EXPECT_NE(log.find("MobAdsManager.Init"), std::string::npos) << log;
+  // Each pooled format asked for an ad, named by its ad-unit id.
+  std::string analytics = test::ReadFile(work + "/data/analytics.jsonl");
+  for (const char* type : {"RewardedVideo", "Interstitial"})
+    EXPECT_NE(analytics.find(std::string("\"action\":\"Request\",\"adType\":\"") + type + "\",\"network\":\"admob\",\"placement\":\"ca-app-pub-"),
+              std::string::npos)
+        << type << "\n" << analytics;
   size_t reward = log.find("Sort puzzle: rewarded ad: FINISHED");
   ASSERT_NE(reward, std::string::npos) << log;
   EXPECT_NE(log.find("Sort puzzle: extra tube added (4 tubes)", reward), std::string::npos) << log;
