@@ -30,6 +30,7 @@ public sealed class GameScreen : ScriptComponent {
   int selected = -1;
   bool busy;
   bool clockRunning;
+  bool extraTubeGiven;  // the rewarded ad's empty tube, at most one a level
   RoutineHandle hintTimeout;
 
   LevelPicker picker;
@@ -91,6 +92,7 @@ public sealed class GameScreen : ScriptComponent {
     levelStartStamp = TimeManager.timestamp;
     selected = -1;
     busy = false;
+    extraTubeGiven = false;
     title.text = "Level " + number;
     UpdateCounters();
     winPanel.SetActive(false);
@@ -110,6 +112,20 @@ public sealed class GameScreen : ScriptComponent {
   void NextLevel() {
     GameEvents.RaiseNextLevelRequested(levelNumber + 1);
     StartLevel(levelNumber < levels.Length ? levelNumber + 1 : 1);
+  }
+
+  /// <summary>Whether an extra empty tube may be asked for now (one a level, not mid-pour or once solved).</summary>
+  public bool CanAddEmptyTube { get { return current != null && !extraTubeGiven && !busy && !winPanel.activeSelf; } }
+
+  /// <summary>The reward of the rewarded ad: one more empty tube on the board, pieces kept where they are.</summary>
+  public void AddEmptyTube() {
+    if (!this || !CanAddEmptyTube) return;
+    extraTubeGiven = true;
+    Deselect();
+    ClearBoard();
+    current.tubes.Add(new List<int>());
+    BuildBoard();
+    Log.Info("Sort puzzle: extra tube added (" + current.tubes.Count + " tubes)");
   }
 
   // ---- board ----

@@ -40,6 +40,7 @@ public static class MainManager {
     game.SetLevelPicker(new LevelPicker(picker, row, levelButton, game));
     Tutorial.Attach(tapHint, game);
     AttachDeviceServices();
+    GameAds.Attach(game);
 
     Loading.ClearLoading();
     // The first level starts on the next frame, once the screen's components have started.

@@ -120,6 +120,8 @@ TEST_F(SampleGame, ColdStartShowsTheGameInsteadOfTheLoadingScreenAndScriptedTaps
   size_t second = log.find("Sort puzzle: level 2 started");
   ASSERT_NE(second, std::string::npos) << log;
   EXPECT_NE(log.find("Sort puzzle: level 1 started", second), std::string::npos) << "picked in the level picker\n" << log;
+  // Going on to level 2 opened an interstitial; headless it did not hold up the taps that followed.
+  EXPECT_NE(log.find("LoadedInterstitialAd OnAdOpening"), std::string::npos) << log;
   EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
   EXPECT_EQ(log.find("unverified"), std::string::npos) << log;
   EXPECT_EQ(BundleRequests(0), 6);  // every level-1 bundle of the manifest, once
@@ -156,6 +158,26 @@ TEST_F(SampleGame, SecondStartWithEveryBundlePresentDownloadsNothingAndGoesOnAtT
   std::string second = test::ReadFile(work + "/run2.log");
   EXPECT_NE(second.find("Sort puzzle: MainManager.Init"), std::string::npos) << second;
   EXPECT_NE(second.find("Sort puzzle: level 2 started"), std::string::npos) << second;
+}
+
+// The +1 Tube button plays a rewarded ad; headless it closes by itself as watched through, and only
+// then does the fourth tube appear. The banner and the pooled formats came up with the game.
+TEST_F(SampleGame, AWatchedRewardedAdGivesOneExtraEmptyTube) {
+  ASSERT_EQ(Play("wait GameScreen\n0 wait Tube0\n120 tap ExtraTubeButton\n0 wait Tube3\n30 tap ExtraTubeButton\n600 quit\n", "run1.log"), 0)
+      << test::ReadFile(work + "/run1.log");
+  std::string log = test::ReadFile(work + "/data/gamehost.log");
+  EXPECT_NE(log.find("MobAdsManager.Init"), std::string::npos) << log;
+  // Each pooled format asked for an ad, named by its ad-unit id.
+  std::string analytics = test::ReadFile(work + "/data/analytics.jsonl");
+  for (const char* type : {"RewardedVideo", "Interstitial"})
+    EXPECT_NE(analytics.find(std::string("\"action\":\"Request\",\"adType\":\"") + type + "\",\"network\":\"admob\",\"placement\":\"ca-app-pub-"),
+              std::string::npos)
+        << type << "\n" << analytics;
+  size_t reward = log.find("Sort puzzle: rewarded ad: FINISHED");
+  ASSERT_NE(reward, std::string::npos) << log;
+  EXPECT_NE(log.find("Sort puzzle: extra tube added (4 tubes)", reward), std::string::npos) << log;
+  EXPECT_EQ(log.find("extra tube added (5 tubes)"), std::string::npos) << "one extra tube a level\n" << log;
+  EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
 }
 
 }  // namespace
