@@ -1,26 +1,10 @@
 #include "device/binary_reader.h"
 
+#include "engine/utf8.h"
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // One UTF-8 character at the start of `b`; a malformed or cut-off sequence is one bad byte.
 void DecodeUtf8(std::span<const uint8_t> b, char32_t& cp, size_t& size) {
@@ -97,7 +81,7 @@ std::string BinaryReader::ReadChars(int count) {
   while (units < count && PeekChar(cp, size)) {
     int needed = cp >= 0x10000 ? 2 : 1;
     if (units + needed > count) break;
-    AppendUtf8(out, cp);
+    engine::AppendUtf8(out, cp);
     units += needed;
     position_ += size;
   }

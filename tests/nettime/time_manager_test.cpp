@@ -2,9 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -16,6 +13,7 @@
 #include "platform/tasks.h"
 #include "sched/coroutine_manager.h"
 #include "support/engine_fixture.h"
+#include "support/local_time_servers.h"
 
 using namespace std::chrono_literals;
 using NTPClient = TimeManager::NTPClient;
@@ -27,19 +25,6 @@ namespace {
 constexpr uint32_t kNtp2024 = 3'913'056'000u;
 constexpr int64_t kUnix2024 = 1'704'067'200;
 constexpr uint32_t kHalfSecond = 0x8000'0000u;
-
-// A port on 127.0.0.1 that nobody listens on: bound once to learn a free number, then closed.
-uint16_t ClosedPort() {
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
 
 TimeServer Local(uint16_t port) { return {"127.0.0.1", port}; }
 
@@ -64,7 +49,7 @@ class TimeManagerTest : public test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     engine::WallClock::SetUtcSourceForTesting([this] { return deviceTime; });
-    TimeManager::SetTimeServers({Local(ClosedPort()), Local(ClosedPort())});
+    TimeManager::SetTimeServers({Local(test::ClosedUdpPort()), Local(test::ClosedUdpPort())});
     engine::GameObject::Create("Boot")->AddComponent<CoroutineManager>();
     clock->SetFrameTime(0);
     Frames(1);
@@ -161,7 +146,7 @@ Datagram ExpectedRequest() {
 TEST_F(TimeManagerTest, AGoodAnswerReplacesTheDeviceTimeForGood) {
   sntp::Responder server(Always(AnswerAt(kNtp2024, 0)));
   ASSERT_NE(server.Start(), 0) << server.error();
-  TimeManager::SetTimeServers({Local(server.port()), Local(ClosedPort())});
+  TimeManager::SetTimeServers({Local(server.port()), Local(test::ClosedUdpPort())});
   TimeManager::Init();
   ASSERT_TRUE(RunQueriesToEnd());
   EXPECT_TRUE(TimeManager::enabled());

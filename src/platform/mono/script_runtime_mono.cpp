@@ -18,6 +18,8 @@
 
 #include "platform/script_runtime.h"
 
+#include "engine/utf8.h"
+
 namespace platform::script {
 
 namespace {
@@ -52,24 +54,6 @@ std::string ReadStringProperty(MonoObject* object, const char* name) {
   std::string ns = mono_class_get_namespace(klass);
   std::string type = ns.empty() ? mono_class_get_name(klass) : ns + "." + mono_class_get_name(klass);
   throw ScriptException(type, ReadStringProperty(exception, "Message"), ReadStringProperty(exception, "StackTrace"));
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 }  // namespace
@@ -246,7 +230,7 @@ std::string ToUtf8(Object* string) {
     } else if (c >= 0xD800 && c < 0xE000) {
       c = 0xFFFD;  // a lone surrogate
     }
-    AppendUtf8(out, c);
+    engine::AppendUtf8(out, c);
   }
   return out;
 }
