@@ -25,6 +25,13 @@ struct Catalogue {
   std::unordered_map<std::string, std::vector<ResItem*>> entriesByUrl;
   std::unordered_map<std::string, ResItem*> entryByFile;
   size_t indexedEntries = 0;
+  // Per indexed entry, in catalogue order: the hash of the URL it was indexed under (an entry whose
+  // URL changed since shows up as another hash) and whether it was the first entry of that URL.
+  struct IndexedUrl {
+    size_t hash;
+    bool first;
+  };
+  std::vector<IndexedUrl> indexedUrls;
 };
 
 Catalogue& C() {
@@ -32,10 +39,18 @@ Catalogue& C() {
   return *c;
 }
 
+size_t UrlHash(const std::string& url) { return std::hash<std::string>{}(url); }
+
+void Reindex(Catalogue& c);
+
 void IndexNewEntries(Catalogue& c) {
+  // Entries taken out of the list (only tests do that) leave pointers the index must drop.
+  if (c.indexedEntries > c.resItemList.size()) return Reindex(c);
   for (; c.indexedEntries < c.resItemList.size(); ++c.indexedEntries) {
     ResItem* entry = c.resItemList[c.indexedEntries].get();
-    c.entriesByUrl[entry->abUrl].push_back(entry);
+    auto& entries = c.entriesByUrl[entry->abUrl];
+    c.indexedUrls.push_back({UrlHash(entry->abUrl), entries.empty()});
+    entries.push_back(entry);
     c.entryByFile.emplace(entry->abFile, entry);  // emplace keeps the first
   }
 }
@@ -44,6 +59,7 @@ void IndexNewEntries(Catalogue& c) {
 void Reindex(Catalogue& c) {
   c.entriesByUrl.clear();
   c.entryByFile.clear();
+  c.indexedUrls.clear();
   c.indexedEntries = 0;
   IndexNewEntries(c);
 }
@@ -182,6 +198,13 @@ ResItem* ResManager::FindEntryByUrl(const std::string& url) {
   return entries.empty() ? nullptr : entries.front();
 }
 ResItem* ResManager::FindEntryByFile(const std::string& file) { return EntryOfFile(file); }
+bool ResManager::IsFirstEntryOfItsUrl(size_t position) {
+  auto& c = C();
+  IndexNewEntries(c);
+  if (position >= c.indexedUrls.size()) return false;
+  if (c.indexedUrls[position].hash != UrlHash(c.resItemList[position]->abUrl)) Reindex(c);
+  return c.indexedUrls[position].first;
+}
 
 bool ResManager::isAbMode() { return C().httpUrl.has_value(); }
 std::optional<std::string> ResManager::GetHttpUrl() { return C().httpUrl; }
@@ -273,5 +296,6 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
   // built with the catalogue, not inside the first frame that queues every bundle.
   c.entriesByUrl.reserve(c.resItemList.size());
   c.entryByFile.reserve(c.resItemList.size());
+  c.indexedUrls.reserve(c.resItemList.size());
   IndexNewEntries(c);
 }
