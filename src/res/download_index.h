@@ -34,6 +34,11 @@ class DownloadIndex {
   DownloadItem* JoinOrAppend(std::string_view url, Queue& queue, Joinable&& joinable, Make&& make);
   // Room for `count` more URLs, so a burst of new downloads does not regrow the table.
   void Reserve(size_t count) { Fit(used_ + count); }
+  // Starts loading the slot where `url` would be looked up: a burst asks for it some URLs ahead,
+  // so its probes do not wait on memory one after another.
+  void Prefetch(std::string_view url) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash_(url) & (slots_.size() - 1)], 1);
+  }
   // After `item` was appended to `queue`.
   void Added(DownloadItem* item, const Queue& queue);
   // After `item` was taken out of `queue`.

@@ -326,6 +326,8 @@ void ResManager::DownloadTo(const std::string& url, std::string_view key, const 
   if (handler) it->second.push_back(handler);
 }
 
+void ResManager::PrefetchDownload(std::string_view url) { Q().index.Prefetch(url); }
+
 void ResManager::ReserveDownloads(size_t count) {
   downloadItemList().reserve(downloadItemList().size() + count);
   Q().index.Reserve(count);

@@ -113,7 +113,9 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
     }
   });
   ReserveDownloads(list.size());
+  constexpr size_t kPrefetchAhead = 8;
   for (size_t k = 0; k < list.size(); ++k) {
+    if (k + kPrefetchAhead < list.size()) PrefetchDownload(list[k + kPrefetchAhead]->abUrl);
     ResItem* item = list[k];
     DownloadTo(item->abUrl, item->abFile, callback, -1, firstOfUrl[k] ? item : nullptr);
   }

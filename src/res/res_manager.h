@@ -65,6 +65,9 @@ class ResManager {
   static void AbortDownloadByResItem(ResItem* item);
   // Makes room for `count` more queued downloads ahead of a burst (the start-up download).
   static void ReserveDownloads(size_t count);
+  // Starts fetching from memory what a coming DownloadTo of `url` reads; a burst calls it a few
+  // downloads ahead of each, so the lookups overlap instead of each waiting on a cache miss.
+  static void PrefetchDownload(std::string_view url);
   // Seconds without data after which an attempt of a download that names no time limit of its own
   // fails (15 unless changed; tests shorten it).
   static void SetDefaultTimeout(double seconds);
