@@ -5,8 +5,9 @@
 //   ... each frame: request->isDone(), request->downloadProgress() ...
 //   if (request->result() == platform::http::Result::Success) use(request->bytes());
 //
-// `file://` URLs read local files (the package folder is read this way). HTTPS verifies
-// certificates. Nothing here blocks the frame thread.
+// `file://` URLs read local files (the package folder is read this way); such a read is done
+// when Get returns, since a local file has no network to wait for. HTTPS verifies certificates.
+// Nothing else here blocks the frame thread.
 //
 // The time limit counts time without progress: a request ends as a connection error once that
 // long passes with no data at all (no connection, no answer, no body bytes), however long a slow
@@ -65,8 +66,8 @@ std::shared_ptr<Request> Get(const std::string& url, const GetOptions& options);
 std::shared_ptr<Request> Get(const std::string& url, int timeoutSeconds);
 
 // Publishes what the transfers did since the last frame (finished requests, progress) and moves
-// them on without blocking; Start joins it to the frame loop's Network phase. Request state seen
-// by callers changes here only, once per frame, on the frame thread.
+// them on without blocking; Start joins it to the frame loop's Network phase. The state of a
+// network request seen by callers changes here only, once per frame, on the frame thread.
 void Poll();
 // Moves the transfers on until `deadline`, waiting on their sockets instead of sleeping, so data
 // keeps flowing between frames; returns by the deadline (in whole milliseconds). Start makes it the

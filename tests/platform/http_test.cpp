@@ -166,12 +166,16 @@ TEST(HttpClient, TimeLimitEndsTheAttemptAsAConnectionError) {
 
 class HttpOnFrames : public test::EngineTest {};
 
-// The package folder is read through file:// URLs, driven by the frame loop like any request.
-TEST_F(HttpOnFrames, FileUrlsAreReadThroughTheClient) {
+// The package folder is read through file:// URLs. A local read is done when Get returns, so the
+// start-up spends no frame on each package file; a frame afterwards changes nothing.
+TEST_F(HttpOnFrames, FileUrlsAreReadThroughTheClientAtOnce) {
   test::WriteFile(packageDir + "/http.dat", "line 1\nline 2\n");
   auto present = http::Get("file://" + packageDir + "/http.dat", 5);
   auto missing = http::Get("file://" + packageDir + "/nothing.dat", 5);
-  for (int i = 0; i < 100 && !(present->isDone() && missing->isDone()); ++i) Frames(1);
+  ASSERT_TRUE(present->isDone());
+  ASSERT_TRUE(missing->isDone());
+  EXPECT_EQ(http::RunningCount(), 0u);
+  Frames(1);
   ASSERT_TRUE(present->isDone());
   EXPECT_EQ(present->result(), http::Result::Success);
   EXPECT_EQ(present->text(), "line 1\nline 2\n");

@@ -120,7 +120,8 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     Finish(Result::ConnectionError, "Request aborted");
   }
 
-  // Returns false when curl cannot even set up the transfer; the request is then finished.
+  // Returns false when the request is already finished: a local read, or a transfer curl cannot
+  // even set up.
   bool Begin(const GetOptions& options) {
     stallLimit_ = std::chrono::duration<double>(std::max(0.001, options.stallSeconds));
     lastData_ = Clock::now();
@@ -152,6 +153,12 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     if (!ContinueFrom(options.continueFrom)) {
       curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
     }
+    if (IsLocalRead()) {
+      // A local file is read at once, on the caller's thread: it has no network to wait for, and
+      // handing it to the frame loop would cost a frame for every package file of the start-up.
+      Complete(curl_easy_perform(easy_));
+      return false;
+    }
     if (curl_multi_add_handle(S().multi, easy_) != CURLM_OK) {
       Finish(Result::ConnectionError, "Cannot start the transfer");
       return false;
@@ -160,6 +167,8 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
   }
 
   CURL* easy() const { return easy_; }
+
+  bool IsLocalRead() const { return url_.size() >= 7 && std::equal(url_.begin(), url_.begin() + 7, "file://", [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }); }
 
   // Ends a transfer that has gone without data for longer than its limit.
   void CheckStall(Clock::time_point now) {
