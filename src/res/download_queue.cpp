@@ -253,8 +253,10 @@ engine::Routine QueueRoutine() {
 
 // ---- DownloadItem ----
 
-DownloadItem::DownloadItem(std::string url) : url(std::move(url)) {
-  resItem = ResManager::FindEntryByUrl(this->url);
+DownloadItem::DownloadItem(std::string url) : DownloadItem(std::move(url), nullptr) {}
+
+DownloadItem::DownloadItem(std::string url, ResItem* firstEntryOfUrl) : url(std::move(url)) {
+  resItem = firstEntryOfUrl ? firstEntryOfUrl : ResManager::FindEntryByUrl(this->url);
   if (resItem) resItem->isDownloadError = false;
 }
 
@@ -306,15 +308,15 @@ void ResManager::Download(const std::string& url, const std::optional<std::strin
   DownloadTo(url, file ? std::string_view(*file) : std::string_view(), handler, timeout);
 }
 
-void ResManager::DownloadTo(const std::string& url, std::string_view key, const ResLoadedHandler& handler, int timeout) {
-  auto& list = downloadItemList();
-  DownloadItem* item = Q().index.First(url, list);
-  if (!item || item->isAbort || item == Q().finishing) {
-    list.push_back(std::make_unique<DownloadItem>(url));
-    item = list.back().get();
-    item->timeout = timeout;
-    Q().index.Added(item, list);
-  }
+void ResManager::DownloadTo(const std::string& url, std::string_view key, const ResLoadedHandler& handler, int timeout,
+                            ResItem* firstEntryOfUrl) {
+  DownloadItem* item = Q().index.JoinOrAppend(
+      url, downloadItemList(), [](const DownloadItem& queued) { return !queued.isAbort && &queued != Q().finishing; },
+      [&] {
+        auto made = std::make_unique<DownloadItem>(url, firstEntryOfUrl);
+        made->timeout = timeout;
+        return made;
+      });
   auto& dict = item->fileHandlerDict;
   auto it = std::find_if(dict.begin(), dict.end(), [&](const auto& entry) { return entry.first == key; });
   if (it == dict.end()) {
@@ -323,6 +325,8 @@ void ResManager::DownloadTo(const std::string& url, std::string_view key, const 
   }
   if (handler) it->second.push_back(handler);
 }
+
+void ResManager::PrefetchDownload(std::string_view url) { Q().index.Prefetch(url); }
 
 void ResManager::ReserveDownloads(size_t count) {
   downloadItemList().reserve(downloadItemList().size() + count);
