@@ -89,8 +89,8 @@ bool CreateWindowTarget(State& s) {
   if (!s.renderer) {
     log::Info(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
   } else if (std::string gl = SoftwareGlName(s.renderer); !gl.empty()) {
-    // OpenGL rasterised on the CPU redraws the whole window every frame; SDL's own software
-    // renderer keeps the window's pixels, so only what changed is drawn again.
+    // OpenGL rasterised on the CPU redraws the whole window every frame; drawn in software, the
+    // target keeps its pixels, so only what changed is drawn again and shown.
     log::Info("Renderer: OpenGL here is a software rasteriser (" + gl + "), drawing with SDL's software renderer");
     SDL_DestroyRenderer(s.renderer);
     s.renderer = nullptr;
@@ -111,7 +111,6 @@ bool CreateWindowTarget(State& s) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   return SDL_RenderSetLogicalSize(s.renderer, s.options.width, s.options.height) == 0;
 }
-
 
 // Pixels of the target as a surface the caller frees; the offscreen surface is copied so the
 // PNG writer never sees a surface the renderer is drawing into.
