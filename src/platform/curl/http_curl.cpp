@@ -44,6 +44,7 @@ struct Network {
   std::vector<RequestPtr> toStart;
   std::vector<RequestPtr> toCancel;
   std::vector<RequestPtr> finished;
+  std::vector<CurlRequest*> toDestroy;  // requests with big bodies, dropped on another thread
   bool stop = false;
   bool threadStarted = false;
   std::thread thread;
@@ -224,6 +225,7 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
 
   // ---- The network thread's, while the transfer runs ----
   CURL* easy() const { return easy_; }
+  size_t BodyCapacity() const { return body_.capacity(); }
   // The easy handle goes as soon as the transfer ends; the answer stays in the request.
   CURL* TakeEasy() { return std::exchange(easy_, nullptr); }
   Clock::time_point StallDeadline() const { return lastData_ + std::chrono::duration_cast<Clock::duration>(stallLimit_); }
@@ -484,15 +486,19 @@ int WaitMilliseconds(const Network& n) {
 void RunNetwork() {
   Network& n = N();
   std::vector<RequestPtr> starting, cancelled, ended;
+  std::vector<CurlRequest*> destroying;
   for (;;) {
     {
       std::unique_lock lock(n.mutex);
       // Idle, it sleeps until a request comes: a still program costs nothing here.
-      n.wake.wait(lock, [&] { return n.stop || !n.running.empty() || !n.toStart.empty() || !n.toCancel.empty(); });
+      n.wake.wait(lock, [&] { return n.stop || !n.running.empty() || !n.toStart.empty() || !n.toCancel.empty() || !n.toDestroy.empty(); });
       if (n.stop) return;
       starting.swap(n.toStart);
       cancelled.swap(n.toCancel);
+      destroying.swap(n.toDestroy);
     }
+    for (CurlRequest* request : destroying) delete request;
+    destroying.clear();
     for (auto& request : starting) {
       if (curl_multi_add_handle(n.multi, request->easy()) != CURLM_OK) {
         request->Unstartable();
@@ -552,6 +558,24 @@ void StartNetworkThread(Network& n) {
   std::atexit(StopNetwork);
 }
 
+// Freeing a big body hands its pages back to the system, which takes milliseconds for a bundle of
+// 10 MB: a request with a big body dropped by the frame thread (or any other) goes to the network
+// thread to be destroyed there.
+void Destroy(CurlRequest* request) {
+  constexpr size_t kBigBody = 256 * 1024;
+  Network& n = N();
+  if (request->BodyCapacity() >= kBigBody) {
+    std::unique_lock lock(n.mutex);
+    if (n.threadStarted && !n.stop && std::this_thread::get_id() != n.thread.get_id()) {
+      n.toDestroy.push_back(request);
+      lock.unlock();
+      n.wake.notify_one();
+      return;
+    }
+  }
+  delete request;
+}
+
 void Launch(const RequestPtr& request) {
   Network& n = N();
   {
@@ -595,7 +619,7 @@ const char* ResultName(Result result) {
 
 std::shared_ptr<Request> Get(const std::string& url, const GetOptions& options) {
   Start();
-  auto request = std::make_shared<CurlRequest>(url);
+  RequestPtr request(new CurlRequest(url), &Destroy);
   if (request->Begin(options)) Launch(request);
   return request;
 }
