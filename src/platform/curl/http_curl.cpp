@@ -9,6 +9,7 @@
 // transfer writes (body, answer headers). A transfer passes from one to the other only through
 // the lists of `Network`, under its mutex, so a body is complete before any caller may read it.
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -47,6 +48,7 @@ struct Network {
   std::vector<CurlRequest*> toDestroy;  // requests with big bodies, dropped on another thread
   bool stop = false;
   bool threadStarted = false;
+  pid_t threadProcess = 0;  // a forked child has no network thread to stop
   std::thread thread;
 
   // The network thread's own. The map holds a reference so a transfer runs to its end even when
@@ -541,6 +543,7 @@ void RunNetwork() {
 // hold the exit up; unfinished transfers are left as they are, the process is ending.
 void StopNetwork() {
   Network& n = N();
+  if (getpid() != n.threadProcess) return;
   {
     std::lock_guard lock(n.mutex);
     n.stop = true;
@@ -554,6 +557,7 @@ void StopNetwork() {
 void StartNetworkThread(Network& n) {
   if (n.threadStarted) return;
   n.threadStarted = true;
+  n.threadProcess = getpid();
   n.thread = std::thread(RunNetwork);
   std::atexit(StopNetwork);
 }
@@ -566,7 +570,7 @@ void Destroy(CurlRequest* request) {
   Network& n = N();
   if (request->BodyCapacity() >= kBigBody) {
     std::unique_lock lock(n.mutex);
-    if (n.threadStarted && !n.stop && std::this_thread::get_id() != n.thread.get_id()) {
+    if (n.threadStarted && !n.stop && std::this_thread::get_id() != n.thread.get_id() && getpid() == n.threadProcess) {
       n.toDestroy.push_back(request);
       lock.unlock();
       n.wake.notify_one();
