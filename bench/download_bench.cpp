@@ -95,6 +95,9 @@ void SetUpEngine(const std::string& dataFolder) {
   engine::GameObject::Create("Boot")->AddComponent<CoroutineManager>();
   engine::FrameLoop::Step();
   ResManager::Init();
+  // The queue's first pass: a real start-up queues its bundles from the loading screen's routine,
+  // with the queue already running.
+  engine::FrameLoop::Step();
 }
 
 Figure QueueDownload(const Config& config, const std::string& site, const std::string& baseUrl, const std::string& folder) {

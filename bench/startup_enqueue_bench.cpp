@@ -2,7 +2,7 @@
 // LoadAbForGame queuing every one of them plus the first progress update, beside one catalogue
 // build of the same manifest. The cost per bundle should not grow with the count.
 //
-//   startup_enqueue_bench [--runs N]
+//   startup_enqueue_bench [--runs N] [--sizes 1000,10000,100000]
 //
 // The resource manager's state lives for the process and is never cleared, so every measurement
 // runs in a child process of its own; the median of the runs counts. A plain program for that
@@ -100,13 +100,27 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   int runs = 5;
-  for (int i = 1; i + 1 < argc; i += 2)
-    if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+  std::vector<int> sizes = {1000, 10000, 100000};
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+    if (option == "--sizes") {
+      // One size alone is what a profile of the largest burst needs.
+      sizes.clear();
+      for (const char* at = argv[i + 1]; *at;) {
+        char* end = nullptr;
+        long n = std::strtol(at, &end, 10);
+        if (end == at) break;
+        if (n > 0) sizes.push_back(static_cast<int>(n));
+        at = *end == ',' ? end + 1 : end;
+      }
+    }
+  }
   const std::string base = (std::filesystem::temp_directory_path() / ("gh-enqueue-bench-" + std::to_string(getpid()))).string();
   std::printf("LoadAbForGame + first progress update, every bundle missing (median of %d runs)\n", runs);
   std::printf("%9s %14s %14s %14s %16s %18s\n", "bundles", "enqueue ms", "us / bundle", "of it progress", "catalogue ms", "enqueue/catalogue");
   double firstPerBundle = 0;
-  for (int records : {1000, 10000, 100000}) {
+  for (int records : sizes) {
     std::vector<double> enqueue, catalogue, progress;
     for (int r = 0; r < runs; ++r) {
       Figures f = MeasureInChild(records, base + "-" + std::to_string(records) + "-" + std::to_string(r));
@@ -118,7 +132,8 @@ int main(int argc, char** argv) {
     double perBundle = e / records * 1e6;
     if (firstPerBundle == 0) firstPerBundle = perBundle;
     std::printf("%9d %14.2f %14.3f %11.2f ms %16.2f %18.2f\n", records, e * 1e3, perBundle, p * 1e3, c * 1e3, e / c);
-    if (records == 100000) std::printf("cost per bundle, 100,000 / 1,000: %.2fx\n", perBundle / firstPerBundle);
+    if (records != sizes.front())
+      std::printf("cost per bundle, %d / %d: %.2fx\n", records, sizes.front(), perBundle / firstPerBundle);
   }
   return 0;
 }

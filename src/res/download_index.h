@@ -3,8 +3,14 @@
 // walking the queue. The queue tells the index of every item it adds and removes; a list changed
 // behind its back (tests fill it by hand) shows up as another length or last item, and the
 // index is then rebuilt from the list.
+//
+// An open-addressing table (linear probing, at most half full) of the first item of each URL with
+// the URL's hash beside it: a start-up download queues 100,000 new URLs in one frame, and a probe
+// that reads one slot, where a node-based map reads a bucket, a node and the key, is what keeps the
+// cost per URL flat at that size. The rare later items of a URL (queued after an aborted one) are
+// kept aside.
+#include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -14,27 +20,71 @@
 class DownloadIndex {
  public:
   using Queue = std::vector<std::unique_ptr<DownloadItem>>;
+  using Hash = uint64_t (*)(std::string_view);
+
+  static uint64_t HashOf(std::string_view url);
+  // Tests hand in a poor hash to make every URL collide.
+  explicit DownloadIndex(Hash hash = HashOf) : hash_(hash) {}
 
   // The first queued item of `url`, or null.
-  DownloadItem* First(const std::string& url, const Queue& queue);
-  // Room for `count` more items, so a burst of new downloads does not regrow the index.
-  void Reserve(size_t count) { byUrl_.reserve(byUrl_.size() + count); }
+  DownloadItem* First(std::string_view url, const Queue& queue);
+  // What a Download of `url` adds to: the first queued item of the URL when `joinable` accepts
+  // it, else a new item from `make()`, appended to `queue` and indexed; one probe either way.
+  template <class Joinable, class Make>
+  DownloadItem* JoinOrAppend(std::string_view url, Queue& queue, Joinable&& joinable, Make&& make);
+  // Room for `count` more URLs, so a burst of new downloads does not regrow the table.
+  void Reserve(size_t count) { Fit(used_ + count); }
+  // Starts loading the slot where `url` would be looked up: a burst asks for it some URLs ahead,
+  // so its probes do not wait on memory one after another.
+  void Prefetch(std::string_view url) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash_(url) & (slots_.size() - 1)], 1);
+  }
   // After `item` was appended to `queue`.
   void Added(DownloadItem* item, const Queue& queue);
   // After `item` was taken out of `queue`.
   void Removed(const DownloadItem* item, const Queue& queue);
 
  private:
+  struct Slot {
+    uint64_t hash = 0;
+    DownloadItem* first = nullptr;  // null: free
+  };
+
+  bool Behind(const Queue& queue) const;
   void Follow(const Queue& queue);
   void Rebuild(const Queue& queue);
+  // Room for `count` URLs at most half full.
+  void Fit(size_t count);
+  // The slot of `url`, or the free slot where it would go.
+  Slot& SlotOf(std::string_view url, uint64_t hash);
+  void Insert(DownloadItem* item, uint64_t hash);
+  // Empties `slot` and moves later slots of its run back, so no probe ever stops short.
+  void Erase(Slot& slot);
 
-  // Items of one URL: nearly always one, kept without a vector of its own. Keys view the items'
-  // own URLs, which never change while the item is queued.
-  struct Items {
-    DownloadItem* first = nullptr;
-    std::vector<DownloadItem*> later;
-  };
-  std::unordered_map<std::string_view, Items> byUrl_;
+  Hash hash_;
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  // The later items of a URL, in queue order, under its first item.
+  std::unordered_map<const DownloadItem*, std::vector<DownloadItem*>> later_;
   size_t length_ = 0;
   const DownloadItem* last_ = nullptr;
 };
+
+template <class Joinable, class Make>
+DownloadItem* DownloadIndex::JoinOrAppend(std::string_view url, Queue& queue, Joinable&& joinable, Make&& make) {
+  if (Behind(queue)) Rebuild(queue);
+  Fit(used_ + 1);
+  const uint64_t hash = hash_(url);
+  Slot& slot = SlotOf(url, hash);
+  if (slot.first && joinable(*slot.first)) return slot.first;
+  queue.push_back(make());
+  DownloadItem* item = queue.back().get();
+  if (slot.first) {
+    later_[slot.first].push_back(item);
+  } else {
+    slot = {hash, item};
+    ++used_;
+  }
+  Follow(queue);
+  return item;
+}

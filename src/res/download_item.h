@@ -13,6 +13,8 @@ struct ResItem;
 
 struct DownloadItem {
   explicit DownloadItem(std::string url);
+  // For a caller that holds the first catalogue entry of `url` already (null: looked up).
+  DownloadItem(std::string url, ResItem* firstEntryOfUrl);
 
   std::string url;
   // Local file path ("" for no file) to its handlers; keys keep the order they were first added.

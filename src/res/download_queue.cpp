@@ -46,6 +46,11 @@ struct QueueState {
   };
   std::unordered_map<const DownloadItem*, Writing> writing;
   DownloadIndex index;
+  // Slots the last pass left free with nothing left to send. Until the next pass a new download
+  // takes one at once, the very send that pass would make, a frame sooner: a request is seen
+  // finished only in the frame after it was sent, so on a fast link every request of the
+  // start-up would otherwise cost two frames. Zero during a pass, which sends by itself.
+  int freeSlots = 0;
 };
 
 QueueState& Q() {
@@ -224,6 +229,7 @@ bool CheckItem(size_t index, int& inFlight) {
 
 void QueuePass() {
   auto& list = ResManager::downloadItemList();
+  Q().freeSlots = 0;
   int inFlight = 0;
   // Items queued by handlers during this walk lie past `end`; they have no request yet anyway.
   size_t end = list.size();
@@ -240,6 +246,9 @@ void QueuePass() {
     SendRequest(*item);
     if (++inFlight >= ResManager::maxDownload) return;
   }
+  // Every item is sent; requests that finish before the next pass still hold their slots until
+  // it has looked at them, so a failed one keeps its turn for the retry.
+  Q().freeSlots = ResManager::maxDownload - inFlight;
 }
 
 engine::Routine QueueRoutine() {
@@ -253,8 +262,10 @@ engine::Routine QueueRoutine() {
 
 // ---- DownloadItem ----
 
-DownloadItem::DownloadItem(std::string url) : url(std::move(url)) {
-  resItem = ResManager::FindEntryByUrl(this->url);
+DownloadItem::DownloadItem(std::string url) : DownloadItem(std::move(url), nullptr) {}
+
+DownloadItem::DownloadItem(std::string url, ResItem* firstEntryOfUrl) : url(std::move(url)) {
+  resItem = firstEntryOfUrl ? firstEntryOfUrl : ResManager::FindEntryByUrl(this->url);
   if (resItem) resItem->isDownloadError = false;
 }
 
@@ -306,14 +317,18 @@ void ResManager::Download(const std::string& url, const std::optional<std::strin
   DownloadTo(url, file ? std::string_view(*file) : std::string_view(), handler, timeout);
 }
 
-void ResManager::DownloadTo(const std::string& url, std::string_view key, const ResLoadedHandler& handler, int timeout) {
-  auto& list = downloadItemList();
-  DownloadItem* item = Q().index.First(url, list);
-  if (!item || item->isAbort || item == Q().finishing) {
-    list.push_back(std::make_unique<DownloadItem>(url));
-    item = list.back().get();
-    item->timeout = timeout;
-    Q().index.Added(item, list);
+void ResManager::DownloadTo(const std::string& url, std::string_view key, const ResLoadedHandler& handler, int timeout,
+                            ResItem* firstEntryOfUrl) {
+  DownloadItem* item = Q().index.JoinOrAppend(
+      url, downloadItemList(), [](const DownloadItem& queued) { return !queued.isAbort && &queued != Q().finishing; },
+      [&] {
+        auto made = std::make_unique<DownloadItem>(url, firstEntryOfUrl);
+        made->timeout = timeout;
+        return made;
+      });
+  if (!item->request && !item->isAbort && Q().freeSlots > 0 && engine::routines::IsRunning(Q().routine)) {
+    SendRequest(*item);
+    --Q().freeSlots;
   }
   auto& dict = item->fileHandlerDict;
   auto it = std::find_if(dict.begin(), dict.end(), [&](const auto& entry) { return entry.first == key; });
@@ -323,6 +338,8 @@ void ResManager::DownloadTo(const std::string& url, std::string_view key, const 
   }
   if (handler) it->second.push_back(handler);
 }
+
+void ResManager::PrefetchDownload(std::string_view url) { Q().index.Prefetch(url); }
 
 void ResManager::ReserveDownloads(size_t count) {
   downloadItemList().reserve(downloadItemList().size() + count);

@@ -1,6 +1,8 @@
 // The bundle catalogue: the content manifest turned into ResItem entries, where each bundle comes
 // from and lies on the device, and the asset path rules.
+#include <algorithm>
 #include <cstdio>
+#include <memory_resource>
 #include <unordered_set>
 
 #include "engine/application.h"
@@ -25,6 +27,13 @@ struct Catalogue {
   std::unordered_map<std::string, std::vector<ResItem*>> entriesByUrl;
   std::unordered_map<std::string, ResItem*> entryByFile;
   size_t indexedEntries = 0;
+  // Per indexed entry, in catalogue order: the hash of the URL it was indexed under (an entry whose
+  // URL changed since shows up as another hash) and whether it was the first entry of that URL.
+  struct IndexedUrl {
+    size_t hash;
+    bool first;
+  };
+  std::vector<IndexedUrl> indexedUrls;
 };
 
 Catalogue& C() {
@@ -32,10 +41,18 @@ Catalogue& C() {
   return *c;
 }
 
+size_t UrlHash(const std::string& url) { return std::hash<std::string>{}(url); }
+
+void Reindex(Catalogue& c);
+
 void IndexNewEntries(Catalogue& c) {
+  // Entries taken out of the list (only tests do that) leave pointers the index must drop.
+  if (c.indexedEntries > c.resItemList.size()) return Reindex(c);
   for (; c.indexedEntries < c.resItemList.size(); ++c.indexedEntries) {
     ResItem* entry = c.resItemList[c.indexedEntries].get();
-    c.entriesByUrl[entry->abUrl].push_back(entry);
+    auto& entries = c.entriesByUrl[entry->abUrl];
+    c.indexedUrls.push_back({UrlHash(entry->abUrl), entries.empty()});
+    entries.push_back(entry);
     c.entryByFile.emplace(entry->abFile, entry);  // emplace keeps the first
   }
 }
@@ -44,6 +61,7 @@ void IndexNewEntries(Catalogue& c) {
 void Reindex(Catalogue& c) {
   c.entriesByUrl.clear();
   c.entryByFile.clear();
+  c.indexedUrls.clear();
   c.indexedEntries = 0;
   IndexNewEntries(c);
 }
@@ -76,6 +94,7 @@ ResItem* EntryOfFile(const std::string& file) {
 namespace {
 std::vector<std::string> SplitAt(const std::string& text, char separator) {
   std::vector<std::string> pieces;
+  pieces.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), separator)) + 1);
   size_t start = 0;
   for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
     pieces.emplace_back(text, start, at - start);
@@ -144,10 +163,14 @@ void CheckBundleFileName(const std::string& name, size_t record) {
                         Quoted(std::string(ResManager::kPartialWritesFolder)));
 }
 
-std::vector<ResItem*> LinkDependencies(const std::string& line, size_t record, const std::vector<ResItem*>& records) {
+std::vector<ResItem*> LinkDependencies(std::string_view line, size_t record, const std::vector<ResItem*>& records) {
   std::vector<ResItem*> deps;
   if (line.empty()) return deps;
-  for (const std::string& piece : SplitAt(line, ',')) {
+  deps.reserve(static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1);
+  for (size_t start = 0; start <= line.size();) {
+    size_t end = std::min(line.find(',', start), line.size());
+    const std::string_view piece = line.substr(start, end - start);
+    start = end + 1;
     auto n = ParseInt32(piece);
     if (!n) throw ManifestError(RecordPlace(record) + ": dependency " + Quoted(piece) + " is not a decimal integer");
     if (*n < 0 || static_cast<size_t>(*n) >= records.size())
@@ -182,6 +205,13 @@ ResItem* ResManager::FindEntryByUrl(const std::string& url) {
   return entries.empty() ? nullptr : entries.front();
 }
 ResItem* ResManager::FindEntryByFile(const std::string& file) { return EntryOfFile(file); }
+bool ResManager::IsFirstEntryOfItsUrl(size_t position) {
+  auto& c = C();
+  IndexNewEntries(c);
+  if (position >= c.indexedUrls.size()) return false;
+  if (c.indexedUrls[position].hash != UrlHash(c.resItemList[position]->abUrl)) Reindex(c);
+  return c.indexedUrls[position].first;
+}
 
 bool ResManager::isAbMode() { return C().httpUrl.has_value(); }
 std::optional<std::string> ResManager::GetHttpUrl() { return C().httpUrl; }
@@ -228,9 +258,16 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
 
   // Records start while their first line is before the last line, so a final LF (one empty last
   // line) is not read as the start of another record.
+  // The build's own lookup tables live in one growing buffer, released at once: freed one node
+  // at a time they would leave 100,000 small chunks for the allocator to sort out in the next
+  // allocations, which are the start-up download's in the same frame.
+  std::pmr::monotonic_buffer_resource scratch;
   std::vector<ResItem*> records;
-  std::unordered_map<std::string, const std::string*> dependencyLines;
   const size_t lineCount = manifestLineAry.size();
+  records.reserve(lineCount / kLinesPerRecord);
+  // Keys view the manifest's own lines.
+  std::pmr::unordered_map<std::string_view, const std::string*> dependencyLines(&scratch);
+  dependencyLines.reserve(lineCount / kLinesPerRecord);
   for (size_t first = 0; first + 1 < lineCount; first += kLinesPerRecord) {
     size_t record = first / kLinesPerRecord;
     if (first + kLinesPerRecord > lineCount)
@@ -253,10 +290,11 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
 
   // The data folder is listed once here; presence is never looked up on disk again.
   std::vector<std::string> dataFiles = platform::files::ListFilesRecursive(engine::Application::dataFolder());
-  std::unordered_set<std::string> present(dataFiles.begin(), dataFiles.end());
-  std::unordered_set<std::string> shipped(packageFileList.begin(), packageFileList.end());
+  std::pmr::unordered_set<std::string_view> present(dataFiles.begin(), dataFiles.end(), dataFiles.size(), &scratch);
+  std::pmr::unordered_set<std::string_view> shipped(packageFileList.begin(), packageFileList.end(), packageFileList.size(), &scratch);
   for (ResItem* item : records) {
-    item->abUrl = *httpUrl + "/" + item->abFileName;
+    item->abUrl.reserve(httpUrl->size() + 1 + item->abFileName.size());
+    item->abUrl.append(*httpUrl).append("/").append(item->abFileName);
     if (shipped.count(item->abFileName)) {
       item->abFile = GetStreamingPath(item->abFileName);
       item->abFileExists = true;
@@ -273,5 +311,6 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
   // built with the catalogue, not inside the first frame that queues every bundle.
   c.entriesByUrl.reserve(c.resItemList.size());
   c.entryByFile.reserve(c.resItemList.size());
+  c.indexedUrls.reserve(c.resItemList.size());
   IndexNewEntries(c);
 }

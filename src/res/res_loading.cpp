@@ -83,9 +83,18 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
   StartupDownload* state = owned.get();
   state->result = std::make_shared<ResAsyncResult>(&none);
   auto& list = state->result->resItemList;
-  list.reserve(resItemList().size());
-  for (auto& item : resItemList())
-    if (item->level != 3 && !item->abFileExists) list.push_back(item.get());
+  const auto& entries = resItemList();
+  list.reserve(entries.size());
+  // Each listed entry that is the first of its URL goes to its new queued item as is: looking it
+  // up by URL again is a cache miss per bundle in a burst of 100,000.
+  std::vector<bool> firstOfUrl;
+  firstOfUrl.reserve(entries.size());
+  for (size_t k = 0; k < entries.size(); ++k) {
+    ResItem* item = entries[k].get();
+    if (item->level == 3 || item->abFileExists) continue;
+    list.push_back(item);
+    firstOfUrl.push_back(IsFirstEntryOfItsUrl(k));
+  }
   state->totalNum = static_cast<int>(list.size());
   state->result->isLoading = state->totalNum > 0;
   if (state->totalNum == 0) {
@@ -104,7 +113,12 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
     }
   });
   ReserveDownloads(list.size());
-  for (ResItem* item : list) DownloadTo(item->abUrl, item->abFile, callback, -1);
+  constexpr size_t kPrefetchAhead = 8;
+  for (size_t k = 0; k < list.size(); ++k) {
+    if (k + kPrefetchAhead < list.size()) PrefetchDownload(list[k + kPrefetchAhead]->abUrl);
+    ResItem* item = list[k];
+    DownloadTo(item->abUrl, item->abFile, callback, -1, firstOfUrl[k] ? item : nullptr);
+  }
   return result;
 }
 

@@ -57,12 +57,17 @@ class ResManager {
   static void Init();
   static void Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler, int timeout);
   // The same with the file as a view ("" for no file): a catalogue entry's file is not copied
-  // into an optional for every call of a burst.
-  static void DownloadTo(const std::string& url, std::string_view file, const ResLoadedHandler& handler, int timeout);
+  // into an optional for every call of a burst. A caller that knows the first catalogue entry of
+  // the URL (IsFirstEntryOfItsUrl) hands it over, so a new item need not look it up again.
+  static void DownloadTo(const std::string& url, std::string_view file, const ResLoadedHandler& handler, int timeout,
+                         ResItem* firstEntryOfUrl = nullptr);
   static void DownloadResItem(ResItem* item, const ResLoadedHandler& handler);
   static void AbortDownloadByResItem(ResItem* item);
   // Makes room for `count` more queued downloads ahead of a burst (the start-up download).
   static void ReserveDownloads(size_t count);
+  // Starts fetching from memory what a coming DownloadTo of `url` reads; a burst calls it a few
+  // downloads ahead of each, so the lookups overlap instead of each waiting on a cache miss.
+  static void PrefetchDownload(std::string_view url);
   // Seconds without data after which an attempt of a download that names no time limit of its own
   // fails (15 unless changed; tests shorten it).
   static void SetDefaultTimeout(double seconds);
@@ -94,6 +99,9 @@ class ResManager {
   static const std::vector<ResItem*>& FindEntriesByUrl(const std::string& url);
   static ResItem* FindEntryByUrl(const std::string& url);
   static ResItem* FindEntryByFile(const std::string& file);
+  // Whether the entry at `position` of resItemList is the first in catalogue order with its abUrl;
+  // known from the index, without a lookup by URL.
+  static bool IsFirstEntryOfItsUrl(size_t position);
 
  private:
   static ResItem* GetResItemByLoadAB(const std::string& path);

@@ -248,4 +248,72 @@ TEST_F(UiDrawTest, FrameHooksDrawOnlyWhenWhatIsShownChanged) {
   EXPECT_EQ(render::DrawnFrameCount(), ++drawn);
 }
 
+// On a target that keeps its pixels a frame draws again only where something changed, and the
+// result is the frame a full drawing would give, to the pixel: turned, moved, hidden and shown
+// images over a textured background, texts that grow past their box, the bar, the camera.
+TEST_F(UiDrawTest, AFrameDrawnOnlyWhereItChangedEqualsTheWholeFrame) {
+  // Noise shows any pixel drawn from a different place than a whole frame would draw it from.
+  SDL_Surface* noise = SDL_CreateRGBSurfaceWithFormat(0, 37, 29, 32, SDL_PIXELFORMAT_ARGB8888);
+  uint32_t seed = 12345;
+  for (int i = 0; i < noise->w * noise->h; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    static_cast<Uint32*>(noise->pixels)[i] = seed | 0x60000000u;
+  }
+  IMG_SavePNG(noise, (packageDir + "/Resources/loading/noise.png").c_str());
+  SDL_FreeSurface(noise);
+  GameObject::Find("Gg")->GetComponent<ui::Image>()->sprite = "loading/noise.png";
+  auto* circle = Node("Circle", loading, {{"anchorMin", {0.5, 0.5}}, {"anchorMax", {0.5, 0.5}}, {"sizeDelta", {97, 103}}});
+  auto* spinner = circle->AddComponent<ui::Image>();
+  spinner->sprite = "loading/noise.png";
+  title->text = "Loading";
+  tips->text = "Tips: a tip";
+  render::AttachToFrameLoop({});
+  Frames(2);
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    bool local;  // only a part of the target needs drawing
+  };
+  const Change changes[] = {
+      {"spinner turned", [&] { spinner->rotation = 33; }, true},
+      {"spinner turned on", [&] { spinner->rotation = -151.5f; }, true},
+      {"spinner moved", [&] { ui::RectOf(circle)->SetSizeDelta({140, 60}); }, true},
+      {"title longer than its box", [&] { title->text = "Loading Loading Loading Loading Loading Loading"; }, true},
+      {"title short again", [&] { title->text = "Loading."; }, true},
+      {"tip colour", [&] { tips->color = {1, 0.2f, 0.2f, 0.5f}; }, true},
+      {"bar", [&] { scrollbar->SetSize(0.7f); }, true},
+      {"button hidden", [&] { button->SetActive(false); }, true},
+      {"button shown", [&] { button->SetActive(true); }, true},
+      {"error text appears", [&] { error->text = "Failed to obtain the latest version"; }, true},
+      {"background turned", [&] { GameObject::Find("Gg")->GetComponent<ui::Image>()->rotation = 5; }, false},
+      {"camera colour", [&] { ui::CamerasInDrawOrder().front()->backgroundColor = {0.3f, 0, 0, 1}; }, false},
+  };
+  const int64_t whole = static_cast<int64_t>(kWidth) * kHeight;
+  int step = 0;
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    long drawn = render::DrawnFrameCount();
+    change.apply();
+    Frames(1);
+    ASSERT_EQ(render::DrawnFrameCount(), drawn + 1);
+    if (change.local) {
+      EXPECT_LT(render::LastDrawnArea(), whole / 4);
+    }
+    SDL_Surface* partial = Screenshot("partial" + std::to_string(step) + ".png");
+    render::DrawFrame();
+    SDL_Surface* full = Screenshot("full" + std::to_string(step++) + ".png");
+    ASSERT_TRUE(partial && full);
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        SDL_Color a = PixelAt(partial, x, y), b = PixelAt(full, x, y);
+        differing += a.r != b.r || a.g != b.g || a.b != b.b;
+      }
+    EXPECT_EQ(differing, 0);
+    SDL_FreeSurface(partial);
+    SDL_FreeSurface(full);
+  }
+}
+
 }  // namespace

@@ -135,6 +135,32 @@ TEST_F(DownloadQueueTest, FiveRequestsRunAtOnceAndAFreedSlotGoesToTheNextItem) {
   EXPECT_EQ(arrived, 6);
 }
 
+// Between two passes a new download goes out at once while the last pass left a slot free, as
+// the next pass would send it, only a frame sooner; a sixth download still waits for a slot, and
+// handlers are still called from a pass only.
+TEST_F(DownloadQueueTest, ADownloadQueuedBetweenPassesTakesAFreeSlotAtOnce) {
+  std::atomic<bool> release{false};
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get(R"(/f/(\d))", [&](const httplib::Request&, httplib::Response& res) {
+      WaitFor(release);
+      res.set_content("body", "text/plain");
+    });
+  });
+  Recorder done[7];
+  ResManager::Download(server.Url("/f/1"), std::nullopt, done[1].handler(), -1);
+  ASSERT_NE(Queued(server.Url("/f/1"))->request, nullptr);
+  Frames(1);
+  for (int n = 2; n <= 6; ++n) ResManager::Download(server.Url("/f/" + std::to_string(n)), std::nullopt, done[n].handler(), -1);
+  for (int n = 2; n <= 5; ++n) EXPECT_NE(Queued(server.Url("/f/" + std::to_string(n)))->request, nullptr) << n;
+  EXPECT_EQ(Queued(server.Url("/f/6"))->request, nullptr);
+  EXPECT_EQ(platform::http::RunningCount(), 5u);
+  for (const Recorder& r : done) EXPECT_FALSE(r.called());  // handlers still wait for a pass
+
+  release = true;
+  ASSERT_TRUE(FramesUntil([&] { return ResManager::downloadItemList().empty(); }));
+  for (int n = 1; n <= 6; ++n) EXPECT_EQ(done[n].results.size(), 1u) << n;
+}
+
 TEST_F(DownloadQueueTest, CallersOfOneUrlShareOneRequestAndEveryFileIsWritten) {
   Hits hits;
   test::TestHttpServer server([&](httplib::Server& s) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "engine/log.h"
@@ -123,6 +124,38 @@ TEST_F(LoadingTest, StartupDownloadWithNothingMissingIsDoneAtOnce) {
   EXPECT_TRUE(record->resItemList.empty());
   EXPECT_EQ(record->UpdateProgress()->progress, 0.0f);
   EXPECT_TRUE(QueueEmpty());
+}
+
+// Each queued item's entry is the first of its URL in catalogue order, also when that one is
+// not fetched itself (level 3 here) or a later record repeats the URL, and for entries appended
+// after the catalogue was built; that entry's failure mark is cleared.
+TEST_F(LoadingTest, StartupDownloadItemsTakeTheFirstEntryOfTheirUrl) {
+  Prepare({{"a.ab", "Assets/Resources/a.txt", 10, 3}, {"b.ab", "Assets/Resources/b.txt"}, {"a.ab", "Assets/Resources/a2.txt"},
+           {"b.ab", "Assets/Resources/b2.txt"}, {"c.ab", "Assets/Resources/c.txt"}});
+  Entry(0).isDownloadError = true;
+  Entry(1).isDownloadError = true;
+  Entry(2).isDownloadError = true;
+  for (const std::string& name : {std::string("c.ab"), std::string("d.ab")}) {
+    auto late = std::make_unique<ResItem>();
+    late->abFileName = name;
+    late->abUrl = "file://" + serverDir + "/" + name;
+    late->abFile = dataDir + "/late/" + name;
+    ResManager::resItemList().push_back(std::move(late));
+  }
+  auto record = ResManager::LoadAbForGame();
+  EXPECT_EQ(record->resItemList, (std::vector<ResItem*>{&Entry(1), &Entry(2), &Entry(3), &Entry(4), &Entry(5), &Entry(6)}));
+  const auto& queue = ResManager::downloadItemList();
+  ASSERT_EQ(queue.size(), 4u);
+  EXPECT_EQ(queue[0]->url, Entry(1).abUrl);
+  EXPECT_EQ(queue[0]->resItem, &Entry(1));
+  EXPECT_EQ(queue[1]->url, Entry(0).abUrl);
+  EXPECT_EQ(queue[1]->resItem, &Entry(0));
+  EXPECT_EQ(queue[2]->resItem, &Entry(4));
+  EXPECT_EQ(queue[3]->resItem, &Entry(6));
+  EXPECT_FALSE(Entry(0).isDownloadError);
+  EXPECT_FALSE(Entry(1).isDownloadError);
+  EXPECT_TRUE(Entry(2).isDownloadError);  // not the item's entry
+  EXPECT_EQ(queue[2]->fileHandlerDict.size(), 2u);  // both files of the URL
 }
 
 TEST_F(LoadingTest, StartupDownloadWaitsForAllAndRetryFetchesOnlyTheMissingOne) {

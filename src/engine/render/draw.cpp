@@ -38,10 +38,23 @@ struct ImageEntry {
 // Text, pixel size, alignments, wrapping, box size, line spacing: what changes the rasterised pieces.
 using TextKey = std::tuple<std::string, int, int, int, bool, int, int, int>;
 
+// An image drawn at another size, kept at that size (see DrawImage).
+struct ScaledKey {
+  SDL_Texture* source;
+  int w, h;
+  bool operator==(const ScaledKey&) const = default;
+};
+struct ScaledKeyHash {
+  size_t operator()(const ScaledKey& k) const {
+    return std::hash<const void*>()(k.source) ^ (static_cast<size_t>(k.w) * 0x9e3779b97f4a7c15ull) ^ (static_cast<size_t>(k.h) << 20);
+  }
+};
+
 struct State {
   long frame = 0;
   std::map<TextKey, TextEntry> texts;
   std::unordered_map<std::string, ImageEntry> images;
+  std::unordered_map<ScaledKey, ImageEntry, ScaledKeyHash> scaled;
   std::unordered_set<std::string> undecodable;  // logged once, not retried every frame
 };
 
@@ -115,9 +128,62 @@ SDL_Texture* AssetTexture(const Asset* asset) {
   return ImageTexture(asset->name() + "#" + std::to_string(id.index) + "." + std::to_string(id.generation), asset->bytes());
 }
 
+namespace {
+// On a target that keeps its pixels a frame may draw only part of an image (render/damage.h), and
+// SDL's software stretch of a clipped image samples from slightly other places than the whole
+// image does. An image drawn at another size is therefore stretched once, unclipped, into a
+// texture of that size, which is then copied one to one.
+SDL_Texture* AtDrawnSize(SDL_Texture* texture, int w, int h) {
+  int tw = 0, th = 0;
+  constexpr int kLargest = 4096;
+  if (!KeepsPixels() || SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0 || (tw == w && th == h) || w <= 0 || h <= 0 ||
+      w > kLargest || h > kLargest)
+    return texture;
+  auto& s = S();
+  ScaledKey key{texture, w, h};
+  if (auto it = s.scaled.find(key); it != s.scaled.end()) {
+    it->second.lastUsed = s.frame;
+    return it->second.texture;
+  }
+  SDL_Renderer* r = sdlRenderer();
+  SDL_Texture* scaled = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!scaled) return texture;
+  SDL_Texture* before = SDL_GetRenderTarget(r);
+  if (SDL_SetRenderTarget(r, scaled) != 0) {
+    SDL_DestroyTexture(scaled);
+    return texture;
+  }
+  // The picture as it is, alpha included: tint and blending apply when the copy is drawn.
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(texture, &mode);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(r, texture, nullptr, nullptr);
+  SDL_SetTextureBlendMode(texture, mode);
+  SDL_SetRenderTarget(r, before);
+  SDL_SetTextureBlendMode(scaled, mode);
+  s.scaled[key] = {scaled, s.frame};
+  return scaled;
+}
+
+void DropScaledCopies(SDL_Texture* source) {
+  auto& scaled = S().scaled;
+  for (auto it = scaled.begin(); it != scaled.end();) {
+    if (it->first.source != source) {
+      ++it;
+      continue;
+    }
+    SDL_DestroyTexture(it->second.texture);
+    it = scaled.erase(it);
+  }
+}
+}  // namespace
+
 void DrawImage(SDL_Texture* texture, const SDL_Rect& rect, SDL_Color color, double degreesCounterClockwise) {
   SDL_Renderer* r = sdlRenderer();
   if (!r || !texture) return;
+  if (degreesCounterClockwise == 0) texture = AtDrawnSize(texture, rect.w, rect.h);
   SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
   SDL_SetTextureAlphaMod(texture, color.a);
   if (degreesCounterClockwise == 0)
@@ -126,22 +192,41 @@ void DrawImage(SDL_Texture* texture, const SDL_Rect& rect, SDL_Color color, doub
     SDL_RenderCopyEx(r, texture, nullptr, &rect, -degreesCounterClockwise, nullptr, SDL_FLIP_NONE);
 }
 
-int DrawText(std::string_view utf8, const TextStyle& style, SDL_Color color, const SDL_Rect& box) {
+namespace {
+// The rasterised pieces of a text, made on first use and kept while it is drawn.
+const TextEntry* Pieces(std::string_view utf8, const TextStyle& style, const SDL_Rect& box) {
   auto& s = S();
-  SDL_Renderer* r = sdlRenderer();
-  if (!r || utf8.empty() || style.pixelSize <= 0) return 0;
+  if (!sdlRenderer() || utf8.empty() || style.pixelSize <= 0) return nullptr;
   TextKey key{std::string(utf8), style.pixelSize, static_cast<int>(style.horizontal), static_cast<int>(style.vertical),
               style.wrap, box.w, box.h, static_cast<int>(style.lineSpacing * 1000)};
   auto it = s.texts.find(key);
-  if (it == s.texts.end()) it = s.texts.emplace(key, Rasterise(utf8, style, box)).first;
+  if (it == s.texts.end()) it = s.texts.emplace(std::move(key), Rasterise(utf8, style, box)).first;
   it->second.lastUsed = s.frame;
-  for (const auto& piece : it->second.pieces) {
+  return &it->second;
+}
+}  // namespace
+
+SDL_Rect TextBounds(std::string_view utf8, const TextStyle& style, const SDL_Rect& box) {
+  SDL_Rect bounds = box;
+  if (const TextEntry* entry = Pieces(utf8, style, box))
+    for (const auto& piece : entry->pieces) {
+      SDL_Rect where{box.x + piece.where.x, box.y + piece.where.y, piece.where.w, piece.where.h};
+      SDL_UnionRect(&bounds, &where, &bounds);
+    }
+  return bounds;
+}
+
+int DrawText(std::string_view utf8, const TextStyle& style, SDL_Color color, const SDL_Rect& box) {
+  SDL_Renderer* r = sdlRenderer();
+  const TextEntry* entry = Pieces(utf8, style, box);
+  if (!entry) return 0;
+  for (const auto& piece : entry->pieces) {
     SDL_SetTextureColorMod(piece.texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(piece.texture, color.a);
     SDL_Rect where{box.x + piece.where.x, box.y + piece.where.y, piece.where.w, piece.where.h};
     SDL_RenderCopy(r, piece.texture, nullptr, &where);
   }
-  return static_cast<int>(it->second.pieces.size());
+  return static_cast<int>(entry->pieces.size());
 }
 
 void TrimTextures() {
@@ -160,8 +245,17 @@ void TrimTextures() {
       ++it;
       continue;
     }
+    DropScaledCopies(it->second.texture);
     SDL_DestroyTexture(it->second.texture);
     it = s.images.erase(it);
+  }
+  for (auto it = s.scaled.begin(); it != s.scaled.end();) {
+    if (s.frame - it->second.lastUsed <= kKeepFrames) {
+      ++it;
+      continue;
+    }
+    SDL_DestroyTexture(it->second.texture);
+    it = s.scaled.erase(it);
   }
 }
 
@@ -169,6 +263,8 @@ void ReleaseTextures() {
   auto& s = S();
   for (auto& [key, entry] : s.texts) Free(entry);
   for (auto& [key, entry] : s.images) SDL_DestroyTexture(entry.texture);
+  for (auto& [key, entry] : s.scaled) SDL_DestroyTexture(entry.texture);
+  s.scaled.clear();
   s.texts.clear();
   s.images.clear();
   s.undecodable.clear();

@@ -28,6 +28,8 @@ SDL_Texture* AssetTexture(const Asset* asset);
 // `degreesCounterClockwise` about the rectangle's centre.
 void DrawImage(SDL_Texture* texture, const SDL_Rect& rect, SDL_Color color = {255, 255, 255, 255}, double degreesCounterClockwise = 0);
 
+// Every pixel that DrawText of the same text may touch: the box and whatever of the text runs past it.
+SDL_Rect TextBounds(std::string_view utf8, const TextStyle& style, const SDL_Rect& box);
 // Draws `utf8` laid out in `box`; returns the number of glyph runs drawn (0: nothing visible).
 int DrawText(std::string_view utf8, const TextStyle& style, SDL_Color color, const SDL_Rect& box);
 

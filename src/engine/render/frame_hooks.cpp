@@ -9,6 +9,8 @@
 #include "engine/render/renderer.h"
 #include "engine/render/ui_painter.h"
 
+#include <vector>
+
 namespace engine::render {
 
 namespace {
@@ -16,11 +18,14 @@ struct State {
   bool attached = false;
   FrameHookOptions options;
   long framesDrawn = 0;  // frames of the Render phase, drawn or not (the screenshot counts these)
-  // Drawing is skipped while the UI's fingerprint stays the same and the window shows what was
-  // drawn last; an expose or resize makes the next frame draw.
+  // What the target shows, as the list of what was drawn last. A frame draws nothing while the
+  // list stays the same; on a target that keeps its pixels it draws only where the list changed.
+  // An expose or resize makes the next frame draw everything.
   bool redrawDue = true;
-  uint64_t drawnFingerprint = 0;
+  std::vector<DrawItem> shown;
+  std::vector<DrawItem> listing;  // the frame's list, kept to spare the allocations
   long drawnFrames = 0;
+  int64_t lastDrawnArea = 0;
   // A screenshot asked for while running: taken from the next frame, before it is shown.
   std::string requestedPath;
   std::function<void(bool)> requestDone;
@@ -31,19 +36,44 @@ State& S() {
   return *s;
 }
 
+// The overlays lie over the whole target; when one changes, everything is drawn again.
+void ListFrame(std::vector<DrawItem>& items) {
+  ListUi(items);
+  items.push_back({{0, 0, width(), height()}, OverlaysFingerprint()});
+}
+
+// Draws the UI and the overlays within `areas` only, and shows the frame.
+void DrawAreas(const std::vector<SDL_Rect>& areas) {
+  for (const SDL_Rect& area : areas) {
+    BeginArea(area);
+    DrawUi();
+    DrawOverlays();
+    EndArea();
+  }
+  EndFrame(&areas);
+}
+
 void RenderHook() {
   auto& s = S();
   if (!started()) return;
   ++s.framesDrawn;
   bool screenshotDue = !s.options.screenshotPath.empty() && s.framesDrawn == s.options.screenshotFrame;
-  uint64_t fingerprint = UiFingerprint() ^ (OverlaysFingerprint() * 0x9e3779b97f4a7c15ull);
   bool requested = !s.requestedPath.empty();
-  if (s.redrawDue || screenshotDue || requested || fingerprint != s.drawnFingerprint) {
-    DrawFrame();
+  ListFrame(s.listing);
+  if (s.redrawDue || screenshotDue || requested || !KeepsPixels()) {
+    if (s.redrawDue || screenshotDue || requested || s.listing != s.shown) {
+      DrawFrame();
+      ++s.drawnFrames;
+      s.lastDrawnArea = static_cast<int64_t>(width()) * height();
+    }
+  } else if (std::vector<SDL_Rect> areas = ChangedAreas(s.shown, s.listing, width(), height()); !areas.empty()) {
+    DrawAreas(areas);
     ++s.drawnFrames;
-    s.drawnFingerprint = fingerprint;
-    s.redrawDue = false;
+    s.lastDrawnArea = 0;
+    for (const SDL_Rect& area : areas) s.lastDrawnArea += static_cast<int64_t>(area.w) * area.h;
   }
+  s.redrawDue = false;
+  std::swap(s.shown, s.listing);
   if (!screenshotDue) return;
   bool saved = SavePng(s.options.screenshotPath);
   if (saved) log::Info("Screenshot of frame " + std::to_string(s.framesDrawn) + " written to " + s.options.screenshotPath);
@@ -64,6 +94,8 @@ void PumpEvents() {
   if (!started()) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) MouseToTarget(event.button.x, event.button.y);
+    if (event.type == SDL_MOUSEMOTION) MouseToTarget(event.motion.x, event.motion.y);
     switch (event.type) {
       case SDL_QUIT:
         if (S().options.onQuit) S().options.onQuit();
@@ -102,6 +134,7 @@ void PumpEvents() {
 }
 
 long DrawnFrameCount() { return S().drawnFrames; }
+int64_t LastDrawnArea() { return S().lastDrawnArea; }
 
 void DrawFrame() {
   if (!started()) return;

@@ -2,6 +2,7 @@
 // The renderer in the frame loop: SDL events in the Input phase (window close, mouse, wheel and
 // touch on the UI, exposes and resizes), drawing in the Render phase when what the frame shows
 // changed, and an optional screenshot of one frame.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,9 @@ void PumpEvents();
 void DrawFrame();
 // Frames the Render phase actually drew: a frame that would show what is already shown is skipped.
 long DrawnFrameCount();
+// Target pixels the last drawn frame drew: the whole target, or only the areas that changed when
+// the target keeps its pixels.
+int64_t LastDrawnArea();
 
 // Writes the next drawn frame to a PNG, read before the frame is shown (a window's pixels are not
 // defined after that); `done` learns whether it was written. A later request replaces a pending one.

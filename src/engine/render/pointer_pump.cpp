@@ -33,11 +33,11 @@ int MousePointer(Uint8 button) {
 // Touch positions come as fractions of the window; the window may show the logical target
 // scaled and letterboxed, so they go through the window's pixels to the target's.
 Vector2 FingerPoint(const SDL_TouchFingerEvent& finger) {
-  SDL_Window* window = SDL_RenderGetWindow(sdlRenderer());
+  SDL_Window* shown = window();
   int w = width(), h = height();
-  if (window) SDL_GetWindowSize(window, &w, &h);
+  if (shown) SDL_GetWindowSize(shown, &w, &h);
   float x = finger.x * static_cast<float>(w), y = finger.y * static_cast<float>(h);
-  if (window) SDL_RenderWindowToLogical(sdlRenderer(), static_cast<int>(x), static_cast<int>(y), &x, &y);
+  WindowToTarget(x, y);
   return ToUiPoint(x, y);
 }
 

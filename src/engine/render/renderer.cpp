@@ -1,9 +1,12 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
@@ -11,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/render/draw.h"
 #include "engine/render/font_chain.h"
+#include "engine/render/window_presenter.h"
 #include "engine/ui/canvas.h"
 
 namespace engine::render {
@@ -22,6 +26,9 @@ struct State {
   SDL_Window* window = nullptr;
   SDL_Surface* surface = nullptr;  // offscreen pixels
   SDL_Renderer* renderer = nullptr;
+  // A window without a GPU: the target is drawn offscreen at its logical size and shown scaled.
+  bool presenting = false;
+  WindowPresenter presenter;
 };
 
 State& S() {
@@ -46,6 +53,30 @@ void WindowSize(const Options& o, int& w, int& h) {
   h = std::max(1, static_cast<int>(o.height * scale));
 }
 
+bool CreateOffscreenTarget(State& s) {
+  s.surface = SDL_CreateRGBSurfaceWithFormat(0, s.options.width, s.options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s.surface) return false;
+  s.renderer = SDL_CreateSoftwareRenderer(s.surface);
+  return s.renderer != nullptr;
+}
+
+// The name of the OpenGL implementation behind `renderer` when it rasterises on the CPU (Mesa's
+// llvmpipe, softpipe or swrast), else empty.
+std::string SoftwareGlName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string_view(info.name).find("opengl") == std::string_view::npos)
+    return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return {};
+  std::string text(reinterpret_cast<const char*>(name));
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (text.find(software) != std::string::npos) return text;
+  return {};
+}
+
 bool CreateWindowTarget(State& s) {
   int w = 0, h = 0;
   WindowSize(s.options, w, h);
@@ -57,19 +88,30 @@ bool CreateWindowTarget(State& s) {
   s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
   if (!s.renderer) {
     log::Info(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
-    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  } else if (std::string gl = SoftwareGlName(s.renderer); !gl.empty()) {
+    // OpenGL rasterised on the CPU redraws the whole window every frame; SDL's own software
+    // renderer keeps the window's pixels, so only what changed is drawn again.
+    log::Info("Renderer: OpenGL here is a software rasteriser (" + gl + "), drawing with SDL's software renderer");
+    SDL_DestroyRenderer(s.renderer);
+    s.renderer = nullptr;
+    // A window that held a GL context may refuse a plain framebuffer: start it afresh.
+    SDL_DestroyWindow(s.window);
+    s.window = SDL_CreateWindow(s.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!s.window) return false;
   }
-  if (!s.renderer) return false;
+  if (!s.renderer) {
+    // Drawn in software at the logical size, then scaled into the window's own pixels; SDL would
+    // otherwise show those through OpenGL, the very thing avoided.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!CreateOffscreenTarget(s)) return false;
+    s.presenting = true;
+    return true;
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   return SDL_RenderSetLogicalSize(s.renderer, s.options.width, s.options.height) == 0;
 }
 
-bool CreateOffscreenTarget(State& s) {
-  s.surface = SDL_CreateRGBSurfaceWithFormat(0, s.options.width, s.options.height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!s.surface) return false;
-  s.renderer = SDL_CreateSoftwareRenderer(s.surface);
-  return s.renderer != nullptr;
-}
 
 // Pixels of the target as a surface the caller frees; the offscreen surface is copied so the
 // PNG writer never sees a surface the renderer is drawing into.
@@ -128,6 +170,8 @@ void Shutdown() {
   s.renderer = nullptr;
   s.surface = nullptr;
   s.window = nullptr;
+  s.presenting = false;
+  s.presenter = WindowPresenter{};
   IMG_Quit();
   if (TTF_WasInit()) TTF_Quit();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -146,12 +190,55 @@ void BeginFrame(SDL_Color clear) {
   SDL_RenderClear(s.renderer);
 }
 
-void EndFrame() {
+bool KeepsPixels() { return S().renderer && S().surface; }
+
+void BeginArea(const SDL_Rect& area, SDL_Color clear) {
   auto& s = S();
   if (!s.renderer) return;
-  SDL_RenderPresent(s.renderer);
+  SDL_RenderSetClipRect(s.renderer, &area);
+  SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(s.renderer, clear.r, clear.g, clear.b, clear.a);
+  SDL_RenderFillRect(s.renderer, &area);
+  SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+}
+
+void EndArea() {
+  if (S().renderer) SDL_RenderSetClipRect(S().renderer, nullptr);
+}
+
+void EndFrame(const std::vector<SDL_Rect>* areas) {
+  auto& s = S();
+  if (!s.renderer) return;
+  if (s.presenting) {
+    SDL_RenderFlush(s.renderer);
+    s.presenter.Present(s.surface, s.window, areas);
+  } else {
+    SDL_RenderPresent(s.renderer);
+  }
   TrimTextures();
 }
+
+void WindowToTarget(float& x, float& y) {
+  auto& s = S();
+  if (!s.window) return;
+  if (s.presenting) {
+    s.presenter.WindowToTarget(s.window, x, y);
+  } else if (s.renderer) {
+    float lx = 0, ly = 0;
+    SDL_RenderWindowToLogical(s.renderer, static_cast<int>(x), static_cast<int>(y), &lx, &ly);
+    x = lx, y = ly;
+  }
+}
+
+void MouseToTarget(int& x, int& y) {
+  auto& s = S();
+  if (!s.presenting) return;
+  float fx = static_cast<float>(x), fy = static_cast<float>(y);
+  s.presenter.WindowToTarget(s.window, fx, fy);
+  x = static_cast<int>(std::floor(fx)), y = static_cast<int>(std::floor(fy));
+}
+
+SDL_Window* window() { return S().window; }
 
 bool SavePng(const std::string& path) {
   auto& s = S();

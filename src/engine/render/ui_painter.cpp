@@ -22,9 +22,9 @@
 namespace engine::render {
 
 namespace {
-// What a frame would draw, folded into one number (FNV-1a): the walk that draws is the walk that
-// fingerprints, so no change to what is drawn can escape it.
-class Fingerprint {
+// How one thing is drawn, folded into one number (FNV-1a). The walk that draws is the walk that
+// lists what it draws, so no change to what is drawn can escape the list.
+class Hasher {
  public:
   template <class T>
   void Add(const T& value) {
@@ -48,8 +48,8 @@ class Fingerprint {
 };
 
 struct State {
-  // Set while the UI is fingerprinted instead of drawn.
-  Fingerprint* fingerprint = nullptr;
+  // Set while the UI is listed instead of drawn.
+  std::vector<DrawItem>* listing = nullptr;
   SpriteSource source;
   uint64_t sourceGeneration = 0;  // a new source may give other pictures for the same names
   // Sprite lookups walk folders; once found (or not) they are remembered.
@@ -60,6 +60,25 @@ struct State {
 State& S() {
   static auto* s = new State;
   return *s;
+}
+
+// Records one thing the frame would draw; true while listing (then nothing is drawn).
+template <class... Fields>
+bool Listed(const SDL_Rect& bounds, const Fields&... fields) {
+  std::vector<DrawItem>* listing = S().listing;
+  if (!listing) return false;
+  Hasher hasher;
+  hasher.Add(bounds);
+  (hasher.Add(fields), ...);
+  listing->push_back({bounds, hasher.value()});
+  return true;
+}
+
+// A turned image reaches out to the circle around its box.
+SDL_Rect TurnedBounds(const SDL_Rect& box) {
+  int reach = static_cast<int>(std::ceil(std::hypot(box.w, box.h) / 2)) + 1;
+  int cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+  return {cx - reach, cy - reach, 2 * reach + 1, 2 * reach + 1};
 }
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
@@ -104,26 +123,15 @@ SDL_Rect Fit(SDL_Texture* texture, const SDL_Rect& box) {
 }
 
 void Fill(const SDL_Rect& box, SDL_Color color) {
-  if (Fingerprint* f = S().fingerprint) {
-    f->Add('F');
-    f->Add(box);
-    f->Add(color);
-    return;
-  }
+  if (Listed(box, 'F', color)) return;
   FillRect(box, color);
 }
 
 void DrawImageNode(ui::Image& image, const SDL_Rect& box) {
   SDL_Color color = ToSdlColor(image.drawColor());
-  if (Fingerprint* f = S().fingerprint; f && !image.sprite.empty()) {
-    f->Add('I');
-    f->Add(std::string_view(image.sprite));
-    f->Add(box);
-    f->Add(color);
-    f->Add(image.preserveAspect);
-    f->Add(image.rotation);
+  if (!image.sprite.empty() && Listed(image.rotation == 0 ? box : TurnedBounds(box), 'I', std::string_view(image.sprite), box, color,
+                                      image.preserveAspect, image.rotation))
     return;
-  }
   if (image.sprite.empty()) {
     Fill(box, color);
     return;
@@ -162,14 +170,11 @@ void DrawNode(GameObject* object) {
   if (auto* text = object->GetComponent<ui::Text>(); text && text->isActiveAndEnabled() && !text->text.empty()) {
     TextStyle style = StyleOf(*text);
     SDL_Color color = ToSdlColor(text->drawColor());
-    if (Fingerprint* f = S().fingerprint) {
-      f->Add('T');
-      f->Add(std::string_view(text->text));
-      f->Add(std::array<int, 5>{style.pixelSize, static_cast<int>(style.horizontal), static_cast<int>(style.vertical), style.wrap ? 1 : 0,
-                                0});
-      f->Add(style.lineSpacing);
-      f->Add(color);
-      f->Add(box);
+    if (S().listing) {
+      // A text may run past its box (a word wider than the box, more lines than fit).
+      Listed(TextBounds(text->text, style, box), 'T', std::string_view(text->text),
+             std::array<int, 4>{style.pixelSize, static_cast<int>(style.horizontal), static_cast<int>(style.vertical), style.wrap ? 1 : 0},
+             style.lineSpacing, color, box);
       return;
     }
     DrawText(text->text, style, color, box);
@@ -180,11 +185,7 @@ void Clear(const ui::Camera& camera) {
   if (camera.clearFlags != ui::Camera::ClearFlags::SolidColor) return;
   SDL_Color c = ToSdlColor(camera.backgroundColor);
   c.a = 255;  // the target has nothing behind it to show through
-  if (Fingerprint* f = S().fingerprint) {
-    f->Add('C');
-    f->Add(c);
-    return;
-  }
+  if (Listed({0, 0, width(), height()}, 'C', c)) return;
   SDL_SetRenderDrawBlendMode(sdlRenderer(), SDL_BLENDMODE_NONE);
   FillRect({0, 0, width(), height()}, c);
   SDL_SetRenderDrawBlendMode(sdlRenderer(), SDL_BLENDMODE_BLEND);
@@ -221,14 +222,15 @@ void DrawUi() {
   WalkUi();
 }
 
-uint64_t UiFingerprint() {
-  Fingerprint fingerprint;
-  fingerprint.Add(std::array<int, 2>{width(), height()});
-  fingerprint.Add(S().sourceGeneration);
-  S().fingerprint = &fingerprint;
+void ListUi(std::vector<DrawItem>& items) {
+  items.clear();
+  // A new sprite source may show other pictures under the same names: everything changes.
+  Hasher source;
+  source.Add(S().sourceGeneration);
+  items.push_back({{0, 0, width(), height()}, source.value()});
+  S().listing = &items;
   WalkUi();
-  S().fingerprint = nullptr;
-  return fingerprint.value();
+  S().listing = nullptr;
 }
 
 }  // namespace engine::render

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <SDL2/SDL.h>
 
 #include "engine/math.h"
+#include "engine/render/damage.h"
 
 namespace engine {
 class Asset;
@@ -17,9 +19,9 @@ namespace engine::render {
 // Cameras in depth order, each clearing as it says and drawing its canvases; then the canvases
 // without a camera. Inside a canvas: depth first, parents before children, active objects only.
 void DrawUi();
-// A number that changes whenever what DrawUi would draw changes (nodes, texts, colours, sprites,
-// rotations, layout); drawing is skipped while it stays the same.
-uint64_t UiFingerprint();
+// What DrawUi would draw, in order, without drawing it: the bounds of each rectangle, image and
+// text with a hash of everything that decides its pixels (sprite, colour, rotation, text, style).
+void ListUi(std::vector<DrawItem>& items);
 
 // Where image sprites come from. The default looks up built-in resources (an asset path's
 // extension is dropped for that); the host can put its bundle lookup in front.

@@ -75,7 +75,11 @@ std::string Join(std::string_view a, std::string_view b) {
   while (!b.empty() && b.front() == '/') b.remove_prefix(1);
   if (a.empty()) return std::string(b);
   if (b.empty()) return std::string(a);
-  std::string out(a);
+  // Sized once: a catalogue build joins a path per bundle, and a regrown string leaves a freed
+  // chunk behind each time.
+  std::string out;
+  out.reserve(a.size() + 1 + b.size());
+  out += a;
   if (out.back() != '/') out += '/';
   out += b;
   return out;
