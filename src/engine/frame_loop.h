@@ -52,8 +52,8 @@ class ManualClock : public FrameClock {
 namespace FrameLoop {
 enum class Phase { Input, Network, Components, Routines, Tweens, Render };
 void SetClock(std::unique_ptr<FrameClock> clock);
-// Work that may fill the time between frames (the HTTP client moving its transfers): called with
-// the moment the next frame is due, it returns by then (or at once when the moment has passed).
+// Work that may fill the time between frames: called with the moment the next frame is due, it
+// returns by then (or at once when the moment has passed).
 using IdleWait = std::function<void(std::chrono::steady_clock::time_point due)>;
 void SetIdleWait(IdleWait wait);
 // Waits until `due`, through the idle wait when there is one.

@@ -7,7 +7,8 @@
 //
 // `file://` URLs read local files (the package folder is read this way); such a read is done
 // when Get returns, since a local file has no network to wait for. HTTPS verifies certificates.
-// Nothing else here blocks the frame thread.
+// Network transfers run on the client's own thread (started with the first one, ended at exit),
+// so receiving a body costs the frame thread nothing; nothing else here blocks it either.
 //
 // The time limit counts time without progress: a request ends as a connection error once that
 // long passes with no data at all (no connection, no answer, no body bytes), however long a slow
@@ -42,7 +43,7 @@ class Request {
   virtual std::string text() const = 0;
   // A readable reason for a failed request.
   virtual const std::string& error() const = 0;
-  // Cancels a running request; it then finishes as a connection error.
+  // Cancels a running request; it is done at once, as a connection error, with no body.
   virtual void Abort() = 0;
   // True when the body continues the one of an earlier, interrupted request (see GetOptions).
   virtual bool resumed() const { return false; }
@@ -65,17 +66,16 @@ std::shared_ptr<Request> Get(const std::string& url, const GetOptions& options);
 // The same with a time limit of whole seconds (at least 1) and nothing to continue.
 std::shared_ptr<Request> Get(const std::string& url, int timeoutSeconds);
 
-// Publishes what the transfers did since the last frame (finished requests, progress) and moves
-// them on without blocking; Start joins it to the frame loop's Network phase. The state of a
-// network request seen by callers changes here only, once per frame, on the frame thread.
+// Publishes what the transfers did since the last frame (finished requests, progress) without
+// blocking; Start joins it to the frame loop's Network phase. The state of a network request
+// seen by callers changes here only, once per frame, on the frame thread.
 void Poll();
-// Moves the transfers on until `deadline`, waiting on their sockets instead of sleeping, so data
-// keeps flowing between frames; returns by the deadline (in whole milliseconds). Start makes it the
-// frame loop's wait between frames.
+// Waits until a transfer has ended that the next Poll will publish, or until `deadline`. The
+// transfers run meanwhile either way; this only spares a caller (tests) a blind sleep.
 void WaitUntil(std::chrono::steady_clock::time_point deadline);
-// Registers Poll and WaitUntil with the frame loop once; safe to call more than once. Get calls it, so requests
-// made before anyone called Start still progress (from the next frame when Get is first called
-// from inside a frame hook).
+// Registers Poll with the frame loop once; safe to call more than once. Get calls it, so requests
+// made before anyone called Start are still published (from the next frame when Get is first
+// called from inside a frame hook).
 void Start();
 // Number of requests still running (tests and benchmarks).
 size_t RunningCount();

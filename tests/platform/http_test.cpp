@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/frame_loop.h"
 #include "support/engine_fixture.h"
@@ -386,9 +388,9 @@ TEST(HttpClient, TheTimeLimitCountsOnlyTimeWithoutData) {
 
 namespace {
 
-// The wait between frames moves transfers on, but what callers see changes only in Poll: a body
-// that arrived during the wait shows up as finished at the next Poll, not before.
-TEST(HttpClient, TransfersRunDuringTheWaitAndShowUpAtTheNextPoll) {
+// Transfers run on the client's own thread while nobody polls, but what callers see changes only
+// in Poll: a body that arrived meanwhile shows up as finished at the next Poll, not before.
+TEST(HttpClient, TransfersRunBetweenPollsAndShowUpAtTheNextPoll) {
   const std::string body(256 * 1024, 'x');
   test::TestHttpServer server([&](httplib::Server& s) {
     s.Get("/body", [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/octet-stream"); });
@@ -427,6 +429,87 @@ TEST(HttpClient, TheWaitEndsByItsDeadline) {
   EXPECT_LE(std::chrono::steady_clock::now() - started, 100ms);
   answer = true;
   EXPECT_TRUE(PollUntilDone(request));
+}
+
+}  // namespace
+
+namespace {
+
+// A cancelled transfer ends for its callers at once, while its bytes may still be arriving on
+// the network thread: none of them is handed over, then or later.
+TEST(HttpClient, AnAbortedTransferHandsOverNoBody) {
+  std::atomic<bool> stop{false};
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/endless", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(size_t{1} << 32, "application/octet-stream", [&](size_t, size_t, httplib::DataSink& sink) {
+        if (stop) return false;
+        std::string chunk(64 * 1024, 'e');
+        return sink.write(chunk.data(), chunk.size());
+      });
+    });
+  });
+  auto request = http::Get(server.Url("/endless"), 10);
+  for (int i = 0; i < 5000 && request->downloadProgress() == 0; ++i) {
+    http::Poll();
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_GT(request->downloadProgress(), 0.0f);
+  request->Abort();
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_TRUE(request->isDone());
+    EXPECT_EQ(request->result(), http::Result::ConnectionError);
+    EXPECT_EQ(request->error(), "Request aborted");
+    EXPECT_TRUE(request->bytes().empty());
+    EXPECT_EQ(http::RunningCount(), 0u);
+    http::WaitUntil(std::chrono::steady_clock::now() + 20ms);
+    http::Poll();
+  }
+  stop = true;
+}
+
+// Several transfers finishing on the network thread while the frame thread polls: each request
+// gets its own whole body.
+TEST(HttpClient, TransfersThatEndTogetherKeepTheirOwnBodies) {
+  constexpr int kCount = 12;
+  test::TestHttpServer server([](httplib::Server& s) {
+    s.Get(R"(/body/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      int n = std::stoi(req.matches[1]);
+      res.set_content(std::string(50000 + n * 1000, static_cast<char>('a' + n)), "application/octet-stream");
+    });
+  });
+  std::vector<std::shared_ptr<http::Request>> requests;
+  for (int i = 0; i < kCount; ++i) requests.push_back(http::Get(server.Url("/body/" + std::to_string(i)), 10));
+  EXPECT_EQ(http::RunningCount(), size_t{kCount});
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (http::RunningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+    http::WaitUntil(std::chrono::steady_clock::now() + 5ms);
+    http::Poll();
+  }
+  for (int i = 0; i < kCount; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(requests[i]->isDone());
+    EXPECT_EQ(requests[i]->result(), http::Result::Success) << requests[i]->error();
+    EXPECT_EQ(requests[i]->text(), std::string(50000 + i * 1000, static_cast<char>('a' + i)));
+  }
+}
+
+// A transfer that never gets an answer must not hold the process up at exit: the test's process
+// ends with the request still running (ctest sees a hang or a crash at exit as a failure).
+TEST(HttpClient, TheProcessEndsWhileATransferWaitsForAnAnswer) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ASSERT_EQ(listen(fd, 4), 0);  // connections complete in the kernel; nobody ever answers
+  auto request = http::Get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/never", 60);
+  http::WaitUntil(std::chrono::steady_clock::now() + 100ms);
+  http::Poll();
+  EXPECT_FALSE(request->isDone());
+  EXPECT_EQ(http::RunningCount(), 1u);
 }
 
 }  // namespace

@@ -1,16 +1,30 @@
-// The HTTP client on libcurl's multi interface. Between frames the frame loop's wait runs
-// WaitUntil, which waits on the transfers' sockets (curl_multi_poll) and moves them on as data
-// comes, so a transfer runs at the link's speed rather than one step per frame. What callers see
-// (finished, outcome, progress) is published by Poll only, once per frame in the Network phase.
+// The HTTP client on libcurl's multi interface, driven by a network thread of its own: it waits on
+// the transfers' sockets, receives the bodies and runs the stall watchdog, so the frame thread never
+// spends a frame receiving data. What callers see (finished, outcome, progress) changes in Poll
+// only, once per frame in the Network phase: Poll takes over what the network thread finished or
+// reported since the last frame and publishes it.
+//
+// Who touches what: the caller's thread (the frame thread) owns the published state of a request;
+// the network thread owns the multi handle, the running easy handles and everything a running
+// transfer writes (body, answer headers). A transfer passes from one to the other only through
+// the lists of `Network`, under its mutex, so a body is complete before any caller may read it.
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/frame_loop.h"
 #include "platform/http.h"
@@ -19,23 +33,43 @@ namespace platform::http {
 namespace {
 
 class CurlRequest;
+using RequestPtr = std::shared_ptr<CurlRequest>;
 
-struct State {
+struct Network {
+  std::mutex mutex;
+  std::condition_variable wake;      // the network thread, idle, waits for work here
+  std::condition_variable finishes;  // WaitUntil waits here for something for Poll to publish
+  // Under `mutex`. Requests callers see running, each once (RunningCount); new transfers for the
+  // network thread; cancelled ones; and finished ones waiting for Poll.
+  std::unordered_map<const CurlRequest*, RequestPtr> shown;
+  std::vector<RequestPtr> toStart;
+  std::vector<RequestPtr> toCancel;
+  std::vector<RequestPtr> finished;
+  std::vector<CurlRequest*> toDestroy;  // requests with big bodies, dropped on another thread
+  bool stop = false;
+  bool threadStarted = false;
+  pid_t threadProcess = 0;  // a forked child has no network thread to stop
+  std::thread thread;
+
+  // The network thread's own. The map holds a reference so a transfer runs to its end even when
+  // every caller has dropped its request.
   CURLM* multi = nullptr;
-  // Running transfers by easy handle. The map holds a reference so a transfer runs to its end even
-  // when every caller has dropped its request.
-  std::unordered_map<CURL*, std::shared_ptr<CurlRequest>> running;
+  std::unordered_map<CURL*, RequestPtr> running;
+
+  // The frame thread's own: Poll's hand-over list, kept to reuse its room.
+  std::vector<RequestPtr> publishing;
   bool hooked = false;
 };
 
-State& S() {
-  static auto* s = [] {
+// Never destroyed: requests held by static objects may outlive every destructor run at exit.
+Network& N() {
+  static auto* n = [] {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    auto* state = new State;
-    state->multi = curl_multi_init();
-    return state;
+    auto* network = new Network;
+    network->multi = curl_multi_init();
+    return network;
   }();
-  return *s;
+  return *n;
 }
 
 // Outcome of a finished transfer. A `file://` read has no status code, so a missing file shows
@@ -96,28 +130,53 @@ bool ParseContentRange(std::string_view value, curl_off_t& first, curl_off_t& la
   return number(first, '-') && number(last, '/') && number(total, 0) && first <= last && last < total;
 }
 
+void Cancel(const RequestPtr& request);
+
 class CurlRequest final : public Request, public std::enable_shared_from_this<CurlRequest> {
   using Clock = std::chrono::steady_clock;
 
  public:
   explicit CurlRequest(std::string url) : url_(std::move(url)) {}
-  ~CurlRequest() override { ReleaseHandle(); }
+  ~CurlRequest() override {
+    // Only a transfer that never reached the multi handle still has its easy handle here.
+    if (easy_) curl_easy_cleanup(easy_);
+    curl_slist_free_all(requestHeaders_);
+  }
 
+  // ---- What callers see: the caller's thread only, changed by Poll ----
   const std::string& url() const override { return url_; }
   bool isDone() const override { return result_ != Result::InProgress; }
   Result result() const override { return result_; }
   float downloadProgress() const override { return progress_; }
-  void PublishProgress() { progress_ = liveProgress_; }
   long responseCode() const override { return responseCode_; }
-  const std::vector<uint8_t>& bytes() const override { return body_; }
-  std::string text() const override { return std::string(body_.begin(), body_.end()); }
+  // The body is the network thread's until the request was handed over; an aborted transfer's
+  // piece of a body is never handed over.
+  const std::vector<uint8_t>& bytes() const override { return handedOver_ ? body_ : NoBody(); }
+  std::string text() const override {
+    const auto& body = bytes();
+    return std::string(body.begin(), body.end());
+  }
   const std::string& error() const override { return error_; }
   bool resumed() const override { return resumed_; }
 
   void Abort() override {
     if (isDone()) return;
     aborted_ = true;
-    Finish(Result::ConnectionError, "Request aborted");
+    result_ = Result::ConnectionError;
+    error_ = "Request aborted";
+    Cancel(shared_from_this());
+  }
+
+  void PublishProgress() { progress_ = liveProgress_.load(std::memory_order_relaxed); }
+  // Takes over the outcome the network thread (or a local read) left; from here on the request
+  // and its body belong to the callers.
+  void Publish() {
+    result_ = outcome_.result;
+    error_ = std::move(outcome_.error);
+    responseCode_ = outcome_.responseCode;
+    progress_ = outcome_.progress;
+    resumed_ = merged_;
+    handedOver_ = true;
   }
 
   // Returns false when the request is already finished: a local read, or a transfer curl cannot
@@ -127,7 +186,8 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     lastData_ = Clock::now();
     easy_ = curl_easy_init();
     if (!easy_) {
-      Finish(Result::ConnectionError, "Cannot create a transfer");
+      result_ = Result::ConnectionError;
+      error_ = "Cannot create a transfer";
       return false;
     }
     curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
@@ -157,33 +217,46 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
       // A local file is read at once, on the caller's thread: it has no network to wait for, and
       // handing it to the frame loop would cost a frame for every package file of the start-up.
       Complete(curl_easy_perform(easy_));
-      return false;
-    }
-    if (curl_multi_add_handle(S().multi, easy_) != CURLM_OK) {
-      Finish(Result::ConnectionError, "Cannot start the transfer");
+      curl_easy_cleanup(easy_);
+      easy_ = nullptr;
+      Publish();
       return false;
     }
     return true;
   }
 
+  // ---- The network thread's, while the transfer runs ----
   CURL* easy() const { return easy_; }
+  size_t BodyCapacity() const { return body_.capacity(); }
+  // The easy handle goes as soon as the transfer ends; the answer stays in the request.
+  CURL* TakeEasy() { return std::exchange(easy_, nullptr); }
+  Clock::time_point StallDeadline() const { return lastData_ + std::chrono::duration_cast<Clock::duration>(stallLimit_); }
 
   bool IsLocalRead() const { return url_.size() >= 7 && std::equal(url_.begin(), url_.begin() + 7, "file://", [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }); }
 
-  // Ends a transfer that has gone without data for longer than its limit.
-  void CheckStall(Clock::time_point now) {
-    if (isDone() || now - lastData_ < stallLimit_) return;
+  // True, with the outcome set, when the transfer has gone without data for longer than its limit.
+  bool Stalled(Clock::time_point now) {
+    if (now - lastData_ < stallLimit_) return false;
     char reason[96];
     std::snprintf(reason, sizeof reason, "No data received for %.3g seconds", stallLimit_.count());
     web_ = IsWebAnswer();
-    Finish(Result::ConnectionError, reason);
+    outcome_.result = Result::ConnectionError;
+    outcome_.error = reason;
+    outcome_.progress = liveProgress_.load(std::memory_order_relaxed);
+    return true;
+  }
+
+  // Cannot join the multi handle: ends before it began.
+  void Unstartable() {
+    outcome_.result = Result::ConnectionError;
+    outcome_.error = "Cannot start the transfer";
   }
 
   void Complete(CURLcode code) {
     long status = 0;
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     const bool hasStatus = IsWebAnswer();
-    responseCode_ = status;
+    outcome_.responseCode = status;
     if (rangeRefused_ || (code == CURLE_OK && hasStatus && IsRangeAnswer() && !TakeRangeAnswer())) code = CURLE_RANGE_ERROR;
     Result result = Classify(code, status, hasStatus);
     std::string reason;
@@ -194,10 +267,10 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     } else if (result == Result::ProtocolError) {
       reason = "HTTP status " + std::to_string(status);
     }
-    if (result == Result::Success) liveProgress_ = 1;
-    progress_ = liveProgress_;
+    outcome_.progress = result == Result::Success ? 1.0f : liveProgress_.load(std::memory_order_relaxed);
     web_ = hasStatus;
-    Finish(result, std::move(reason));
+    outcome_.result = result;
+    outcome_.error = std::move(reason);
   }
 
   // An http(s) transfer, as opposed to a file:// read, which has no status and no ranges.
@@ -213,9 +286,9 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
   // Where a later request may pick up this one's body: only a plain body from the start of the
   // file that stopped early on the connection, never an error page or a decoded body (whose byte
   // offsets are not the file's). A continuation that failed before any new data arrived passes
-  // on the body it was given.
+  // on the body it was given. Asked on the caller's thread, of a request handed over already.
   std::shared_ptr<const CurlRequest> ContinuationSource() const {
-    if (result_ != Result::ConnectionError || !web_ || aborted_ || rangeRefused_) return nullptr;
+    if (result_ != Result::ConnectionError || aborted_ || !handedOver_ || !web_ || rangeRefused_) return nullptr;
     if (!bodyStarted_) return earlier_;
     if (body_.empty() || (answer_.status != 200 && answer_.status != 206)) return nullptr;
     if (!answer_.contentEncoding.empty() && answer_.contentEncoding != "identity") return nullptr;
@@ -260,7 +333,6 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     body_.insert(body_.begin(), earlier_->body_.begin(), earlier_->body_.end());
     earlier_.reset();
     merged_ = true;
-    resumed_ = true;
     return true;
   }
 
@@ -328,46 +400,40 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     // A continued body counts what it already had, so progress does not fall back to zero.
     curl_off_t had = request->merged_ ? static_cast<curl_off_t>(request->body_.size()) - now : 0;
     if (had < 0) had = 0;
-    if (total > 0) request->liveProgress_ = std::clamp(static_cast<float>(had + now) / static_cast<float>(had + total), 0.0f, 1.0f);
+    if (total > 0)
+      request->liveProgress_.store(std::clamp(static_cast<float>(had + now) / static_cast<float>(had + total), 0.0f, 1.0f), std::memory_order_relaxed);
     return 0;
   }
 
-  void Finish(Result result, std::string reason) {
-    result_ = result;
-    error_ = std::move(reason);
-    ReleaseHandle();
-  }
-
-  // The easy handle goes as soon as the transfer ends; the answer stays in the request.
-  void ReleaseHandle() {
-    if (!easy_) {
-      curl_slist_free_all(requestHeaders_);
-      requestHeaders_ = nullptr;
-      return;
-    }
-    CURL* easy = easy_;
-    easy_ = nullptr;
-    curl_multi_remove_handle(S().multi, easy);
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(requestHeaders_);
-    requestHeaders_ = nullptr;
-    // Last: erasing may drop the map's reference, the last one to this object.
-    auto& running = S().running;
-    if (auto it = running.find(easy); it != running.end()) {
-      auto keep = std::move(it->second);
-      running.erase(it);
-    }
+  static const std::vector<uint8_t>& NoBody() {
+    static const std::vector<uint8_t> none;
+    return none;
   }
 
   std::string url_;
+
+  // What callers see, published once per frame.
+  Result result_ = Result::InProgress;
+  float progress_ = 0;
+  long responseCode_ = 0;
+  std::string error_;
+  bool resumed_ = false;
+  bool aborted_ = false;
+  bool handedOver_ = false;  // the network thread is done with it: body and answer are final
+
+  // Written by the network thread, taken over by Publish.
+  struct Outcome {
+    Result result = Result::ConnectionError;
+    std::string error;
+    long responseCode = 0;
+    float progress = 0;
+  } outcome_;
+  std::atomic<float> liveProgress_{0};  // what curl reported last, read by Poll every frame
+
+  // The transfer's, written only while it runs (set up on the caller's thread before it starts).
   CURL* easy_ = nullptr;
   curl_slist* requestHeaders_ = nullptr;
-  Result result_ = Result::InProgress;
-  float progress_ = 0;      // what callers see, published once per frame
-  float liveProgress_ = 0;  // what curl reported last, between frames too
-  long responseCode_ = 0;
   std::vector<uint8_t> body_;
-  std::string error_;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
 
   std::chrono::duration<double> stallLimit_{15};
@@ -375,7 +441,6 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
 
   AnswerHeaders answer_;
   bool web_ = false;            // an http(s) answer, as opposed to a file:// read
-  bool aborted_ = false;
   bool bodyStarted_ = false;
   curl_off_t total_ = -1;       // length of the whole file, when an answer said it
   // Continuing an earlier body: the request that holds it, the range asked for.
@@ -383,8 +448,160 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
   std::string rangeText_;
   bool merged_ = false;
   bool rangeRefused_ = false;
-  bool resumed_ = false;
 };
+
+// ---- The network thread ----
+
+// Hands a transfer that ended (or never started) from the network thread to the next Poll.
+void Retire(Network& n, RequestPtr request) {
+  if (CURL* easy = request->TakeEasy()) {
+    curl_multi_remove_handle(n.multi, easy);
+    curl_easy_cleanup(easy);
+    n.running.erase(easy);
+  }
+  {
+    std::lock_guard lock(n.mutex);
+    n.finished.push_back(std::move(request));
+  }
+  n.finishes.notify_all();
+}
+
+// A cancelled transfer is over for its callers already (Abort said so); here it only stops.
+void Drop(Network& n, const RequestPtr& request) {
+  CURL* easy = request->TakeEasy();
+  if (!easy) return;  // it ended before the cancel came; Poll throws the outcome away
+  curl_multi_remove_handle(n.multi, easy);
+  curl_easy_cleanup(easy);
+  n.running.erase(easy);
+}
+
+// How long the network thread may wait on the sockets: until the next stall deadline, capped so
+// that a clock step never leaves it waiting long. curl itself shortens the wait for its timers.
+int WaitMilliseconds(const Network& n) {
+  using namespace std::chrono;
+  auto now = steady_clock::now();
+  auto wait = milliseconds(1000);
+  for (const auto& [easy, request] : n.running) wait = std::min(wait, ceil<milliseconds>(request->StallDeadline() - now));
+  return static_cast<int>(std::max<milliseconds::rep>(wait.count(), 0));
+}
+
+void RunNetwork() {
+  Network& n = N();
+  std::vector<RequestPtr> starting, cancelled, ended;
+  std::vector<CurlRequest*> destroying;
+  for (;;) {
+    {
+      std::unique_lock lock(n.mutex);
+      // Idle, it sleeps until a request comes: a still program costs nothing here.
+      n.wake.wait(lock, [&] { return n.stop || !n.running.empty() || !n.toStart.empty() || !n.toCancel.empty() || !n.toDestroy.empty(); });
+      if (n.stop) return;
+      starting.swap(n.toStart);
+      cancelled.swap(n.toCancel);
+      destroying.swap(n.toDestroy);
+    }
+    for (CurlRequest* request : destroying) delete request;
+    destroying.clear();
+    for (auto& request : starting) {
+      if (curl_multi_add_handle(n.multi, request->easy()) != CURLM_OK) {
+        request->Unstartable();
+        Retire(n, std::move(request));
+        continue;
+      }
+      CURL* easy = request->easy();
+      n.running.emplace(easy, std::move(request));
+    }
+    starting.clear();
+    for (const auto& request : cancelled) Drop(n, request);
+    cancelled.clear();
+    if (n.running.empty()) continue;
+
+    int stillRunning = 0;
+    curl_multi_perform(n.multi, &stillRunning);
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(n.multi, &queued)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      auto it = n.running.find(msg->easy_handle);
+      if (it == n.running.end()) continue;
+      it->second->Complete(msg->data.result);
+      ended.push_back(it->second);
+    }
+    // After the transfers had their turn, so data that waited in the socket counts as progress.
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& [easy, request] : n.running)
+      if (std::find(ended.begin(), ended.end(), request) == ended.end() && request->Stalled(now)) ended.push_back(request);
+    for (auto& request : ended) Retire(n, std::move(request));
+    ended.clear();
+    if (n.running.empty()) continue;
+    // Get and Abort cut the wait short (curl_multi_wakeup).
+    curl_multi_poll(n.multi, nullptr, 0, WaitMilliseconds(n), nullptr);
+  }
+}
+
+// Ends the network thread before anything that it uses is torn down at exit: registered after
+// curl_global_init (and so after the TLS library's own exit handler), it runs before them. The
+// thread never blocks outside curl_multi_poll, which the wake-up ends, so no stuck transfer can
+// hold the exit up; unfinished transfers are left as they are, the process is ending.
+void StopNetwork() {
+  Network& n = N();
+  if (getpid() != n.threadProcess) return;
+  {
+    std::lock_guard lock(n.mutex);
+    n.stop = true;
+  }
+  n.wake.notify_all();
+  curl_multi_wakeup(n.multi);
+  if (n.thread.joinable()) n.thread.join();
+}
+
+// Under the mutex.
+void StartNetworkThread(Network& n) {
+  if (n.threadStarted) return;
+  n.threadStarted = true;
+  n.threadProcess = getpid();
+  n.thread = std::thread(RunNetwork);
+  std::atexit(StopNetwork);
+}
+
+// Freeing a big body hands its pages back to the system, which takes milliseconds for a bundle of
+// 10 MB: a request with a big body dropped by the frame thread (or any other) goes to the network
+// thread to be destroyed there.
+void Destroy(CurlRequest* request) {
+  constexpr size_t kBigBody = 256 * 1024;
+  Network& n = N();
+  if (request->BodyCapacity() >= kBigBody) {
+    std::unique_lock lock(n.mutex);
+    if (n.threadStarted && !n.stop && std::this_thread::get_id() != n.thread.get_id() && getpid() == n.threadProcess) {
+      n.toDestroy.push_back(request);
+      lock.unlock();
+      n.wake.notify_one();
+      return;
+    }
+  }
+  delete request;
+}
+
+void Launch(const RequestPtr& request) {
+  Network& n = N();
+  {
+    std::lock_guard lock(n.mutex);
+    StartNetworkThread(n);
+    n.shown.emplace(request.get(), request);
+    n.toStart.push_back(request);
+  }
+  n.wake.notify_one();
+  curl_multi_wakeup(n.multi);
+}
+
+void Cancel(const RequestPtr& request) {
+  Network& n = N();
+  {
+    std::lock_guard lock(n.mutex);
+    n.shown.erase(request.get());
+    n.toCancel.push_back(request);
+  }
+  n.wake.notify_one();
+  curl_multi_wakeup(n.multi);
+}
 
 }  // namespace
 
@@ -406,12 +623,8 @@ const char* ResultName(Result result) {
 
 std::shared_ptr<Request> Get(const std::string& url, const GetOptions& options) {
   Start();
-  auto request = std::make_shared<CurlRequest>(url);
-  if (request->Begin(options)) {
-    S().running.emplace(request->easy(), request);
-    // A wait in progress (on another thread's behalf or not) picks the new transfer up at once.
-    curl_multi_wakeup(S().multi);
-  }
+  RequestPtr request(new CurlRequest(url), &Destroy);
+  if (request->Begin(options)) Launch(request);
   return request;
 }
 
@@ -422,51 +635,38 @@ std::shared_ptr<Request> Get(const std::string& url, int timeoutSeconds) {
 }
 
 void WaitUntil(std::chrono::steady_clock::time_point deadline) {
-  State& s = S();
-  using namespace std::chrono;
-  for (;;) {
-    auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
-    if (left.count() <= 0) break;
-    // Idle: one wait that only a new request (curl_multi_wakeup) cuts short.
-    curl_multi_poll(s.multi, nullptr, 0, static_cast<int>(left.count()), nullptr);
-    if (s.running.empty()) continue;
-    int stillRunning = 0;
-    // Finished transfers stay in curl's message queue until Poll reads them in the next frame.
-    curl_multi_perform(s.multi, &stillRunning);
-  }
+  Network& n = N();
+  std::unique_lock lock(n.mutex);
+  n.finishes.wait_until(lock, deadline, [&] { return !n.finished.empty(); });
 }
 
 void Poll() {
-  State& s = S();
-  if (s.running.empty()) return;
-  int stillRunning = 0;
-  curl_multi_perform(s.multi, &stillRunning);
-  for (auto& [easy, request] : s.running) request->PublishProgress();
-  int queued = 0;
-  while (CURLMsg* msg = curl_multi_info_read(s.multi, &queued)) {
-    if (msg->msg != CURLMSG_DONE) continue;
-    auto it = s.running.find(msg->easy_handle);
-    if (it == s.running.end()) continue;
-    // Complete releases the handle and the map entry; hold the request until it is done.
-    std::shared_ptr<CurlRequest> request = it->second;
-    request->Complete(msg->data.result);
+  Network& n = N();
+  {
+    std::lock_guard lock(n.mutex);
+    if (n.shown.empty() && n.finished.empty()) return;
+    n.publishing.swap(n.finished);
+    for (const auto& request : n.publishing) {
+      // An aborted request left `shown` when it was aborted; its late outcome is no news.
+      if (n.shown.erase(request.get())) request->Publish();
+    }
+    for (const auto& [key, request] : n.shown) request->PublishProgress();
   }
-  // After the transfers had their turn, so data that waited in the socket counts as progress.
-  const auto now = std::chrono::steady_clock::now();
-  std::vector<std::shared_ptr<CurlRequest>> running;
-  running.reserve(s.running.size());
-  for (auto& entry : s.running) running.push_back(entry.second);
-  for (auto& request : running) request->CheckStall(now);
+  // Outside the lock: this may drop the last reference to a request (and free its body).
+  n.publishing.clear();
 }
 
 void Start() {
-  State& s = S();
-  if (s.hooked) return;
-  s.hooked = true;
+  Network& n = N();
+  if (n.hooked) return;
+  n.hooked = true;
   engine::FrameLoop::AddHook(engine::FrameLoop::Phase::Network, &Poll);
-  engine::FrameLoop::SetIdleWait(&WaitUntil);
 }
 
-size_t RunningCount() { return S().running.size(); }
+size_t RunningCount() {
+  Network& n = N();
+  std::lock_guard lock(n.mutex);
+  return n.shown.size();
+}
 
 }  // namespace platform::http
