@@ -17,6 +17,7 @@
 #include "platform/http.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
+#include "support/loopback_port.h"
 
 namespace {
 
@@ -24,14 +25,10 @@ namespace {
 // the requests sent on them stay in flight for as long as the benchmark runs.
 int SilentListener() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  uint16_t port = 0;
+  test::BindToLoopback(fd, &port);
   listen(fd, 64);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  return ntohs(addr.sin_port);
+  return port;
 }
 
 std::string BaseUrl() {

@@ -24,20 +24,20 @@ server=$!
 "$gamehost" sntp-serve --port 0 >"$work/sntp.log" 2>&1 &
 timeserver=$!
 trap 'kill $server $timeserver 2>/dev/null || true' EXIT
-url=""
-for _ in $(seq 100); do
-  url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/serve.log" | head -n 1 || true)
-  [ -n "$url" ] && break
-  sleep 0.05
-done
+# Prints the first match of PATTERN in a server's LOG once the server has written it (5 s at most).
+address_in_log() {
+  local pattern=$1 log=$2 found=""
+  for _ in $(seq 100); do
+    found=$(grep -o "$pattern" "$log" | head -n 1 || true)
+    [ -n "$found" ] && break
+    sleep 0.05
+  done
+  printf '%s' "$found"
+}
+url=$(address_in_log 'http://127\.0\.0\.1:[0-9]*' "$work/serve.log")
 [ -n "$url" ] || { echo "the content server did not start:"; cat "$work/serve.log"; exit 1; }
 echo "Content server: $url"
-clock=""
-for _ in $(seq 100); do
-  clock=$(grep -o '127\.0\.0\.1:[0-9]*' "$work/sntp.log" | head -n 1 || true)
-  [ -n "$clock" ] && break
-  sleep 0.05
-done
+clock=$(address_in_log '127\.0\.0\.1:[0-9]*' "$work/sntp.log")
 [ -n "$clock" ] || { echo "the SNTP responder did not start:"; cat "$work/sntp.log"; exit 1; }
 echo "Time server: $clock"
 

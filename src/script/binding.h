@@ -409,8 +409,7 @@ struct Params<R (*)(A...) noexcept> : Params<R (*)(A...)> {};
 std::vector<std::string> SplitParamNames(const char* names);
 
 template <auto Fn>
-MemberText DescribeFunction(MemberKind kind, const char* cls, const char* name, const char* params, const char* doc, bool fast,
-                            bool withThunks) {
+MemberText DescribeFunction(MemberKind kind, const char* cls, const char* name, const char* params, const char* doc, bool fast) {
   MemberText m;
   m.kind = kind;
   m.cls = cls;
@@ -420,7 +419,6 @@ MemberText DescribeFunction(MemberKind kind, const char* cls, const char* name, 
   m.params = Params<decltype(Fn)>::get();
   m.result = Params<decltype(Fn)>::result();
   m.fast = fast;
-  (void)withThunks;
   return m;
 }
 
@@ -439,7 +437,7 @@ struct Static {
   Access access = Public;
   template <bool WithThunks>
   MemberText Describe() const {
-    MemberText m = DescribeFunction<Fn>(MemberKind::StaticMethod, cls, name, params, doc, speed == Fast, WithThunks);
+    MemberText m = DescribeFunction<Fn>(MemberKind::StaticMethod, cls, name, params, doc, speed == Fast);
     m.internalOnly = access == Internal;
     if constexpr (WithThunks) m.function = reinterpret_cast<const void*>(&Thunk<Fn>::Call);
     return m;
@@ -457,49 +455,37 @@ struct Instance {
   Speed speed = Wrapped;
   template <bool WithThunks>
   MemberText Describe() const {
-    MemberText m = DescribeFunction<Fn>(MemberKind::InstanceMethod, cls, name, params, doc, speed == Fast, WithThunks);
+    MemberText m = DescribeFunction<Fn>(MemberKind::InstanceMethod, cls, name, params, doc, speed == Fast);
     if constexpr (WithThunks) m.function = reinterpret_cast<const void*>(&Thunk<Fn>::Call);
     return m;
   }
 };
 
-// A static property: Property<&Get, &Set>{"Class", "name", "doc"}; Set may be nullptr (read-only).
-template <auto Get, auto Set = nullptr>
-struct Property {
+// A property: Property<&Get, &Set>{"Class", "name", "doc"} (static) or InstanceProperty<...> of a
+// handle class, whose Get takes the receiver and Set the receiver and the value; Set may be
+// nullptr (read-only).
+template <MemberKind Kind, auto Get, auto Set>
+struct PropertyEntry {
   const char* cls;
   const char* name;
   const char* doc;
   Speed speed = Wrapped;
   template <bool WithThunks>
   MemberText Describe() const {
-    MemberText m = DescribeFunction<Get>(MemberKind::StaticProperty, cls, name, "", doc, speed == Fast, WithThunks);
-    m.hasSetter = !std::is_same_v<decltype(Set), std::nullptr_t>;
+    constexpr bool hasSetter = !std::is_same_v<decltype(Set), std::nullptr_t>;
+    MemberText m = DescribeFunction<Get>(Kind, cls, name, "", doc, speed == Fast);
+    m.hasSetter = hasSetter;
     if constexpr (WithThunks) {
       m.function = reinterpret_cast<const void*>(&Thunk<Get>::Call);
-      if constexpr (!std::is_same_v<decltype(Set), std::nullptr_t>) m.setter = reinterpret_cast<const void*>(&Thunk<Set>::Call);
+      if constexpr (hasSetter) m.setter = reinterpret_cast<const void*>(&Thunk<Set>::Call);
     }
     return m;
   }
 };
-
-// An instance property of a handle class: Get takes the receiver, Set the receiver and the value.
 template <auto Get, auto Set = nullptr>
-struct InstanceProperty {
-  const char* cls;
-  const char* name;
-  const char* doc;
-  Speed speed = Wrapped;
-  template <bool WithThunks>
-  MemberText Describe() const {
-    MemberText m = DescribeFunction<Get>(MemberKind::InstanceProperty, cls, name, "", doc, speed == Fast, WithThunks);
-    m.hasSetter = !std::is_same_v<decltype(Set), std::nullptr_t>;
-    if constexpr (WithThunks) {
-      m.function = reinterpret_cast<const void*>(&Thunk<Get>::Call);
-      if constexpr (!std::is_same_v<decltype(Set), std::nullptr_t>) m.setter = reinterpret_cast<const void*>(&Thunk<Set>::Call);
-    }
-    return m;
-  }
-};
+using Property = PropertyEntry<MemberKind::StaticProperty, Get, Set>;
+template <auto Get, auto Set = nullptr>
+using InstanceProperty = PropertyEntry<MemberKind::InstanceProperty, Get, Set>;
 
 // A host enum with its values: Enum<EnumPLATFORM>{"doc", {{"editor", EnumPLATFORM::editor}, ...}}.
 template <class E, size_t N>

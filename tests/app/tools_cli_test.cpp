@@ -15,6 +15,7 @@
 
 #include "app/raw_http.h"
 #include "support/engine_fixture.h"
+#include "support/loopback_port.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -123,16 +124,12 @@ int ListenOnLocalPort(bool sharing, int* port) {
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
   }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd, 4) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+  uint16_t bound = 0;
+  if (!test::BindToLoopback(fd, &bound) || listen(fd, 4) != 0) {
     close(fd);
     return -1;
   }
-  *port = ntohs(address.sin_port);
+  *port = bound;
   return fd;
 }
 

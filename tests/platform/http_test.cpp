@@ -16,6 +16,7 @@
 
 #include "engine/frame_loop.h"
 #include "support/engine_fixture.h"
+#include "support/loopback_port.h"
 #include "support/test_http_server.h"
 
 namespace http = platform::http;
@@ -33,23 +34,9 @@ bool PollUntilDone(const std::shared_ptr<http::Request>& request, std::chrono::m
   return request->isDone();
 }
 
-// Waits (up to 5 s) for a flag set by the test, so a server handler can hold its answer back.
-void WaitFor(const std::atomic<bool>& flag) {
-  for (int i = 0; i < 5000 && !flag; ++i) std::this_thread::sleep_for(1ms);
-}
+using test::WaitFor;
 
-// A port on 127.0.0.1 that nobody listens on: bound once to learn a free number, then closed.
-int ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
+int ClosedPort() { return test::ClosedLoopbackPort(SOCK_STREAM); }
 
 TEST(HttpClient, OutcomeClassesFollowTheAnswer) {
   test::TestHttpServer server([](httplib::Server& s) {

@@ -24,10 +24,7 @@ namespace {
 
 const std::string kBundle = test::BundleBytes({{"Assets/Resources/a.txt", "asset a"}});
 
-// Waits (up to 5 s) for a flag set by the test, so a server handler can hold its answer back.
-void WaitFor(const std::atomic<bool>& flag) {
-  for (int i = 0; i < 5000 && !flag; ++i) std::this_thread::sleep_for(1ms);
-}
+using test::WaitFor;
 
 // What one handler was given, call by call.
 struct Recorder {

@@ -8,21 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "support/loopback_port.h"
+
 namespace test {
 
 // A UDP port on 127.0.0.1 that nobody listens on: bound once to learn a free number, then closed.
 // Requests to it are refused at once.
-inline uint16_t ClosedUdpPort() {
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
+inline uint16_t ClosedUdpPort() { return ClosedLoopbackPort(SOCK_DGRAM); }
 
 // A UDP port on 127.0.0.1 that takes requests and never answers, for as long as it lives: a query
 // to it runs into its time limit.
@@ -30,13 +22,7 @@ class SilentUdpPort {
  public:
   SilentUdpPort() {
     fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    BindToLoopback(fd_, &port_);
   }
   ~SilentUdpPort() { close(fd_); }
   SilentUdpPort(const SilentUdpPort&) = delete;

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "support/loopback_port.h"
+
 namespace test {
 
 class RawHttpServer {
@@ -27,13 +29,9 @@ class RawHttpServer {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     int yes = 1;
     setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 16) != 0) return;
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    uint16_t port = 0;
+    if (!BindToLoopback(listener_, &port) || listen(listener_, 16) != 0) return;
+    port_ = port;
     thread_ = std::thread([this] { Serve(); });
   }
   ~RawHttpServer() {

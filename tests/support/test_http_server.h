@@ -11,6 +11,7 @@
 // it runs). The destructor stops the server and joins its thread.
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -47,5 +48,10 @@ class TestHttpServer {
   int port_ = -1;
   std::thread thread_;
 };
+
+// Waits (up to 5 s) for a flag set by the test, so a server handler can hold its answer back.
+inline void WaitFor(const std::atomic<bool>& flag) {
+  for (int i = 0; i < 5000 && !flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 }  // namespace test

@@ -52,7 +52,7 @@ struct ScaledKeyHash {
 
 struct State {
   long frame = 0;
-  std::map<TextKey, TextEntry> texts;
+  std::map<TextKey, TextEntry, std::less<>> texts;  // looked up by a key that views the text
   std::unordered_map<std::string, ImageEntry> images;
   std::unordered_map<ScaledKey, ImageEntry, ScaledKeyHash> scaled;
   std::unordered_set<std::string> undecodable;  // logged once, not retried every frame
@@ -197,10 +197,14 @@ namespace {
 const TextEntry* Pieces(std::string_view utf8, const TextStyle& style, const SDL_Rect& box) {
   auto& s = S();
   if (!sdlRenderer() || utf8.empty() || style.pixelSize <= 0) return nullptr;
-  TextKey key{std::string(utf8), style.pixelSize, static_cast<int>(style.horizontal), static_cast<int>(style.vertical),
-              style.wrap, box.w, box.h, static_cast<int>(style.lineSpacing * 1000)};
-  auto it = s.texts.find(key);
-  if (it == s.texts.end()) it = s.texts.emplace(std::move(key), Rasterise(utf8, style, box)).first;
+  // Every frame lists every text: the lookup copies nothing, only a new text makes its key.
+  const auto view = std::make_tuple(utf8, style.pixelSize, static_cast<int>(style.horizontal), static_cast<int>(style.vertical), style.wrap,
+                                    box.w, box.h, static_cast<int>(style.lineSpacing * 1000));
+  auto it = s.texts.find(view);
+  if (it == s.texts.end()) {
+    TextKey key{std::string(utf8), std::get<1>(view), std::get<2>(view), std::get<3>(view), style.wrap, box.w, box.h, std::get<7>(view)};
+    it = s.texts.emplace(std::move(key), Rasterise(utf8, style, box)).first;
+  }
   it->second.lastUsed = s.frame;
   return &it->second;
 }

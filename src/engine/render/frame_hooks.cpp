@@ -60,17 +60,19 @@ void RenderHook() {
   bool screenshotDue = !s.options.screenshotPath.empty() && s.framesDrawn == s.options.screenshotFrame;
   bool requested = !s.requestedPath.empty();
   ListFrame(s.listing);
-  if (s.redrawDue || screenshotDue || requested || !KeepsPixels()) {
-    if (s.redrawDue || screenshotDue || requested || s.listing != s.shown) {
-      DrawFrame();
-      ++s.drawnFrames;
-      s.lastDrawnArea = static_cast<int64_t>(width()) * height();
-    }
-  } else if (std::vector<SDL_Rect> areas = ChangedAreas(s.shown, s.listing, width(), height()); !areas.empty()) {
-    DrawAreas(areas);
+  const bool whole = s.redrawDue || screenshotDue || requested;
+  if (whole || (!KeepsPixels() && s.listing != s.shown)) {
+    DrawFrame();
     ++s.drawnFrames;
-    s.lastDrawnArea = 0;
-    for (const SDL_Rect& area : areas) s.lastDrawnArea += static_cast<int64_t>(area.w) * area.h;
+    s.lastDrawnArea = static_cast<int64_t>(width()) * height();
+  } else if (KeepsPixels()) {
+    std::vector<SDL_Rect> areas = ChangedAreas(s.shown, s.listing, width(), height());
+    if (!areas.empty()) {
+      DrawAreas(areas);
+      ++s.drawnFrames;
+      s.lastDrawnArea = 0;
+      for (const SDL_Rect& area : areas) s.lastDrawnArea += static_cast<int64_t>(area.w) * area.h;
+    }
   }
   s.redrawDue = false;
   std::swap(s.shown, s.listing);

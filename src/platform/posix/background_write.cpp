@@ -1,13 +1,10 @@
 // Background file writes: a few worker threads take the writes in the order they came. They touch
 // nothing but the file system and each write's own record, whose result one atomic flag publishes.
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix/worker_pool.h"
 
 namespace platform::files {
 namespace {
@@ -58,59 +55,29 @@ class Write final : public BackgroundWrite {
 
 // Flushes of different files overlap well on journalled file systems; more threads than this
 // only compete for the disk.
-constexpr int kWriterThreads = 4;
+constexpr size_t kWriterThreads = 4;
 
-struct Worker {
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::deque<std::shared_ptr<Write>> jobs;
-  int threads = 0;
-  int idle = 0;
-  std::atomic<size_t> pending{0};
-};
-
-// Never destroyed: the thread may still be waiting for work when the process ends.
-Worker& W() {
-  static auto* w = new Worker;
-  return *w;
+// The writers' own workers: a host-name lookup blocked on the task pool must not hold up a write.
+WorkerPool& Writers() {
+  static auto* pool = new WorkerPool(kWriterThreads);
+  return *pool;
 }
 
-void Serve(Worker& w) {
-  for (;;) {
-    std::shared_ptr<Write> job;
-    {
-      std::unique_lock lock(w.mutex);
-      ++w.idle;
-      w.wake.wait(lock, [&] { return !w.jobs.empty(); });
-      --w.idle;
-      job = std::move(w.jobs.front());
-      w.jobs.pop_front();
-    }
-    job->Run();
-    --w.pending;
-  }
-}
+std::atomic<size_t> pending{0};
 
 }  // namespace
 
 std::shared_ptr<BackgroundWrite> WriteAllInBackground(std::vector<std::string> paths, std::string temporaryFolder, const void* data,
                                                       size_t size, std::shared_ptr<const void> owner, BytesCheck check) {
   auto job = std::make_shared<Write>(std::move(paths), std::move(temporaryFolder), data, size, std::move(owner), std::move(check));
-  Worker& w = W();
-  {
-    std::lock_guard lock(w.mutex);
-    ++w.pending;
-    w.jobs.push_back(job);
-    // Threads start as writes queue up, and then stay.
-    if (w.idle < static_cast<int>(w.jobs.size()) && w.threads < kWriterThreads) {
-      ++w.threads;
-      std::thread([&w] { Serve(w); }).detach();
-    }
-  }
-  w.wake.notify_one();
+  ++pending;
+  Writers().Enqueue([job] {
+    job->Run();
+    --pending;
+  });
   return job;
 }
 
-size_t PendingBackgroundWrites() { return W().pending.load(); }
+size_t PendingBackgroundWrites() { return pending.load(); }
 
 }  // namespace platform::files
