@@ -37,6 +37,17 @@ struct ImageEntry {
 
 // Text, pixel size, alignments, wrapping, box size, line spacing: what changes the rasterised pieces.
 using TextKey = std::tuple<std::string, int, int, int, bool, int, int, int>;
+// The same fields with the text viewed: what a lookup builds, copying nothing.
+using TextView = std::tuple<std::string_view, int, int, int, bool, int, int, int>;
+struct TextKeyOrder {
+  using is_transparent = void;
+  static TextView View(const TextKey& k) { return std::apply([](const std::string& text, auto... rest) { return TextView{text, rest...}; }, k); }
+  static const TextView& View(const TextView& v) { return v; }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return View(a) < View(b);
+  }
+};
 
 // An image drawn at another size, kept at that size (see DrawImage).
 struct ScaledKey {
@@ -52,7 +63,7 @@ struct ScaledKeyHash {
 
 struct State {
   long frame = 0;
-  std::map<TextKey, TextEntry, std::less<>> texts;  // looked up by a key that views the text
+  std::map<TextKey, TextEntry, TextKeyOrder> texts;  // looked up by a key that views the text
   std::unordered_map<std::string, ImageEntry> images;
   std::unordered_map<ScaledKey, ImageEntry, ScaledKeyHash> scaled;
   std::unordered_set<std::string> undecodable;  // logged once, not retried every frame
@@ -198,11 +209,11 @@ const TextEntry* Pieces(std::string_view utf8, const TextStyle& style, const SDL
   auto& s = S();
   if (!sdlRenderer() || utf8.empty() || style.pixelSize <= 0) return nullptr;
   // Every frame lists every text: the lookup copies nothing, only a new text makes its key.
-  const auto view = std::make_tuple(utf8, style.pixelSize, static_cast<int>(style.horizontal), static_cast<int>(style.vertical), style.wrap,
-                                    box.w, box.h, static_cast<int>(style.lineSpacing * 1000));
+  const TextView view{utf8, style.pixelSize, static_cast<int>(style.horizontal), static_cast<int>(style.vertical), style.wrap,
+                      box.w, box.h, static_cast<int>(style.lineSpacing * 1000)};
   auto it = s.texts.find(view);
   if (it == s.texts.end()) {
-    TextKey key{std::string(utf8), std::get<1>(view), std::get<2>(view), std::get<3>(view), style.wrap, box.w, box.h, std::get<7>(view)};
+    TextKey key = std::apply([](std::string_view text, auto... rest) { return TextKey{std::string(text), rest...}; }, view);
     it = s.texts.emplace(std::move(key), Rasterise(utf8, style, box)).first;
   }
   it->second.lastUsed = s.frame;
