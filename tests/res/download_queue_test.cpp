@@ -218,7 +218,9 @@ TEST_F(DownloadQueueTest, TwoFailedAttemptsAreRetriedAndTheThirdSucceeds) {
   EXPECT_EQ(test::ReadFile(entry->abFile), kBundle);
   EXPECT_TRUE(entry->abFileExists);
   EXPECT_FALSE(entry->isDownloadError);
-  EXPECT_EQ(entry->downloadProgress, 0.0f);  // progress is copied only while a request runs
+  // Progress is copied only while a request runs: nothing at all when every attempt ended within
+  // a frame, or the whole small body when the network thread had it a frame before the end.
+  EXPECT_TRUE(entry->downloadProgress == 0.0f || entry->downloadProgress == 1.0f) << entry->downloadProgress;
   EXPECT_TRUE(ResManager::downloadItemList().empty());
 }
 
