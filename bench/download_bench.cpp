@@ -92,7 +92,7 @@ void SetUpEngine(const std::string& dataFolder) {
   engine::Application::Configure(facts);
   engine::Application::SetTargetFrameRate(60);
   engine::MainThread::BindToCurrentThread();
-  engine::GameObject::Create("Boot")->AddComponent<CoroutineManager>();
+  engine::SceneObject::Create("Boot")->AddComponent<CoroutineManager>();
   engine::FrameLoop::Step();
   ResManager::Init();
   // The queue's first pass: a real start-up queues its bundles from the loading screen's routine,

@@ -75,7 +75,7 @@ int main() {
   }
   TimeManager::SetTimeServers({{"127.0.0.1", first.port()}, {"127.0.0.1", second.port()}});
 
-  engine::GameObject::Create("Boot")->AddComponent<CoroutineManager>();
+  engine::SceneObject::Create("Boot")->AddComponent<CoroutineManager>();
   engine::FrameLoop::Step();
   size_t idle = engine::routines::RunningCount();
 

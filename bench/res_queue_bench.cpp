@@ -49,7 +49,7 @@ void SetUpEngineOnce() {
   facts.packageFolder = dir;
   facts.dataFolder = dir + "/data";
   engine::Application::Configure(facts);
-  engine::GameObject::Create("Boot")->AddComponent<CoroutineManager>();
+  engine::SceneObject::Create("Boot")->AddComponent<CoroutineManager>();
   engine::FrameLoop::Step();
   ResManager::Init();
 }

@@ -49,8 +49,8 @@ void BM_FrameWith10kRoutines(benchmark::State& state) {
   static engine::Component* owner = [] {
     engine::log::SetConsole(false);
     engine::FrameLoop::SetClock(std::make_unique<engine::ManualClock>(1.0 / 60));
-    auto* c = engine::GameObject::Create("bench")->AddComponent<engine::Component>();
-    for (int i = 0; i < kCount; ++i) c->StartCoroutine(EveryFrame());
+    auto* c = engine::SceneObject::Create("bench")->AddComponent<engine::Component>();
+    for (int i = 0; i < kCount; ++i) c->StartRoutine(EveryFrame());
     return c;
   }();
   benchmark::DoNotOptimize(owner);

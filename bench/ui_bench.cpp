@@ -7,33 +7,33 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/events.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "engine/tween.h"
 
 namespace {
 
-using engine::GameObject;
-using engine::ui::RectTransform;
+using engine::SceneObject;
+using engine::ui::LayoutNode;
 
 // A canvas with `panels` panels of `items` items, each item with a label: a deep enough tree for a
 // game screen (1 + panels * (1 + 2 * items) nodes, depth 4).
-GameObject* BuildScreen(int panels, int items) {
+SceneObject* BuildScreen(int panels, int items) {
   engine::log::SetConsole(false);
-  auto* canvas = GameObject::Create("Canvas");
-  canvas->AddComponent<RectTransform>();
+  auto* canvas = SceneObject::Create("Canvas");
+  canvas->AddComponent<LayoutNode>();
   canvas->AddComponent<engine::ui::Canvas>();
   for (int p = 0; p < panels; ++p) {
-    auto* panel = GameObject::Create("Panel", canvas);
-    auto* rt = panel->AddComponent<RectTransform>();
+    auto* panel = SceneObject::Create("Panel", canvas);
+    auto* rt = panel->AddComponent<LayoutNode>();
     rt->SetAnchorMin({0, p / float(panels)});
     rt->SetAnchorMax({1, (p + 1) / float(panels)});
     rt->SetSizeDelta({-20, -10});
     for (int i = 0; i < items; ++i) {
-      auto* item = GameObject::Create("Item", panel);
-      item->AddComponent<RectTransform>()->SetAnchoredPosition({i * 10.0f, 0});
+      auto* item = SceneObject::Create("Item", panel);
+      item->AddComponent<LayoutNode>()->SetAnchoredPosition({i * 10.0f, 0});
       item->AddComponent<engine::ui::Image>();
-      auto* label = GameObject::Create("Label", item);
-      label->AddComponent<RectTransform>();
+      auto* label = SceneObject::Create("Label", item);
+      label->AddComponent<LayoutNode>();
       label->AddComponent<engine::ui::Text>()->text = "label";
     }
   }
@@ -41,10 +41,10 @@ GameObject* BuildScreen(int panels, int items) {
 }
 
 void BM_WorldRectsOfAScreen(benchmark::State& state) {
-  static GameObject* canvas = BuildScreen(8, 8);
+  static SceneObject* canvas = BuildScreen(8, 8);
   for (auto _ : state) {
     float sum = 0;
-    engine::ui::ForEachInDrawOrder(canvas, [&](GameObject* g) {
+    engine::ui::ForEachInDrawOrder(canvas, [&](SceneObject* g) {
       if (auto* rt = engine::ui::RectOf(g)) sum += rt->worldRect().width;
     });
     benchmark::DoNotOptimize(sum);
@@ -54,7 +54,7 @@ void BM_WorldRectsOfAScreen(benchmark::State& state) {
 BENCHMARK(BM_WorldRectsOfAScreen);
 
 void BM_RaycastAllOfAScreen(benchmark::State& state) {
-  static GameObject* canvas = BuildScreen(8, 8);
+  static SceneObject* canvas = BuildScreen(8, 8);
   benchmark::DoNotOptimize(canvas);
   for (auto _ : state) benchmark::DoNotOptimize(engine::ui::events::RaycastAll({360, 640}));
 }

@@ -29,13 +29,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const bool whole = engine::AssetBundle::CheckArchive(data, size);
+  const bool whole = engine::Bundle::CheckArchive(data, size);
   int fd = open(BundlePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (fd < 0) return 0;
   bool written = write(fd, data, size) == static_cast<ssize_t>(size);
   close(fd);
   if (!written) return 0;
-  engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(BundlePath());
+  engine::Bundle* bundle = engine::Bundle::LoadFromFile(BundlePath());
   // What passed the download check must open and give every asset it lists.
   if (whole && !bundle) __builtin_trap();
   if (!bundle) return 0;

@@ -29,7 +29,7 @@ public partial class Asset {
 public partial class Prefab {
   /// <summary>Builds a copy of the prefab's object tree under a parent (a root object when null)
   /// and returns its root.</summary>
-  public GameObject Instantiate(GameObject parent = null) { return InstantiateAsset(this, parent); }
+  public SceneObject Instantiate(SceneObject parent = null) { return InstantiateAsset(this, parent); }
 }
 
 public partial class Image {
@@ -63,7 +63,7 @@ public static partial class TransformUtils {
   /// <summary>The component of type T on the node at a child path below the node ("a/b"), or on
   /// the node itself when the path is null; null when that node has no such component. A path that
   /// finds nothing fails with an ArgumentException.</summary>
-  public static T FindComponent<T>(GameObject node, string path = null) where T : Component {
+  public static T FindComponent<T>(SceneObject node, string path = null) where T : Component {
     return FindNode(node, path).GetComponent<T>();
   }
 }

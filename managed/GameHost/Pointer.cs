@@ -14,7 +14,7 @@ public sealed class PointerEventData {
   public int button;
   public int clickCount;
   /// <summary>The object that took the down.</summary>
-  public GameObject pointerPress;
+  public SceneObject pointerPress;
 }
 
 /// <summary>A script component implementing this receives pointer-down events on its object.</summary>

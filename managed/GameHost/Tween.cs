@@ -44,7 +44,7 @@ public static partial class Tweens {
   }
 
   /// <summary>Scales an object uniformly to a factor.</summary>
-  public static Tween ScaleTo(GameObject obj, float to, float duration) {
+  public static Tween ScaleTo(SceneObject obj, float to, float duration) {
     return To(() => obj.localScale.x, s => { if (obj) obj.localScale = new Vector3(s, s, 1); }, to, duration).SetTarget(obj);
   }
 

@@ -126,9 +126,9 @@ public struct Color {
 }
 
 /// <summary>Yielded from a frame routine: waits this many seconds of game time.</summary>
-public sealed class WaitForSeconds {
+public sealed class Wait {
   public readonly float seconds;
-  public WaitForSeconds(float seconds) { this.seconds = seconds; }
+  public Wait(float seconds) { this.seconds = seconds; }
 }
 
 /// <summary>A running frame routine or time-out; only good for stopping it.</summary>

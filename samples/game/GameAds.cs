@@ -12,7 +12,7 @@ public static class GameAds {
     GameEvents.NextLevelRequested += level =>
         InterstitialAdManager.Play(result => Log.Info("Sort puzzle: interstitial before level " + level + ": " + result));
 
-    Button extraTube = TransformUtils.FindComponent<Button>(game.gameObject, "ExtraTubeButton");
+    Button extraTube = TransformUtils.FindComponent<Button>(game.sceneObject, "ExtraTubeButton");
     extraTube.AddClickListener(() => PlayForExtraTube(game));
 
     CoroutineManager.AddApplicationPauseHandler(OnPause);

@@ -16,17 +16,17 @@ public sealed class GameScreen : ScriptComponent {
 
   Level[] levels;
   Prefab tubePrefab, piecePrefab;
-  GameObject winPanel, panel;
+  SceneObject winPanel, panel;
   /// <summary>Where the tubes and pieces are (positions relative to its centre).</summary>
-  public GameObject board;
+  public SceneObject board;
   Text title, clock, moves, hint, winInfo;
 
   Level current;
   int levelNumber;  // 1-based
   int moveCount, seconds;
   long levelStartStamp;  // network time (TimeManager.timestamp) when the level started
-  readonly List<GameObject> tubeObjects = new List<GameObject>();
-  readonly List<List<GameObject>> pieceObjects = new List<List<GameObject>>();
+  readonly List<SceneObject> tubeObjects = new List<SceneObject>();
+  readonly List<List<SceneObject>> pieceObjects = new List<List<SceneObject>>();
   int selected = -1;
   bool busy;
   bool clockRunning;
@@ -38,7 +38,7 @@ public sealed class GameScreen : ScriptComponent {
   /// <summary>The level picker opened by the screen's Levels button.</summary>
   public void SetLevelPicker(LevelPicker levelPicker) {
     picker = levelPicker;
-    TransformUtils.FindComponent<Button>(gameObject, "LevelsButton").AddClickListener(() => {
+    TransformUtils.FindComponent<Button>(sceneObject, "LevelsButton").AddClickListener(() => {
       if (busy) return;
       picker.Open(levels.Length, Math.Max(levelNumber, Settings.GetInt(ReachedLevelKey, 1)));
     });
@@ -48,7 +48,7 @@ public sealed class GameScreen : ScriptComponent {
     this.levels = levels;
     tubePrefab = tube;
     piecePrefab = piece;
-    GameObject root = gameObject;
+    SceneObject root = sceneObject;
     board = root.FindChild("Board");
     winPanel = root.FindChild("WinPanel");
     panel = root.FindChild("WinPanel/Panel");
@@ -65,21 +65,21 @@ public sealed class GameScreen : ScriptComponent {
   public void StartReachedLevel() {
     int reached = Settings.GetInt(ReachedLevelKey, 1);
     StartLevel(Math.Max(1, Math.Min(reached, levels.Length)));
-    StartCoroutine(Intro());
+    StartRoutine(Intro());
   }
 
   // The header slides in and the tubes grow into place.
   IEnumerator Intro() {
-    GameObject header = gameObject.FindChild("Header");
+    SceneObject header = sceneObject.FindChild("Header");
     LayoutNode node = header.layoutNode;
     Vector2 home = node.anchoredPosition;
     node.anchoredPosition = home + new Vector2(0, 160);
     Tweens.AnchorTo(node, home, 0.45f).SetEase(Ease.OutBack);
     yield return null;
-    foreach (GameObject tube in tubeObjects) {
+    foreach (SceneObject tube in tubeObjects) {
       tube.localScale = new Vector3(0.6f, 0.6f, 1);
       Tweens.ScaleTo(tube, 1f, 0.35f).SetEase(Ease.OutBack);
-      yield return new WaitForSeconds(0.05f);
+      yield return new Wait(0.05f);
     }
   }
 
@@ -131,13 +131,13 @@ public sealed class GameScreen : ScriptComponent {
   // ---- board ----
 
   void ClearBoard() {
-    foreach (GameObject tube in tubeObjects) Tweens.KillTarget(tube, false);
+    foreach (SceneObject tube in tubeObjects) Tweens.KillTarget(tube, false);
     foreach (var column in pieceObjects)
-      foreach (GameObject piece in column) {
+      foreach (SceneObject piece in column) {
         Tweens.KillTarget(piece, false);
         HostObject.Destroy(piece);
       }
-    foreach (GameObject tube in tubeObjects) HostObject.Destroy(tube);
+    foreach (SceneObject tube in tubeObjects) HostObject.Destroy(tube);
     tubeObjects.Clear();
     pieceObjects.Clear();
   }
@@ -168,7 +168,7 @@ public sealed class GameScreen : ScriptComponent {
 
   void BuildBoard() {
     for (int i = 0; i < current.tubes.Count; ++i) {
-      GameObject tube = tubePrefab.Instantiate(board);
+      SceneObject tube = tubePrefab.Instantiate(board);
       tube.name = "Tube" + i;
       tube.layoutNode.sizeDelta = new Vector2(TubeWidth, TubeHeight);
       tube.layoutNode.anchoredPosition = TubeCenter(i);
@@ -176,14 +176,14 @@ public sealed class GameScreen : ScriptComponent {
       view.index = i;
       view.screen = this;
       tubeObjects.Add(tube);
-      var column = new List<GameObject>();
+      var column = new List<SceneObject>();
       for (int s = 0; s < current.tubes[i].Count; ++s) column.Add(MakePiece(current.tubes[i][s], SlotCenter(i, s)));
       pieceObjects.Add(column);
     }
   }
 
-  GameObject MakePiece(int colour, Vector2 at) {
-    GameObject piece = piecePrefab.Instantiate(board);
+  SceneObject MakePiece(int colour, Vector2 at) {
+    SceneObject piece = piecePrefab.Instantiate(board);
     piece.layoutNode.sizeDelta = new Vector2(PieceSize, PieceSize);
     piece.layoutNode.anchoredPosition = at;
     piece.GetComponent<Image>().color = Palette[colour % Palette.Length];
@@ -210,10 +210,10 @@ public sealed class GameScreen : ScriptComponent {
       WrongMove(index);
       return;
     }
-    StartCoroutine(PourRoutine(from, index, amount));
+    StartRoutine(PourRoutine(from, index, amount));
   }
 
-  List<GameObject> TopPieces(int tube, int count) {
+  List<SceneObject> TopPieces(int tube, int count) {
     var column = pieceObjects[tube];
     return column.GetRange(column.Count - count, count);
   }
@@ -221,7 +221,7 @@ public sealed class GameScreen : ScriptComponent {
   void Select(int tube) {
     selected = tube;
     int run = current.TopRun(tube);
-    List<GameObject> top = TopPieces(tube, run);
+    List<SceneObject> top = TopPieces(tube, run);
     for (int i = 0; i < top.Count; ++i) {
       int slot = pieceObjects[tube].Count - run + i;
       Tweens.AnchorTo(top[i].layoutNode, SlotCenter(tube, slot) + new Vector2(0, LiftHeight), 0.12f).SetEase(Ease.OutQuad);
@@ -254,11 +254,11 @@ public sealed class GameScreen : ScriptComponent {
   IEnumerator PourRoutine(int from, int to, int amount) {
     busy = true;
     selected = -1;
-    List<GameObject> flying = TopPieces(from, amount);
+    List<SceneObject> flying = TopPieces(from, amount);
     flying.Reverse();  // the topmost piece leaves first and lands lowest
     int landed = pieceObjects[to].Count;
     for (int i = 0; i < flying.Count; ++i) {
-      GameObject piece = flying[i];
+      SceneObject piece = flying[i];
       LayoutNode node = piece.layoutNode;
       TransformUtils.SetMaxSiblingIndex(piece);  // in front of the tubes while it flies
       Tweens.KillTarget(node, false);
@@ -266,10 +266,10 @@ public sealed class GameScreen : ScriptComponent {
       Tweens.AnchorTo(node, up, 0.1f).SetEase(Ease.OutQuad).OnComplete(() =>
           Tweens.AnchorTo(node, over, 0.18f).SetEase(Ease.InOutQuad).OnComplete(() =>
               Tweens.AnchorTo(node, down, 0.14f).SetEase(Ease.InQuad)));
-      yield return new WaitForSeconds(0.07f);
+      yield return new Wait(0.07f);
     }
-    yield return new WaitForSeconds(0.45f);
-    foreach (GameObject piece in flying) {
+    yield return new Wait(0.45f);
+    foreach (SceneObject piece in flying) {
       pieceObjects[from].Remove(piece);
       pieceObjects[to].Add(piece);
     }

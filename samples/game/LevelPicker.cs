@@ -10,7 +10,7 @@ public sealed class LevelPicker {
 
   readonly Prefab pickerPrefab, rowPrefab, buttonPrefab;
   readonly GameScreen screen;
-  GameObject picker;
+  SceneObject picker;
 
   public LevelPicker(Prefab picker, Prefab row, Prefab button, GameScreen screen) {
     pickerPrefab = picker;
@@ -23,17 +23,17 @@ public sealed class LevelPicker {
 
   public void Open(int levelCount, int reached) {
     Close();
-    picker = pickerPrefab.Instantiate(screen.gameObject);
+    picker = pickerPrefab.Instantiate(screen.sceneObject);
     TransformUtils.FindComponent<Button>(picker, "CloseButton").AddClickListener(Close);
-    GameObject content = picker.FindChild("Page/Content");
+    SceneObject content = picker.FindChild("Page/Content");
     int chapters = (levelCount + PerChapter - 1) / PerChapter;
     content.layoutNode.sizeDelta = new Vector2(0, chapters * (RowHeight + RowGap));
     for (int c = 0; c < chapters; ++c) {
-      GameObject row = rowPrefab.Instantiate(content);
+      SceneObject row = rowPrefab.Instantiate(content);
       row.name = "Chapter" + (c + 1);
       row.layoutNode.anchoredPosition = new Vector2(0, -c * (RowHeight + RowGap));
       TransformUtils.FindComponent<Text>(row, "Heading").text = "Chapter " + (c + 1);
-      GameObject buttons = row.FindChild("Content");
+      SceneObject buttons = row.FindChild("Content");
       int first = c * PerChapter + 1, last = Math.Min(levelCount, first + PerChapter - 1);
       // Wider than the screen, so the row scrolls sideways.
       buttons.layoutNode.sizeDelta = new Vector2(40 + (last - first + 1) * (ButtonSize + ButtonGap) + 200, ButtonSize);
@@ -43,8 +43,8 @@ public sealed class LevelPicker {
     Tweens.ScaleTo(picker, 1f, 0.2f).SetEase(Ease.OutQuad);
   }
 
-  void AddButton(GameObject parent, int level, int index, bool open) {
-    GameObject button = buttonPrefab.Instantiate(parent);
+  void AddButton(SceneObject parent, int level, int index, bool open) {
+    SceneObject button = buttonPrefab.Instantiate(parent);
     button.name = "Level" + level + "Button";
     button.layoutNode.anchoredPosition = new Vector2(40 + ButtonSize / 2 + index * (ButtonSize + ButtonGap), 0);
     TransformUtils.FindComponent<Text>(button, "Label").text = open ? level.ToString() : "-";

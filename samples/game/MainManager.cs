@@ -33,8 +33,8 @@ public static class MainManager {
     Level[] levels = Level.ParseAll(levelText.text);
     Log.Info("Sort puzzle: " + levels.Length + " levels");
 
-    GameObject root = screen.Instantiate();
-    GameObject.DontDestroyOnLoad(root);
+    SceneObject root = screen.Instantiate();
+    SceneObject.KeepAcrossScenes(root);
     GameScreen game = root.AddComponent<GameScreen>();
     game.Setup(levels, tube, piece);
     game.SetLevelPicker(new LevelPicker(picker, row, levelButton, game));

@@ -5,7 +5,7 @@ using System;
 /// the player simply taps where it points. It shows once per install.</summary>
 public static class Tutorial {
   const string DoneKey = "sort.tutorialDone";
-  static GameObject mark;
+  static SceneObject mark;
   static int step;
 
   public static void Attach(Prefab tapHint, GameScreen screen) {

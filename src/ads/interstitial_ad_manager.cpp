@@ -25,11 +25,11 @@ void InterstitialAdManager::Init(engine::Component* routineHost, const std::stri
 }
 
 void InterstitialAdManager::StartPrepare(float delay, bool isAdd) {
-  if (engine::Component* h = host.get()) h->StartCoroutine(PrepareInterstitialAd(delay, isAdd));
+  if (engine::Component* h = host.get()) h->StartRoutine(PrepareInterstitialAd(delay, isAdd));
 }
 
 engine::Routine InterstitialAdManager::PrepareInterstitialAd(float delay, bool isAdd) {
-  if (delay > 0) co_await engine::WaitForSeconds{delay};
+  if (delay > 0) co_await engine::Wait{delay};
   size_t target = isAdd ? prepareAdNum : 1;
   if (interstitialAdList.size() < target) {
     MakeInterstitialAd();
@@ -110,24 +110,24 @@ void InterstitialAdManager::ExecuteCallback(InterstitialAdResult result) {
 }
 
 void InterstitialAdManager::OnAdLoaded() {
-  engine::log::Info("LoadedInterstitialAd OnAdLoaded");
+  engine::log::Info("InterstitialAd OnAdLoaded");
   Report(AdAction::Loaded, admobInterstitialAdId);
   StartPrepare(2.0f, true);
 }
 
 void InterstitialAdManager::OnAdFailedToLoad(const platform::ads::AdFailure& error) {
-  engine::log::Warning("LoadedInterstitialAd OnAdFailedToLoad: " + error.message);
+  engine::log::Warning("InterstitialAd OnAdFailedToLoad: " + error.message);
   StartPrepare(delayForRetryDownload, false);
 }
 
 void InterstitialAdManager::OnAdOpening() {
-  engine::log::Info("LoadedInterstitialAd OnAdOpening");
+  engine::log::Info("InterstitialAd OnAdOpening");
   ++AppOpenAdManager::preventTimes;
   onShowEvent.Invoke();
 }
 
 void InterstitialAdManager::OnAdFailedToShow(const platform::ads::AdFailure& error) {
-  engine::log::Warning("LoadedInterstitialAd OnAdFailedToShow: " + error.message);
+  engine::log::Warning("InterstitialAd OnAdFailedToShow: " + error.message);
   --AppOpenAdManager::preventTimes;
   Report(AdAction::FailedShow, admobInterstitialAdId);
   ReportAdFailedToLoad("Interstitial:");
@@ -138,7 +138,7 @@ void InterstitialAdManager::OnAdFailedToShow(const platform::ads::AdFailure& err
 }
 
 void InterstitialAdManager::OnAdClosed() {
-  engine::log::Info("LoadedInterstitialAd OnAdClosed");
+  engine::log::Info("InterstitialAd OnAdClosed");
   Report(AdAction::Show, admobInterstitialAdId);
   if (interstitialAd) interstitialAd->Destroy();
   interstitialAd = nullptr;
@@ -148,6 +148,6 @@ void InterstitialAdManager::OnAdClosed() {
 }
 
 void InterstitialAdManager::OnUserEarnedReward(const platform::ads::ImpressionValue&) {
-  engine::log::Info("LoadedInterstitialAd OnUserEarnedReward");
+  engine::log::Info("InterstitialAd OnUserEarnedReward");
   Report(AdAction::RewardReceived, admobInterstitialAdId);
 }

@@ -25,11 +25,11 @@ void RewardedAdManager::Init(engine::Component* routineHost, const std::string& 
 }
 
 void RewardedAdManager::StartPrepare(float delay, bool isAdd) {
-  if (engine::Component* h = host.get()) h->StartCoroutine(PrepareRewardedAd(delay, isAdd));
+  if (engine::Component* h = host.get()) h->StartRoutine(PrepareRewardedAd(delay, isAdd));
 }
 
 engine::Routine RewardedAdManager::PrepareRewardedAd(float delay, bool isAdd) {
-  if (delay > 0) co_await engine::WaitForSeconds{delay};
+  if (delay > 0) co_await engine::Wait{delay};
   size_t target = isAdd ? prepareAdNum : 1;
   // One run asks for one ad at most; loads in flight are not counted.
   if (rewardedAdList.size() < target) {
@@ -112,24 +112,24 @@ void RewardedAdManager::ExecuteCallback(RewardedAdResult result) {
 }
 
 void RewardedAdManager::OnAdLoaded() {
-  engine::log::Info("LoadedRewardedAd OnAdLoaded");
+  engine::log::Info("RewardedAd OnAdLoaded");
   Report(AdAction::Loaded, admobRewardedAdId);
   StartPrepare(2.0f, true);
 }
 
 void RewardedAdManager::OnAdFailedToLoad(const platform::ads::AdFailure& error) {
-  engine::log::Warning("LoadedRewardedAd OnAdFailedToLoad: " + error.message);
+  engine::log::Warning("RewardedAd OnAdFailedToLoad: " + error.message);
   StartPrepare(delayForRetryDownload, false);
 }
 
 void RewardedAdManager::OnAdOpening() {
-  engine::log::Info("LoadedRewardedAd OnAdOpening");
+  engine::log::Info("RewardedAd OnAdOpening");
   ++AppOpenAdManager::preventTimes;
   onShowEvent.Invoke();
 }
 
 void RewardedAdManager::OnAdFailedToShow(const platform::ads::AdFailure& error) {
-  engine::log::Warning("LoadedRewardedAd OnAdFailedToShow: " + error.message);
+  engine::log::Warning("RewardedAd OnAdFailedToShow: " + error.message);
   --AppOpenAdManager::preventTimes;
   if (rewardedAd) rewardedAd->Destroy();
   rewardedAd = nullptr;
@@ -141,7 +141,7 @@ void RewardedAdManager::OnAdFailedToShow(const platform::ads::AdFailure& error) 
 
 void RewardedAdManager::OnAdClosed() {
   Report(AdAction::Show, admobRewardedAdId);
-  engine::log::Info("LoadedRewardedAd OnAdClosed");
+  engine::log::Info("RewardedAd OnAdClosed");
   if (rewardedAd) rewardedAd->Destroy();
   rewardedAd = nullptr;
   StartPrepare(0, true);
@@ -155,7 +155,7 @@ void RewardedAdManager::OnAdClosed() {
 }
 
 void RewardedAdManager::OnUserEarnedReward(const platform::ads::ImpressionValue&) {
-  engine::log::Info("LoadedRewardedAd OnUserEarnedReward");
+  engine::log::Info("RewardedAd OnUserEarnedReward");
   Report(AdAction::RewardReceived, admobRewardedAdId);
   isEarnedReward = true;
 }

@@ -81,7 +81,7 @@ bool StartRenderer(const PlayerOptions& options, bool scriptTakesPictures) {
 void AttachProgressPrinter() {
   auto printed = std::make_shared<int>(-1);
   engine::FrameLoop::AddHook(engine::FrameLoop::Phase::Render, [printed] {
-    auto* loading = engine::GameObject::FindObjectOfType<Loading>();
+    auto* loading = engine::SceneObject::FindObjectOfType<Loading>();
     if (!loading) return;
     int step = static_cast<int>(loading->barSize() * 100 + 0.5f) / 10 * 10;
     if (step <= *printed) return;

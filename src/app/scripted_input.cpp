@@ -10,7 +10,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/pointer_input.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 
 namespace input_script {
 
@@ -76,14 +76,14 @@ struct Runner {
   bool Run(const Action& a) {
     switch (a.kind) {
       case Action::Kind::Wait: {
-        engine::GameObject* found = engine::GameObject::Find(a.target);
+        engine::SceneObject* found = engine::SceneObject::Find(a.target);
         if (!found || !found->activeInHierarchy()) return false;
         engine::log::Info("Input script: " + a.target + " is there");
         return true;
       }
       case Action::Kind::Tap: {
-        engine::GameObject* found = engine::GameObject::Find(a.target);
-        engine::ui::RectTransform* node = found ? engine::ui::RectOf(found) : nullptr;
+        engine::SceneObject* found = engine::SceneObject::Find(a.target);
+        engine::ui::LayoutNode* node = found ? engine::ui::RectOf(found) : nullptr;
         if (!node) {
           engine::log::Error("Input script line " + std::to_string(a.line) + ": no active layout node named " + a.target);
           return true;

@@ -53,21 +53,21 @@ void Main::Start() {
   Init();
   TimeManager::Init();
   analytics::NewDesignEvent(std::string("EnterProgress:") + "Loading");
-  if (engine::GameObject* object = engine::GameObject::Find("Loading")) loading = object->GetComponent<Loading>();
-  StartCoroutine(Run());
+  if (engine::SceneObject* object = engine::SceneObject::Find("Loading")) loading = object->GetComponent<Loading>();
+  StartRoutine(Run());
 }
 
 void Main::Init() {
   engine::Application::SetTargetFrameRate(60);
   engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
 
-  if (engine::GameObject* bgm = engine::GameObject::Find("BgmAudioSource")) {
+  if (engine::SceneObject* bgm = engine::SceneObject::Find("BgmAudioSource")) {
     if (auto* source = bgm->GetComponent<engine::AudioSource>()) source->volume = BgmVolumeFor(engine::Settings::GetInt("SETTING_BGMUSIC", 1));
-    engine::GameObject::DontDestroyOnLoad(bgm);
+    engine::SceneObject::KeepAcrossScenes(bgm);
   } else {
     engine::log::Warning("The start scene has no \"BgmAudioSource\" object");
   }
-  if (engine::GameObject* settings = engine::GameObject::Find(kAnalyticsSettingsObject)) engine::GameObject::DontDestroyOnLoad(settings);
+  if (engine::SceneObject* settings = engine::SceneObject::Find(kAnalyticsSettingsObject)) engine::SceneObject::KeepAcrossScenes(settings);
 
   if (engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer) {
     static TrackingAnswer answer;
@@ -76,7 +76,7 @@ void Main::Init() {
     analytics::Initialize();
   }
 
-  MobAdsManager::Init(gameObject()->GetComponent<CoroutineManager>());
+  MobAdsManager::Init(sceneObject()->GetComponent<CoroutineManager>());
 
   platform::social::Init([] {
     platform::social::ActivateApp();
@@ -100,7 +100,7 @@ void Main::Init() {
 engine::Routine Main::Run() {
   stage_ = 0;
   StartDownloadQueue();
-  engine::GameObject::DontDestroyOnLoad(gameObject());
+  engine::SceneObject::KeepAcrossScenes(sceneObject());
   platform = EnumPLATFORM::android;
   co_await InitHttp();
 
@@ -117,11 +117,11 @@ engine::Routine Main::Run() {
     if (failed_) co_return;
     stage_ = 3;
     if (!PrepareCatalogue()) co_return;
-    if (Loading* screen = engine::GameObject::FindObjectOfType<Loading>()) co_await screen->Run();
+    if (Loading* screen = engine::SceneObject::FindObjectOfType<Loading>()) co_await screen->Run();
     stage_ = 4;
     if (!LaunchScripts()) co_return;
   }
-  engine::GameObject::Destroy(this);
+  engine::SceneObject::Destroy(this);
 }
 
 void Main::RunDll() {

@@ -72,7 +72,7 @@ engine::Routine Main::WaitBeforeRetry() {
   }
   // No button to press (a scene without the loading screen): wait as long as a player would take
   // to press it, instead of asking every server again in the very next frame.
-  co_await engine::WaitForSeconds{kRetryWithoutButtonSeconds};
+  co_await engine::Wait{kRetryWithoutButtonSeconds};
 }
 
 bool Main::PrepareCatalogue() {

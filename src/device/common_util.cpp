@@ -26,7 +26,7 @@ std::string AdvertisingId() {
     if (info.IsNull()) return "";
     return info.Call<std::string>("getId");
   } catch (...) {
-    return "";  // no Google Play services, no permission, no runtime: the stored id serves
+    return "";  // no store services on the device, no permission, no runtime: the stored id serves
   }
 }
 

@@ -11,7 +11,7 @@ float listenerVolume = 1;
 void AudioSource::Configure(const nlohmann::json& s) {
   volume = s.value("volume", volume);
   loop = s.value("loop", loop);
-  playOnAwake = s.value("playOnAwake", playOnAwake);
+  playAtStart = s.value("playAtStart", playAtStart);
 }
 float AudioListener::volume() { return listenerVolume; }
 void AudioListener::SetVolume(float v) { listenerVolume = v; }

@@ -12,7 +12,7 @@ class AudioSource : public CloneableComponent<AudioSource> {
   std::string_view typeName() const override { return "AudioSource"; }
   float volume = 1;
   bool loop = false;
-  bool playOnAwake = false;
+  bool playAtStart = false;
   void Configure(const nlohmann::json& settings) override;
 };
 

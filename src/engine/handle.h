@@ -1,5 +1,5 @@
 #pragma once
-// Generation-checked handles for engine objects. Every GameObject and Component gets a slot in one
+// Generation-checked handles for engine objects. Every SceneObject and Component gets a slot in one
 // process-wide table; destroying it bumps the slot's generation, so any handle kept elsewhere (a
 // callback, a routine, a script object) resolves to null instead of dangling. The slot also records
 // what kind of object it holds, so a handle that comes back from outside C++ (a script) with the wrong
@@ -20,10 +20,10 @@ struct ObjectId {
   explicit operator bool() const { return index != 0; }
 };
 
-class GameObject;
+class SceneObject;
 class Component;
 
-enum class ObjectKind : uint8_t { Other, GameObject, Component };
+enum class ObjectKind : uint8_t { Other, SceneObject, Component };
 
 // The live object behind a handle, or null once it is destroyed.
 Object* Resolve(ObjectId id);

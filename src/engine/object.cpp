@@ -138,7 +138,7 @@ void Guarded(const Component* c, std::string_view what, F&& call) {
 }  // namespace
 
 struct World {
-  std::vector<GameObject*> roots;
+  std::vector<SceneObject*> roots;
   std::vector<Component*> components;  // update order; null where one was destroyed
   size_t holes = 0;
   std::vector<Ref<Component>> pendingStart;
@@ -152,17 +152,17 @@ struct World {
   static void Wake(Component* c) {
     if (!c->awoken_) {
       c->awoken_ = true;
-      Guarded(c, "Awake", [c] { c->Awake(); });
+      Guarded(c, "Wake", [c] { c->Wake(); });
       Get().pendingStart.push_back(Ref<Component>(c));
     }
-    if (c->enabled_ && !c->enableNotified_ && c->gameObject_ && c->gameObject_->activeInHierarchy()) {
+    if (c->enabled_ && !c->enableNotified_ && c->sceneObject_ && c->sceneObject_->activeInHierarchy()) {
       c->enableNotified_ = true;
       Guarded(c, "OnEnable", [c] { c->OnEnable(); });
     }
   }
 
   static void DestroyComponentNow(Component* c) {
-    GameObject* owner = c->gameObject_;
+    SceneObject* owner = c->sceneObject_;
     if (c->enableNotified_) {
       c->enableNotified_ = false;
       Guarded(c, "OnDisable", [c] { c->OnDisable(); });
@@ -179,7 +179,7 @@ struct World {
     if (it != list.end()) list.erase(it);  // deletes the component
   }
 
-  static void DestroyObjectNow(GameObject* g) {
+  static void DestroyObjectNow(SceneObject* g) {
     while (!g->children_.empty()) DestroyObjectNow(g->children_.back());
     while (!g->components_.empty()) DestroyComponentNow(g->components_.back().get());
     auto& siblings = g->parent_ ? g->parent_->children_ : Get().roots;
@@ -221,7 +221,7 @@ struct World {
     std::vector<ObjectId> batch;
     batch.swap(w.pendingDestroy);
     for (ObjectId id : batch)
-      if (Object* o = Resolve(id)) GameObject::DestroyImmediate(o);
+      if (Object* o = Resolve(id)) SceneObject::DestroyImmediate(o);
   }
   if (w.holes > 64 && w.holes * 2 > w.components.size()) {
     w.components.erase(std::remove(w.components.begin(), w.components.end(), nullptr), w.components.end());
@@ -239,7 +239,7 @@ struct World {
 
   static void DestroySceneObjects() {
   auto roots = Get().roots;
-  for (GameObject* r : roots)
+  for (SceneObject* r : roots)
     if (!r->keep_) DestroyObjectNow(r);
 }
 
@@ -250,7 +250,7 @@ struct World {
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
-  if (!gameObject_ || !gameObject_->activeInHierarchy()) return;
+  if (!sceneObject_ || !sceneObject_->activeInHierarchy()) return;
   if (on) {
     World::Wake(this);
   } else if (enableNotified_) {
@@ -259,14 +259,14 @@ void Component::SetEnabled(bool on) {
   }
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const { return enabled_ && sceneObject_ && sceneObject_->activeInHierarchy(); }
 
 void Component::Configure(const nlohmann::json&) {}
 
 // ---- game objects -----------------------------------------------------------------------------
 
-GameObject* GameObject::Create(std::string name, GameObject* parent) {
-  auto* g = new GameObject(std::move(name));
+SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
+  auto* g = new SceneObject(std::move(name));
   if (parent) {
     g->parent_ = parent;
     parent->children_.push_back(g);
@@ -276,11 +276,11 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
   return g;
 }
 
-GameObject::~GameObject() = default;
+SceneObject::~SceneObject() = default;
 
-GameObject* GameObject::Find(std::string_view name) {
+SceneObject* SceneObject::Find(std::string_view name) {
   struct Walk {
-    static GameObject* In(GameObject* g, std::string_view name) {
+    static SceneObject* In(SceneObject* g, std::string_view name) {
       if (!g->activeInHierarchy() || g->destroying_) return nullptr;
       if (g->name_ == name) return g;
       for (auto* c : g->children_)
@@ -293,43 +293,43 @@ GameObject* GameObject::Find(std::string_view name) {
   return nullptr;
 }
 
-std::vector<GameObject*> GameObject::Roots() { return World::Get().roots; }
+std::vector<SceneObject*> SceneObject::Roots() { return World::Get().roots; }
 
-void GameObject::Destroy(Object* object) {
+void SceneObject::Destroy(Object* object) {
   if (!object) return;
   if (auto* c = dynamic_cast<Component*>(object))
     c->destroying_ = true;
-  else if (auto* g = dynamic_cast<GameObject*>(object))
+  else if (auto* g = dynamic_cast<SceneObject*>(object))
     g->destroying_ = true;
   World::Get().pendingDestroy.push_back(object->id());
 }
 
-void GameObject::DestroyImmediate(Object* object) {
+void SceneObject::DestroyImmediate(Object* object) {
   if (auto* c = dynamic_cast<Component*>(object))
     World::DestroyComponentNow(c);
-  else if (auto* g = dynamic_cast<GameObject*>(object))
+  else if (auto* g = dynamic_cast<SceneObject*>(object))
     World::DestroyObjectNow(g);
 }
 
-void GameObject::DontDestroyOnLoad(GameObject* object) {
+void SceneObject::KeepAcrossScenes(SceneObject* object) {
   if (!object) return;
   if (object->parent_) {
-    log::Warning("DontDestroyOnLoad only works for root objects");
+    log::Warning("KeepAcrossScenes only works for root objects");
     return;
   }
   object->keep_ = true;
 }
 
-bool GameObject::keptAcrossScenes() const {
-  const GameObject* g = this;
+bool SceneObject::keptAcrossScenes() const {
+  const SceneObject* g = this;
   while (g->parent_) g = g->parent_;
   return g->keep_;
 }
 
-GameObject* GameObject::Instantiate(const GameObject* source, GameObject* parent) {
+SceneObject* SceneObject::Instantiate(const SceneObject* source, SceneObject* parent) {
   struct Copy {
-    static GameObject* Of(const GameObject* src, GameObject* parent, std::string name) {
-      auto* g = GameObject::Create(std::move(name), parent);
+    static SceneObject* Of(const SceneObject* src, SceneObject* parent, std::string name) {
+      auto* g = SceneObject::Create(std::move(name), parent);
       g->active_ = src->active_;
       g->transform_ = src->transform_;
       for (auto& c : src->components_)
@@ -343,20 +343,20 @@ GameObject* GameObject::Instantiate(const GameObject* source, GameObject* parent
   return Copy::Of(source, parent, source->name_ + "(Clone)");
 }
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* g = this; g; g = g->parent_)
+bool SceneObject::activeInHierarchy() const {
+  for (const SceneObject* g = this; g; g = g->parent_)
     if (!g->active_) return false;
   return true;
 }
 
-void GameObject::SetActive(bool on) {
+void SceneObject::SetActive(bool on) {
   if (active_ == on) return;
   bool wasActive = activeInHierarchy();
   active_ = on;
   if (wasActive != activeInHierarchy()) NotifyActive(!wasActive);
 }
 
-void GameObject::NotifyActive(bool becameActive) {
+void SceneObject::NotifyActive(bool becameActive) {
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
     if (becameActive) {
@@ -370,9 +370,9 @@ void GameObject::NotifyActive(bool becameActive) {
     if (children_[i]->active_) children_[i]->NotifyActive(becameActive);
 }
 
-void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
+void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   if (parent == parent_) return;
-  for (GameObject* p = parent; p; p = p->parent_)
+  for (SceneObject* p = parent; p; p = p->parent_)
     if (p == this) {
       log::Error("SetParent: an object cannot become a child of itself or of its children");
       return;
@@ -394,34 +394,34 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   if (wasActive != activeInHierarchy()) NotifyActive(!wasActive);
 }
 
-int GameObject::siblingIndex() const {
+int SceneObject::siblingIndex() const {
   auto& list = parent_ ? parent_->children_ : World::Get().roots;
   return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
 }
 
-void GameObject::SetSiblingIndex(int index) {
+void SceneObject::SetSiblingIndex(int index) {
   auto& list = parent_ ? parent_->children_ : World::Get().roots;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   size_t at = index < 0 ? 0 : std::min(static_cast<size_t>(index), list.size());
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
 }
 
-GameObject* GameObject::FindChild(std::string_view path) const {
-  const GameObject* at = this;
+SceneObject* SceneObject::FindChild(std::string_view path) const {
+  const SceneObject* at = this;
   while (!path.empty()) {
     size_t slash = path.find('/');
     std::string_view name = path.substr(0, slash);
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    auto it = std::find_if(at->children_.begin(), at->children_.end(), [&](GameObject* c) { return c->name_ == name; });
+    auto it = std::find_if(at->children_.begin(), at->children_.end(), [&](SceneObject* c) { return c->name_ == name; });
     if (it == at->children_.end()) return nullptr;
     at = *it;
   }
-  return const_cast<GameObject*>(at);
+  return const_cast<SceneObject*>(at);
 }
 
-Vector3 GameObject::lossyScale() const {
+Vector3 SceneObject::lossyScale() const {
   Vector3 s = transform_.localScale;
-  for (GameObject* p = parent_; p; p = p->parent_) {
+  for (SceneObject* p = parent_; p; p = p->parent_) {
     s.x *= p->transform_.localScale.x;
     s.y *= p->transform_.localScale.y;
     s.z *= p->transform_.localScale.z;
@@ -429,14 +429,14 @@ Vector3 GameObject::lossyScale() const {
   return s;
 }
 
-Vector3 GameObject::position() const {
+Vector3 SceneObject::position() const {
   if (!parent_) return transform_.localPosition;
   Vector3 pp = parent_->position(), ps = parent_->lossyScale();
   const Vector3& l = transform_.localPosition;
   return {pp.x + ps.x * l.x, pp.y + ps.y * l.y, pp.z + ps.z * l.z};
 }
 
-void GameObject::SetPosition(Vector3 world) {
+void SceneObject::SetPosition(Vector3 world) {
   if (!parent_) {
     transform_.localPosition = world;
     return;
@@ -446,30 +446,30 @@ void GameObject::SetPosition(Vector3 world) {
   transform_.localPosition = {div(world.x - pp.x, ps.x), div(world.y - pp.y, ps.y), div(world.z - pp.z, ps.z)};
 }
 
-Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   Component* c = component.get();
-  c->gameObject_ = this;
+  c->sceneObject_ = this;
   components_.push_back(std::move(component));
   World::Get().components.push_back(c);
   if (activeInHierarchy()) World::Wake(c);
   return c;
 }
 
-Component* GameObject::GetComponent(std::string_view typeName) const {
+Component* SceneObject::GetComponent(std::string_view typeName) const {
   if (typeName.empty()) return nullptr;  // unregistered types have no name to find them by
   for (auto& c : components_)
     if (!c->destroying_ && c->typeName() == typeName) return c.get();
   return nullptr;
 }
 
-Component* GameObject::GetComponentInChildrenByTypeName(std::string_view typeName) const {
+Component* SceneObject::GetComponentInChildrenByTypeName(std::string_view typeName) const {
   if (auto* c = GetComponent(typeName)) return c;
   for (auto* child : children_)
     if (auto* c = child->GetComponentInChildrenByTypeName(typeName)) return c;
   return nullptr;
 }
 
-Component* GameObject::FindObjectOfTypeName(std::string_view typeName) {
+Component* SceneObject::FindObjectOfTypeName(std::string_view typeName) {
   for (auto* root : Roots())
     if (auto* c = root->GetComponentInChildrenByTypeName(typeName)) return c;
   return nullptr;

@@ -1,9 +1,9 @@
 #pragma once
 // Scene objects and components.
 //
-// A GameObject has a name, its own active switch, a parent and children in sibling order, a simple
+// A SceneObject has a name, its own active switch, a parent and children in sibling order, a simple
 // transform (position and scale, no rotation: the host draws a 2D UI) and components. Components get
-// the usual lifecycle: Awake when added to an active object, OnEnable/OnDisable with the active
+// the usual lifecycle: Wake when added to an active object, OnEnable/OnDisable with the active
 // state, Start before their first Update, Update every frame, OnDestroy, and the application pause
 // notification. Destroy is deferred to the end of the frame; every handle to a destroyed object then
 // reads as null.
@@ -20,7 +20,7 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 
 namespace ui {
 enum class EventKind;
@@ -48,7 +48,7 @@ class Object {
 class Component : public Object {
  public:
   Component() : Object(ObjectKind::Component) {}
-  GameObject* gameObject() const { return gameObject_; }
+  SceneObject* sceneObject() const { return sceneObject_; }
   // The registered type name (what scene files use); empty for unregistered types. A component that
   // stands in for a script class answers with that class's name.
   virtual std::string_view typeName() const { return {}; }
@@ -62,19 +62,19 @@ class Component : public Object {
   void SetEnabled(bool on);
   bool isActiveAndEnabled() const;
 
-  RoutineHandle StartCoroutine(Routine routine) { return routines::Start(this, std::move(routine)); }
-  void StopCoroutine(RoutineHandle handle) { routines::Stop(handle); }
-  void StopAllCoroutines() { routines::StopAllOwnedBy(id()); }
+  RoutineHandle StartRoutine(Routine routine) { return routines::Start(this, std::move(routine)); }
+  void StopRoutine(RoutineHandle handle) { routines::Stop(handle); }
+  void StopAllRoutines() { routines::StopAllOwnedBy(id()); }
 
   // Scene files hand each component its settings object.
   virtual void Configure(const nlohmann::json& settings);
-  // The copy GameObject::Instantiate puts on the new object; see CloneableComponent.
+  // The copy SceneObject::Instantiate puts on the new object; see CloneableComponent.
   virtual std::unique_ptr<Component> Clone() const { return nullptr; }
   // Components with a lower order start first among those starting in the same frame.
   virtual int executionOrder() const { return 0; }
 
  protected:
-  virtual void Awake() {}
+  virtual void Wake() {}
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void Start() {}
@@ -86,9 +86,9 @@ class Component : public Object {
   Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend struct World;
-  GameObject* gameObject_ = nullptr;
+  SceneObject* sceneObject_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -108,23 +108,23 @@ struct Transform {
   Vector3 localScale{1, 1, 1};
 };
 
-class GameObject : public Object {
+class SceneObject : public Object {
  public:
   // Creates a root object of the active scene (or a child of `parent`).
-  static GameObject* Create(std::string name, GameObject* parent = nullptr);
+  static SceneObject* Create(std::string name, SceneObject* parent = nullptr);
   // Finds an active object by name anywhere in the loaded objects.
-  static GameObject* Find(std::string_view name);
+  static SceneObject* Find(std::string_view name);
   // Destroys at the end of the frame, so that code still running this frame (the rest of an update,
   // a listener walk) never meets a freed object; components or whole objects.
   static void Destroy(Object* object);
   // Destroys now, with OnDestroy; used by scene loads and tests.
   static void DestroyImmediate(Object* object);
   // Keeps a root object (its whole tree) across scene loads.
-  static void DontDestroyOnLoad(GameObject* object);
+  static void KeepAcrossScenes(SceneObject* object);
   // Copies an object with its children and components (components that can be cloned).
-  static GameObject* Instantiate(const GameObject* source, GameObject* parent = nullptr);
+  static SceneObject* Instantiate(const SceneObject* source, SceneObject* parent = nullptr);
   // Every live root object, in creation order.
-  static std::vector<GameObject*> Roots();
+  static std::vector<SceneObject*> Roots();
 
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
@@ -133,15 +133,15 @@ class GameObject : public Object {
   void SetActive(bool on);
   bool keptAcrossScenes() const;
 
-  GameObject* parent() const { return parent_; }
-  const std::vector<GameObject*>& children() const { return children_; }
+  SceneObject* parent() const { return parent_; }
+  const std::vector<SceneObject*>& children() const { return children_; }
   // Reparents; worldPositionStays keeps the world position (and world scale) unchanged.
-  void SetParent(GameObject* parent, bool worldPositionStays = true);
+  void SetParent(SceneObject* parent, bool worldPositionStays = true);
   int siblingIndex() const;
   // Moves among the siblings; an index at or past the end puts it last.
   void SetSiblingIndex(int index);
   // A child path of names separated by "/"; null when a name is not found.
-  GameObject* FindChild(std::string_view path) const;
+  SceneObject* FindChild(std::string_view path) const;
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -182,19 +182,19 @@ class GameObject : public Object {
   }
   static Component* FindObjectOfTypeName(std::string_view typeName);
 
-  ~GameObject() override;
+  ~SceneObject() override;
 
  private:
   friend struct World;
-  explicit GameObject(std::string name) : Object(ObjectKind::GameObject), name_(std::move(name)) {}
+  explicit SceneObject(std::string name) : Object(ObjectKind::SceneObject), name_(std::move(name)) {}
   void NotifyActive(bool becameActive);
 
   std::string name_;
   bool active_ = true;
   bool keep_ = false;
   bool destroying_ = false;
-  GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
+  SceneObject* parent_ = nullptr;
+  std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
   Transform transform_;
 };
@@ -215,8 +215,8 @@ template <class T>
 T* Ref<T>::get() const {
   if constexpr (std::is_same_v<T, Object>) {
     return Resolve(id_);
-  } else if constexpr (std::is_same_v<T, GameObject>) {
-    return static_cast<GameObject*>(Resolve(id_, ObjectKind::GameObject));
+  } else if constexpr (std::is_same_v<T, SceneObject>) {
+    return static_cast<SceneObject*>(Resolve(id_, ObjectKind::SceneObject));
   } else if constexpr (std::is_same_v<T, Component>) {
     return static_cast<Component*>(Resolve(id_, ObjectKind::Component));
   } else if constexpr (std::is_base_of_v<Component, T>) {

@@ -244,7 +244,7 @@ void AsyncOperationState::Complete() {
 
 void AsyncOperationState::AddWaiter(uint32_t slot) { waiters_.push_back(routines::CurrentHandle(slot)); }
 
-void WaitForSeconds::await_suspend(Routine::Handle h) const {
+void Wait::await_suspend(Routine::Handle h) const {
   routines::WaitUntilTime(h.promise().slot, Time::timeAsDouble() + seconds);
 }
 

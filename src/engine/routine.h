@@ -2,9 +2,9 @@
 // Frame routines: C++20 coroutines resumed by the frame loop on the main thread.
 //
 //   engine::Routine Blink(Text* t) {
-//     for (;;) { t->visible = !t->visible; co_await engine::WaitForSeconds{0.5f}; }
+//     for (;;) { t->visible = !t->visible; co_await engine::Wait{0.5f}; }
 //   }
-//   auto handle = component->StartCoroutine(Blink(text));   // first step runs here
+//   auto handle = component->StartRoutine(Blink(text));   // first step runs here
 //
 // A routine waits for the next frame, for seconds of game time, for another routine to end, for an
 // asynchronous operation, or until a condition holds. It stops when it returns, when stopped by its
@@ -127,10 +127,10 @@ struct NextFrame {
   void await_resume() const noexcept {}
 };
 
-// co_await WaitForSeconds{s}: resume on the first frame at least s seconds of game time later,
+// co_await Wait{s}: resume on the first frame at least s seconds of game time later,
 // and never in the frame the wait was made in, so even 0 seconds waits for the next frame. One
 // object may be awaited many times.
-struct WaitForSeconds {
+struct Wait {
   float seconds = 0;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const;

@@ -62,18 +62,18 @@ Vector3 ReadVector(const nlohmann::json& j, Vector3 fallback) {
   return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : fallback.z};
 }
 
-// Builds the tree first and wakes components afterwards, so Awake sees the whole scene.
+// Builds the tree first and wakes components afterwards, so Wake sees the whole scene.
 // `created` (top level only) gets the object as soon as it exists, so a failure further down can
 // take it away again.
-GameObject* Build(const nlohmann::json& node, GameObject* parent, std::vector<std::pair<GameObject*, std::unique_ptr<Component>>>& toAdd,
-                  std::vector<GameObject*>* created = nullptr) {
+SceneObject* Build(const nlohmann::json& node, SceneObject* parent, std::vector<std::pair<SceneObject*, std::unique_ptr<Component>>>& toAdd,
+                  std::vector<SceneObject*>* created = nullptr) {
   if (!node.is_object()) throw std::runtime_error("a scene object must be a JSON object");
-  auto* g = GameObject::Create(node.value("name", std::string("GameObject")), parent);
+  auto* g = SceneObject::Create(node.value("name", std::string("SceneObject")), parent);
   if (created) created->push_back(g);
   g->SetActive(node.value("active", true));
   if (node.contains("position")) g->transform().localPosition = ReadVector(node["position"], {});
   if (node.contains("scale")) g->transform().localScale = ReadVector(node["scale"], {1, 1, 1});
-  if (node.value("keep", false) && !parent) GameObject::DontDestroyOnLoad(g);
+  if (node.value("keep", false) && !parent) SceneObject::KeepAcrossScenes(g);
   for (auto& spec : node.value("components", nlohmann::json::array())) {
     std::string type = spec.value("type", std::string());
     auto c = components::Create(type);
@@ -87,14 +87,14 @@ GameObject* Build(const nlohmann::json& node, GameObject* parent, std::vector<st
 
 // Builds a parsed scene's objects; components wake once the whole tree is there. A tree that
 // fails half-way is taken down again, so a bad file leaves no fragments behind.
-std::vector<GameObject*> InstantiateDocument(const nlohmann::json& doc, GameObject* parent = nullptr) {
-  std::vector<std::pair<GameObject*, std::unique_ptr<Component>>> toAdd;
-  std::vector<GameObject*> built;
+std::vector<SceneObject*> InstantiateDocument(const nlohmann::json& doc, SceneObject* parent = nullptr) {
+  std::vector<std::pair<SceneObject*, std::unique_ptr<Component>>> toAdd;
+  std::vector<SceneObject*> built;
   try {
     for (auto& node : doc.value("objects", nlohmann::json::array())) Build(node, parent, toAdd, &built);
   } catch (const std::exception& e) {
     toAdd.clear();
-    for (auto* g : built) GameObject::DestroyImmediate(g);
+    for (auto* g : built) SceneObject::DestroyImmediate(g);
     throw std::runtime_error(e.what());
   }
   for (auto& [g, c] : toAdd) g->AddComponent(std::move(c));
@@ -137,7 +137,7 @@ void AddSource(Source source) { S().sources.push_back(std::move(source)); }
 const std::string& ActiveSceneName() { return S().active; }
 bool Exists(const std::string& name) { return FindText(name).has_value(); }
 
-std::vector<GameObject*> Instantiate(const std::string& sceneText, GameObject* parent) {
+std::vector<SceneObject*> Instantiate(const std::string& sceneText, SceneObject* parent) {
   nlohmann::json doc = nlohmann::json::parse(sceneText, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("scene text is not a JSON object");
   return InstantiateDocument(doc, parent);

@@ -55,7 +55,7 @@ bool Exists(const std::string& name);
 // Builds objects from scene text into the current world without replacing anything, as roots or
 // as children of `parent`; throws std::runtime_error with a clear message on a malformed scene
 // (then nothing of it stays). The built top-level objects, in the text's order.
-std::vector<GameObject*> Instantiate(const std::string& sceneText, GameObject* parent = nullptr);
+std::vector<SceneObject*> Instantiate(const std::string& sceneText, SceneObject* parent = nullptr);
 
 // Frame loop hooks.
 void ProcessPendingLoads();

@@ -8,7 +8,7 @@
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "engine/tween.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
@@ -16,12 +16,12 @@
 #include "ui/transform_utils.h"
 
 namespace tween = engine::tween;
-using engine::GameObject;
+using engine::SceneObject;
 
 Loading::Loading() : langDict(loading::BuildLangDict()) {}
 
-std::optional<std::vector<engine::Ref<GameObject>>>& Loading::destroyObjectList() {
-  static auto* list = new std::optional<std::vector<engine::Ref<GameObject>>>;
+std::optional<std::vector<engine::Ref<SceneObject>>>& Loading::destroyObjectList() {
+  static auto* list = new std::optional<std::vector<engine::Ref<SceneObject>>>;
   return *list;
 }
 
@@ -34,14 +34,14 @@ void Loading::SetBar(float size) {
 }
 
 void Loading::Start() {
-  GameObject* self = gameObject();
-  std::vector<engine::Ref<GameObject>> keep;
-  if (GameObject* canvasObject = self->parent()) {
+  SceneObject* self = sceneObject();
+  std::vector<engine::Ref<SceneObject>> keep;
+  if (SceneObject* canvasObject = self->parent()) {
     keep.emplace_back(canvasObject);
     if (auto* canvas = canvasObject->GetComponent<engine::ui::Canvas>(); canvas && canvas->worldCamera())
-      keep.emplace_back(canvas->worldCamera()->gameObject());
+      keep.emplace_back(canvas->worldCamera()->sceneObject());
   }
-  for (auto& object : keep) GameObject::DontDestroyOnLoad(object.get());
+  for (auto& object : keep) SceneObject::KeepAcrossScenes(object.get());
   destroyObjectList() = std::move(keep);
 
   InitLang();
@@ -49,7 +49,7 @@ void Loading::Start() {
   if (auto* background = TransformUtils::FindComponent<engine::ui::Image>(self, "Gg"))
     if (auto* screen = engine::ui::RectOf(self)) {
       engine::ui::Rect area = screen->rect();
-      TransformUtils::ScaleTo(background->gameObject(), area.width, area.height);
+      TransformUtils::ScaleTo(background->sceneObject(), area.width, area.height);
     }
 
   auto child = [self](const char* name) { return self->FindChild(name); };
@@ -95,7 +95,7 @@ engine::Routine Loading::Run() {
     tween::Kill(this);
     percent = 0.15f;
     tween::To([this] { return percent; }, [this](float v) { percent = v; }, 1.0f, DUR_MIN).SetEase(tween::Ease::InOutSine).SetId(this);
-    engine::WaitForSeconds wait{0.1f};
+    engine::Wait wait{0.1f};
     std::shared_ptr<ResAsyncResult> result = ResManager::LoadAbForGame();
     while (result->isLoading) {
       co_await wait;
@@ -131,17 +131,17 @@ engine::Routine Loading::ShowRetry() {
 }
 
 void Loading::SetRetryVisible(bool value) {
-  if (textError) textError->gameObject()->SetActive(value);
-  if (button) button->gameObject()->SetActive(value);
+  if (textError) textError->sceneObject()->SetActive(value);
+  if (button) button->sceneObject()->SetActive(value);
 }
 
 void Loading::ShowError(const std::string& message) {
   errorText_ = message;
   if (textError) {
     textError->text = message;
-    textError->gameObject()->SetActive(true);
+    textError->sceneObject()->SetActive(true);
   }
-  if (textTips) textTips->gameObject()->SetActive(false);
+  if (textTips) textTips->sceneObject()->SetActive(false);
 }
 
 void Loading::RemoveAudioListener() {
@@ -154,9 +154,9 @@ void Loading::ClearLoading() {
   auto& list = destroyObjectList();
   if (!list) return;
   for (auto& object : *list) {
-    engine::Ref<GameObject> doomed = object;
+    engine::Ref<SceneObject> doomed = object;
     CoroutineManager::SetTimeout(0.1f, Action::from([doomed] {
-                                   if (doomed) GameObject::Destroy(doomed.get());
+                                   if (doomed) SceneObject::Destroy(doomed.get());
                                  }));
   }
   list.reset();

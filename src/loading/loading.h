@@ -43,10 +43,10 @@ class Loading : public engine::Component {
   engine::Ref<engine::ui::Text> textTips;
   engine::Ref<engine::ui::Button> button;
   bool isClickRetry = false;
-  engine::Ref<engine::GameObject> circle;
+  engine::Ref<engine::SceneObject> circle;
   engine::Ref<engine::ui::Text> textPercent;
   float percent = 0;
-  static std::optional<std::vector<engine::Ref<engine::GameObject>>>& destroyObjectList();
+  static std::optional<std::vector<engine::Ref<engine::SceneObject>>>& destroyObjectList();
   engine::Ref<engine::ui::Scrollbar> scrollbar;
 
   std::string GetStr(int index) const { return loading::GetStr(langDict, lang, index); }

@@ -5,15 +5,15 @@
 
 namespace {
 
-void FixTexts(engine::GameObject& object) {
+void FixTexts(engine::SceneObject& object) {
   for (const auto& component : object.components())
     if (auto* text = dynamic_cast<engine::ui::Text*>(component.get())) text->text = platform::text_shaper::Fix(text->text);
-  for (engine::GameObject* child : object.children())
+  for (engine::SceneObject* child : object.children())
     if (child->activeSelf()) FixTexts(*child);
 }
 
 }  // namespace
 
 void PersianArabicFix::fix() {
-  if (engine::GameObject* object = gameObject()) FixTexts(*object);
+  if (engine::SceneObject* object = sceneObject()) FixTexts(*object);
 }

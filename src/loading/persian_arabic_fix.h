@@ -7,7 +7,7 @@
 #include "engine/object.h"
 
 namespace engine {
-class GameObject;
+class SceneObject;
 }
 
 class PersianArabicFix : public engine::CloneableComponent<PersianArabicFix> {

@@ -53,7 +53,7 @@ std::optional<TimeServer> ParseEntry(const std::string& entry, std::string& erro
 
 }  // namespace
 
-std::vector<TimeServer> DefaultTimeServers() { return {{"time.google.com", kNtpPort}, {"pool.ntp.org", kNtpPort}}; }
+std::vector<TimeServer> DefaultTimeServers() { return {{"0.pool.ntp.org", kNtpPort}, {"1.pool.ntp.org", kNtpPort}}; }
 
 std::optional<std::vector<TimeServer>> ParseTimeServers(const std::string& text, std::string& error) {
   std::vector<TimeServer> servers;

@@ -107,7 +107,7 @@ std::string BundleBodyFault(const DownloadItem& item) {
 
 std::string ArchiveFault(const void* data, size_t size) {
   std::string reason;
-  if (!engine::AssetBundle::CheckArchive(static_cast<const uint8_t*>(data), size, &reason)) return "the body is no bundle archive: " + reason;
+  if (!engine::Bundle::CheckArchive(static_cast<const uint8_t*>(data), size, &reason)) return "the body is no bundle archive: " + reason;
   return "";
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace engine {
-class AssetBundle;
+class Bundle;
 }
 
 struct ResItem {
@@ -17,7 +17,7 @@ struct ResItem {
   std::string abUrl;                         // server base URL + "/" + abFileName
   std::string abFile;                        // local path, package or data folder
   bool abFileExists = false;
-  engine::AssetBundle* loadedBundle = nullptr;  // set and cleared by the loading API
+  engine::Bundle* loadedBundle = nullptr;  // set and cleared by the loading API
   float downloadProgress = 0;
   bool isDownloadError = false;
 };

@@ -36,8 +36,8 @@ struct AsyncLoad {
 // Opens an entry's bundle. A downloaded bundle that does not open is removed and counts as absent,
 // so the next load downloads it again instead of failing on it for good; the package's bundles are
 // the app's own and stay.
-engine::AssetBundle* OpenBundle(ResItem& entry) {
-  engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(entry.abFile);
+engine::Bundle* OpenBundle(ResItem& entry) {
+  engine::Bundle* bundle = engine::Bundle::LoadFromFile(entry.abFile);
   if (bundle || !entry.abFileExists || entry.abFile != ResManager::GetPersistentPath(entry.abFileName)) return bundle;
   std::error_code ec;
   std::filesystem::remove(entry.abFile, ec);

@@ -16,7 +16,7 @@ struct PauseEntry {
 
 struct State {
   engine::Ref<CoroutineManager> instance;
-  engine::WaitForSeconds waitSecondTime;  // the one wait every pass of the one-second loop reuses
+  engine::Wait waitSecondTime;  // the one wait every pass of the one-second loop reuses
   // Deques: appending during a walk keeps the entry being called in place, so no copy is needed.
   std::deque<Action> secondTimerAcitonList;
   std::deque<PauseEntry> pauseHandlerList;
@@ -37,7 +37,7 @@ engine::Routine CallNextFrame(Action callback) {
 }
 
 engine::Routine CallAfter(float seconds, Action callback) {
-  co_await engine::WaitForSeconds{seconds};
+  co_await engine::Wait{seconds};
   engine::Contain("Timeout", callback);
 }
 
@@ -47,7 +47,7 @@ CoroutineManager* CoroutineManager::instance() { return S().instance.get(); }
 
 void CoroutineManager::Start() {
   S().instance = this;
-  S().waitSecondTime = engine::WaitForSeconds{1.0f};
+  S().waitSecondTime = engine::Wait{1.0f};
   AddCoroutine(SecondLoop());
 }
 
@@ -69,11 +69,11 @@ void CoroutineManager::TickPass() {
 engine::RoutineHandle CoroutineManager::AddCoroutine(engine::Routine routine) {
   CoroutineManager* m = instance();
   if (!m) return {};
-  return m->StartCoroutine(std::move(routine));
+  return m->StartRoutine(std::move(routine));
 }
 
 void CoroutineManager::RemoveCoroutine(engine::RoutineHandle handle) {
-  if (handle && instance()) instance()->StopCoroutine(handle);
+  if (handle && instance()) instance()->StopRoutine(handle);
 }
 
 bool CoroutineManager::HasSecondTimer(const Action& callback) {

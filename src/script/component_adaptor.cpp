@@ -39,10 +39,10 @@ const ScriptComponentAdaptor::Roles* ScriptComponentAdaptor::RolesOfScript() con
   auto [it, added] = cache->try_emplace(klass);
   if (added) {
     Roles& r = it->second;
-    r.awake = RoleThunk(klass, "Awake");
+    r.wake = RoleThunk(klass, "Wake");
     r.start = RoleThunk(klass, "Start");
     r.update = RoleThunk(klass, "Update");
-    r.fixedUpdate = RoleThunk(klass, "FixedUpdate");
+    r.fixedStep = RoleThunk(klass, "FixedStep");
     for (size_t i = 0; i < 7; ++i) {
       rt::Class* handler = domain_->HostClass(kPointerInterfaces[i][0]);
       if (!handler || !rt::IsAssignableTo(klass, handler)) continue;
@@ -61,8 +61,8 @@ void ScriptComponentAdaptor::Call(const void* thunk) {
   rt::ThrowIfException(exception);
 }
 
-void ScriptComponentAdaptor::Awake() {
-  if (const Roles* r = RolesOfScript()) Call(r->awake);
+void ScriptComponentAdaptor::Wake() {
+  if (const Roles* r = RolesOfScript()) Call(r->wake);
 }
 
 void ScriptComponentAdaptor::Start() {
@@ -73,11 +73,11 @@ void ScriptComponentAdaptor::Update() {
   const Roles* r = RolesOfScript();
   if (!r) return;
   // Fixed steps of game time come before the frame's own update, as many as have fallen due.
-  if (r->fixedUpdate) {
+  if (r->fixedStep) {
     fixedTime_ += engine::Time::deltaTime();
     while (fixedTime_ >= kFixedStep) {
       fixedTime_ -= kFixedStep;
-      Call(r->fixedUpdate);
+      Call(r->fixedStep);
     }
   }
   Call(r->update);

@@ -1,7 +1,7 @@
 #pragma once
 // The component adaptor: an engine component that stands in the scene for a script object whose
 // class derives from the host API's ScriptComponent. The engine's wake, start, per-frame and
-// fixed-step calls reach the script's Awake, Start, Update and FixedUpdate (each looked up by name
+// fixed-step calls reach the script's Wake, Start, Update and FixedStep (each looked up by name
 // once per script class), and a script that implements a pointer-handler interface of the host API
 // receives those pointer events.
 #include <array>
@@ -27,23 +27,23 @@ class ScriptComponentAdaptor : public engine::Component {
   void SetDomain(ScriptDomain* domain) { domain_ = domain; }
   const ScriptObject& script() const { return script_; }
   // The wake step once more, now that the script object is in place.
-  void Wake() { Awake(); }
+  void WakeScript() { Wake(); }
   // Exactly the pointer events whose handler interface the script class implements.
   bool handles(engine::ui::EventKind kind) const override;
   void OnPointerEvent(engine::ui::EventKind kind, engine::ui::PointerEventData& data) override;
 
  protected:
-  void Awake() override;
+  void Wake() override;
   void Start() override;
   void Update() override;
 
  private:
   // Entry points of one script class, looked up on first use.
   struct Roles {
-    const void* awake = nullptr;
+    const void* wake = nullptr;
     const void* start = nullptr;
     const void* update = nullptr;
-    const void* fixedUpdate = nullptr;
+    const void* fixedStep = nullptr;
     std::array<const void*, 7> pointer{};
   };
   const Roles* RolesOfScript() const;

@@ -1,5 +1,5 @@
 // The enumerator adaptor: a script IEnumerator runs as a frame routine. Yielding null waits a
-// frame, a WaitForSeconds waits that much game time, a nested IEnumerator runs to its end first, a
+// frame, a Wait waits that much game time, a nested IEnumerator runs to its end first, a
 // RoutineHandle waits for that routine; anything else waits a frame.
 #include "engine/routine.h"
 #include "script/binding.h"
@@ -40,7 +40,7 @@ engine::Routine Run(ScriptObject enumerator, engine::ObjectId owner) {
         wait = Wait::End;
       } else if (current) {
         rt::Class* klass = rt::ClassOf(current);
-        if (klass == domain.waitForSecondsClass()) {
+        if (klass == domain.waitClass()) {
           wait = Wait::Seconds;
           seconds = domain.WaitSeconds(current);
         } else if (klass == domain.routineHandleClass()) {
@@ -57,7 +57,7 @@ engine::Routine Run(ScriptObject enumerator, engine::ObjectId owner) {
         domain.DisposeEnumerator(enumerator.get());
         co_return;
       case Wait::Frame: co_await engine::NextFrame{}; break;
-      case Wait::Seconds: co_await engine::WaitForSeconds{seconds}; break;
+      case Wait::Seconds: co_await engine::Wait{seconds}; break;
       case Wait::Routine: co_await other; break;
       case Wait::Nested: co_await Run(std::move(nested), owner); break;
     }

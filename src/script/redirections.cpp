@@ -7,8 +7,8 @@ namespace script {
 
 namespace {
 
-engine::GameObject* SceneObjectOf(const RedirectionFrame& frame) {
-  auto* object = dynamic_cast<engine::GameObject*>(ResolveHandle(frame.domain->HandleOf(frame.target)));
+engine::SceneObject* SceneObjectOf(const RedirectionFrame& frame) {
+  auto* object = dynamic_cast<engine::SceneObject*>(ResolveHandle(frame.domain->HandleOf(frame.target)));
   if (!object) throw NullReferenceError("the scene object is null or has been destroyed");
   return object;
 }
@@ -16,7 +16,7 @@ engine::GameObject* SceneObjectOf(const RedirectionFrame& frame) {
 }  // namespace
 
 ScriptRef AddComponentRedirection(const RedirectionFrame& frame) {
-  engine::GameObject* object = SceneObjectOf(frame);
+  engine::SceneObject* object = SceneObjectOf(frame);
   rt::Class* type = frame.typeArgument;
   ScriptDomain& domain = *frame.domain;
   if (domain.IsHostClass(type)) {
@@ -32,17 +32,17 @@ ScriptRef AddComponentRedirection(const RedirectionFrame& frame) {
     throw std::invalid_argument("the script type " + rt::FullName(type) + " does not derive from ScriptComponent");
   ScriptRef script = rt::New(type);
   // An active object wakes the new component at once; it holds no script object yet, so that
-  // wake does nothing and the script's Awake runs below, once.
+  // wake does nothing and the script's Wake runs below, once.
   auto* component = object->AddComponent<ScriptComponentAdaptor>();
   component->SetScript(ScriptObject(script));
   component->SetDomain(&domain);
   domain.SetHandle(script, component->id());
-  component->Wake();
+  component->WakeScript();
   return script;
 }
 
 ScriptRef GetComponentRedirection(const RedirectionFrame& frame) {
-  engine::GameObject* object = SceneObjectOf(frame);
+  engine::SceneObject* object = SceneObjectOf(frame);
   rt::Class* type = frame.typeArgument;
   ScriptDomain& domain = *frame.domain;
   if (domain.IsHostClass(type)) {
@@ -62,10 +62,10 @@ ScriptRef GetComponentRedirection(const RedirectionFrame& frame) {
 
 ScriptRef RedirectGeneric(ScriptRef target, const std::string& method, ScriptRef typeArgument) {
   ScriptDomain& domain = ActiveDomain();
-  Redirection redirection = domain.FindRedirection("GameObject." + method);
-  if (!redirection) throw NotSupportedError("GameObject." + method + " is not redirected in this script domain");
+  Redirection redirection = domain.FindRedirection("SceneObject." + method);
+  if (!redirection) throw NotSupportedError("SceneObject." + method + " is not redirected in this script domain");
   rt::Class* type = rt::ClassOfTypeObject(typeArgument);
-  if (!type) throw std::invalid_argument("GameObject." + method + " needs a type argument");
+  if (!type) throw std::invalid_argument("SceneObject." + method + " needs a type argument");
   return redirection({&domain, target, type});
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The add-component and get-component redirections: the generic GameObject.AddComponent<T> and
+// The add-component and get-component redirections: the generic SceneObject.AddComponent<T> and
 // GetComponent<T> of the host API reach these host functions, which understand script types.
 #include <string>
 
@@ -11,7 +11,7 @@ ScriptRef AddComponentRedirection(const RedirectionFrame& frame);
 ScriptRef GetComponentRedirection(const RedirectionFrame& frame);
 
 // What the host API's generic methods call: the redirection registered for `method`
-// ("AddComponent`1") of GameObject, with the receiver and the type argument.
+// ("AddComponent`1") of SceneObject, with the receiver and the type argument.
 ScriptRef RedirectGeneric(ScriptRef target, const std::string& method, ScriptRef typeArgument);
 
 }  // namespace script

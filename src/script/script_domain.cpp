@@ -53,7 +53,7 @@ ScriptDomain::ScriptDomain(const std::string& name) {
   hostObjectClass_ = Need(hostApi_, "HostObject");
   handleField_ = NeedField(hostObjectClass_, "handle");
   scriptComponentClass_ = Need(hostApi_, "ScriptComponent");
-  waitClass_ = Need(hostApi_, "WaitForSeconds");
+  waitClass_ = Need(hostApi_, "Wait");
   waitSecondsField_ = NeedField(waitClass_, "seconds");
   routineHandleClass_ = Need(hostApi_, "RoutineHandle");
   routineValueField_ = NeedField(routineHandleClass_, "value");
@@ -300,7 +300,7 @@ ScriptRef PointerEventToScript(const engine::ui::PointerEventData& data) {
   rt::SetField(object, rt::FindField(klass, "scrollDelta"), &data.scrollDelta);
   rt::SetField(object, rt::FindField(klass, "button"), &data.button);
   rt::SetField(object, rt::FindField(klass, "clickCount"), &data.clickCount);
-  ScriptRef press = ToScript(data.pointerPress.get(), "GameObject");
+  ScriptRef press = ToScript(data.pointerPress.get(), "SceneObject");
   rt::SetField(object, rt::FindField(klass, "pointerPress"), press);
   return object;
 }

@@ -93,7 +93,7 @@ class ScriptDomain {
   // Classes the host looks at often.
   rt::Class* enumeratorClass() const { return enumeratorClass_; }
   rt::Class* scriptComponentClass() const { return scriptComponentClass_; }
-  rt::Class* waitForSecondsClass() const { return waitClass_; }
+  rt::Class* waitClass() const { return waitClass_; }
   rt::Class* routineHandleClass() const { return routineHandleClass_; }
   float WaitSeconds(ScriptRef wait) const;
   uint64_t RoutineHandleValue(ScriptRef handle) const;

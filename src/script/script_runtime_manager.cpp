@@ -26,7 +26,7 @@ std::optional<std::vector<uint8_t>> PackagePublicKey() {
   return key;
 }
 
-void CheckSignature(const std::vector<uint8_t>& assembly, engine::AssetBundle* bundle) {
+void CheckSignature(const std::vector<uint8_t>& assembly, engine::Bundle* bundle) {
   auto key = PackagePublicKey();
   if (!key) {
     engine::log::Warning("The script assembly is unverified: the package holds no script key");
@@ -52,7 +52,7 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   const std::string assetName = item->resFileNameList.front();
 
   // 3. and 4. The bundle, opened directly (not through the loading API), and the asset.
-  engine::AssetBundle* bundle = engine::AssetBundle::LoadFromFile(item->abFile);
+  engine::Bundle* bundle = engine::Bundle::LoadFromFile(item->abFile);
   if (!bundle) throw ScriptStartError("the script bundle " + item->abFile + " cannot be opened");
   engine::Asset* asset = bundle->LoadAsset<engine::TextAsset>(assetName);
 
@@ -168,11 +168,11 @@ void ScriptRuntimeManager::RegisterValueTypeBinder(script::ScriptDomain& domain)
 }
 
 void ScriptRuntimeManager::RegisterRedirection() {
-  for (const auto& [name, genericArguments] : scriptDomain->PublicMethods("GameObject")) {
+  for (const auto& [name, genericArguments] : scriptDomain->PublicMethods("SceneObject")) {
     if (genericArguments != 1) continue;
     if (name == "AddComponent")
-      scriptDomain->RegisterRedirection("GameObject.AddComponent`1", &script::AddComponentRedirection);
+      scriptDomain->RegisterRedirection("SceneObject.AddComponent`1", &script::AddComponentRedirection);
     else if (name == "GetComponent")
-      scriptDomain->RegisterRedirection("GameObject.GetComponent`1", &script::GetComponentRedirection);
+      scriptDomain->RegisterRedirection("SceneObject.GetComponent`1", &script::GetComponentRedirection);
   }
 }

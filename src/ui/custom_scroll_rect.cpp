@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-void CustomScrollRect::Awake() {
-  engine::ui::ScrollView::Awake();
+void CustomScrollRect::Wake() {
+  engine::ui::ScrollView::Wake();
   m_Parent = nullptr;
-  for (engine::GameObject* at = gameObject()->parent(); at; at = at->parent())
+  for (engine::SceneObject* at = sceneObject()->parent(); at; at = at->parent())
     if (auto* enclosing = at->GetComponent<CustomScrollRect>()) {
       m_Parent = enclosing;
       break;
@@ -19,7 +19,7 @@ bool CustomScrollRect::PassedToParent(engine::ui::EventKind kind, engine::ui::Po
   if (!parent || m_BeginDragDirection == m_Direction) return false;
   // Every handler of the kind on the enclosing object, its own overrides included, so a drag can
   // climb several levels of nesting.
-  engine::ui::events::Execute(parent->gameObject(), kind, data);
+  engine::ui::events::Execute(parent->sceneObject(), kind, data);
   return true;
 }
 

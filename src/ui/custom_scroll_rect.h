@@ -22,7 +22,7 @@ class CustomScrollRect : public engine::CloneableComponent<CustomScrollRect, eng
   void OnScroll(engine::ui::PointerEventData& data) override;
 
  protected:
-  void Awake() override;
+  void Wake() override;
 
  private:
   // True when this event belongs to the enclosing view, which then has been given it.

@@ -71,8 +71,8 @@ void UIEventListener::InvokeActionList(std::vector<PointerAction>& list, engine:
   }
   if (!isAllowThrough) return;
 
-  for (engine::GameObject* below : engine::ui::events::RaycastAll(data.position)) {
-    if (below == gameObject()) continue;
+  for (engine::SceneObject* below : engine::ui::events::RaycastAll(data.position)) {
+    if (below == sceneObject()) continue;
     if (engine::ui::events::Execute(below, kind, data)) return;
   }
 }

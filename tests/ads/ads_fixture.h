@@ -32,7 +32,7 @@ class AdsTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     clock->SetFrameTime(kFrame);
-    boot = engine::GameObject::Create("Boot");
+    boot = engine::SceneObject::Create("Boot");
     host = boot->AddComponent<CoroutineManager>();
     Frames(1);
     ASSERT_EQ(CoroutineManager::instance(), host);
@@ -87,7 +87,7 @@ class AdsTest : public EngineTest {
   }
   static platform::ads::sim::ScreenState Screen() { return platform::ads::desktop::network().screen(); }
 
-  engine::GameObject* boot = nullptr;
+  engine::SceneObject* boot = nullptr;
   CoroutineManager* host = nullptr;
 };
 

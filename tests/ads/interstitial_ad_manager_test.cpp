@@ -51,11 +51,11 @@ TEST_P(InterstitialPaid, ACloseAlwaysFinishesTheFrameAfterOnCloseEvent) {
   EXPECT_EQ(resultFrames[0], closeFrame + 1);
   EXPECT_EQ(shows, 1);
   EXPECT_EQ(AppOpenAdManager::preventTimes, 1);
-  EXPECT_EQ(Logged("I LoadedInterstitialAd OnUserEarnedReward"), paid);
+  EXPECT_EQ(Logged("I InterstitialAd OnUserEarnedReward"), paid);
   EXPECT_EQ(Count("RewardReceived Interstitial " + kId), paid ? 1u : 0u);
   EXPECT_EQ(Count("Show Interstitial " + kId), 1u);
-  EXPECT_TRUE(Logged("I LoadedInterstitialAd OnAdOpening"));
-  EXPECT_TRUE(Logged("I LoadedInterstitialAd OnAdClosed"));
+  EXPECT_TRUE(Logged("I InterstitialAd OnAdOpening"));
+  EXPECT_TRUE(Logged("I InterstitialAd OnAdClosed"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InterstitialPaid, ::testing::Bool());
@@ -105,7 +105,7 @@ TEST_F(InterstitialAds, AShowFailureIsAnErrorAndRetriesAfterFortyFiveSeconds) {
   Frames(3);
   EXPECT_EQ(results, std::vector<R>{R::ERROR});
   EXPECT_EQ(AppOpenAdManager::preventTimes, -1);
-  EXPECT_TRUE(Logged("W LoadedInterstitialAd OnAdFailedToShow: Ad not ready"));
+  EXPECT_TRUE(Logged("W InterstitialAd OnAdFailedToShow: Ad not ready"));
   EXPECT_EQ(Count("FailedShow Interstitial " + kId), 1u);
   EXPECT_EQ(Count("design AdFailedToLoad:Interstitial:admob"), 1u);
   // The loaded ad's top-up (2 s) fails and retries after 45 s; so does the show failure's retry.

@@ -56,7 +56,7 @@ TEST_F(MobAds, ASecondInitAfterStartUpLogsReplacesTheHostAndStartsNothing) {
   Settle();
   ASSERT_TRUE(MobAdsManager::initialized());
   size_t lines = Events().size();
-  auto* other = engine::GameObject::Create("Other")->AddComponent<CoroutineManager>();
+  auto* other = engine::SceneObject::Create("Other")->AddComponent<CoroutineManager>();
   MobAdsManager::Init(other);
   Settle();
   EXPECT_EQ(LogCount("I MobAdsManager.Init"), 2u);

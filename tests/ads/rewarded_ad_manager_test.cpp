@@ -51,7 +51,7 @@ TEST_F(RewardedAds, PoolFillsToTwoOneLoadAtATimeTwoSecondsApart) {
   EXPECT_EQ(Count(kRequest), 1u);  // the first request is made inside Init
   Settle();
   EXPECT_EQ(RewardedAdManager::pooledCount(), 1u);
-  EXPECT_TRUE(Logged("I LoadedRewardedAd OnAdLoaded"));
+  EXPECT_TRUE(Logged("I RewardedAd OnAdLoaded"));
   RunFor(1.5);
   EXPECT_EQ(Count(kRequest), 1u);
   RunFor(1.0);
@@ -113,12 +113,12 @@ TEST_P(RewardedPaid, ResultComesTheFrameAfterTheCloseAfterOnCloseEvent) {
   Frames(3);
   EXPECT_EQ(shows, 1);
   EXPECT_EQ(AppOpenAdManager::preventTimes, 1);
-  EXPECT_TRUE(Logged("I LoadedRewardedAd OnAdOpening"));
+  EXPECT_TRUE(Logged("I RewardedAd OnAdOpening"));
   RunFor(1.5);
   ASSERT_EQ(results, std::vector<R>{expected});
   EXPECT_EQ(resultFrames[0], closeFrame + 1);
   EXPECT_EQ(AppOpenAdManager::preventTimes, 1);  // a close does not lower it
-  EXPECT_EQ(Logged("I LoadedRewardedAd OnUserEarnedReward"), paid);
+  EXPECT_EQ(Logged("I RewardedAd OnUserEarnedReward"), paid);
   EXPECT_EQ(Count("RewardReceived RewardedVideo " + kId), paid ? 1u : 0u);
   EXPECT_FALSE(RewardedAdManager::isPlaying());
   EXPECT_FALSE(RewardedAdManager::earnedReward());
@@ -149,7 +149,7 @@ TEST_F(RewardedAds, AShowFailureIsAnErrorAndLowersPreventTimesBelowZero) {
   Frames(3);
   EXPECT_EQ(results, std::vector<R>{R::ERROR});
   EXPECT_EQ(AppOpenAdManager::preventTimes, -1);
-  EXPECT_TRUE(Logged("W LoadedRewardedAd OnAdFailedToShow: Internal error showing the ad"));
+  EXPECT_TRUE(Logged("W RewardedAd OnAdFailedToShow: Internal error showing the ad"));
   EXPECT_EQ(Count("FailedShow RewardedVideo " + kId), 1u);
   EXPECT_EQ(Count("design AdFailedToLoad:RewardedVideo:admob"), 1u);
   EXPECT_FALSE(RewardedAdManager::isPlaying());
@@ -164,7 +164,7 @@ TEST_F(RewardedAds, AShowFailureIsAnErrorAndLowersPreventTimesBelowZero) {
 TEST_F(RewardedAds, AFailedLoadIsRetriedAMinuteLaterWithoutAnalytics) {
   Start(R"({"rewarded": {"fillRate": 0}})");
   Settle();
-  EXPECT_TRUE(Logged("W LoadedRewardedAd OnAdFailedToLoad: No fill."));
+  EXPECT_TRUE(Logged("W RewardedAd OnAdFailedToLoad: No fill."));
   EXPECT_EQ(Events(), std::vector<std::string>{kRequest});
   RunFor(59);
   EXPECT_EQ(Count(kRequest), 1u);

@@ -121,7 +121,7 @@ TEST_F(SampleGame, ColdStartShowsTheGameInsteadOfTheLoadingScreenAndScriptedTaps
   ASSERT_NE(second, std::string::npos) << log;
   EXPECT_NE(log.find("Sort puzzle: level 1 started", second), std::string::npos) << "picked in the level picker\n" << log;
   // Going on to level 2 opened an interstitial; headless it did not hold up the taps that followed.
-  EXPECT_NE(log.find("LoadedInterstitialAd OnAdOpening"), std::string::npos) << log;
+  EXPECT_NE(log.find("InterstitialAd OnAdOpening"), std::string::npos) << log;
   EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
   EXPECT_EQ(log.find("unverified"), std::string::npos) << log;
   EXPECT_EQ(BundleRequests(0), 6);  // every level-1 bundle of the manifest, once

@@ -21,7 +21,7 @@ class SlowLink : public test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     site = test::MakeTempDir("gh-slow-site");
-    engine::GameObject::Create("Boot")->AddComponent<CoroutineManager>();
+    engine::SceneObject::Create("Boot")->AddComponent<CoroutineManager>();
     Frames(1);
     ResManager::Init();
   }

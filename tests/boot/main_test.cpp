@@ -23,11 +23,11 @@ TEST_F(BootTest, StartSceneGuardLoadsTheStartSceneOnlyWhenAnotherIsActive) {
   ASSERT_TRUE(engine::scenes::LoadScene("Other"));
   Main::Initialize();
   EXPECT_EQ(engine::scenes::ActiveSceneName(), "LoadingScene");
-  EXPECT_EQ(engine::GameObject::Find("stranger"), nullptr);
+  EXPECT_EQ(engine::SceneObject::Find("stranger"), nullptr);
 
-  engine::GameObject* boot = engine::GameObject::Find("Boot");
+  engine::SceneObject* boot = engine::SceneObject::Find("Boot");
   Main::Initialize();  // already in the start scene: nothing is loaded again
-  EXPECT_EQ(engine::GameObject::Find("Boot"), boot);
+  EXPECT_EQ(engine::SceneObject::Find("Boot"), boot);
 }
 
 TEST_F(BootTest, RandomSeedComesFromTheLocalTime) {
@@ -44,7 +44,7 @@ TEST_P(BgmVolume, StoredSettingGivesTheVolume) {
   auto [stored, volume] = GetParam();
   if (stored) engine::Settings::SetInt("SETTING_BGMUSIC", *stored);
   Boot();
-  auto* bgm = engine::GameObject::Find("BgmAudioSource");
+  auto* bgm = engine::SceneObject::Find("BgmAudioSource");
   ASSERT_NE(bgm, nullptr);
   EXPECT_FLOAT_EQ(bgm->GetComponent<engine::AudioSource>()->volume, volume);
   EXPECT_TRUE(bgm->keptAcrossScenes());
@@ -63,7 +63,7 @@ TEST_F(BootTest, InitStartsTheAdsWithTheBootObjectsSchedulerAfterAnalytics) {
   EXPECT_LT(ads, IndexOf(lines, "I Social SDK: initialised"));
   EXPECT_TRUE(platform::analytics::IsInitialized());
   ASSERT_NE(MobAdsManager::routineHost(), nullptr);
-  EXPECT_EQ(MobAdsManager::routineHost(), engine::GameObject::Find("Boot")->GetComponent<CoroutineManager>());
+  EXPECT_EQ(MobAdsManager::routineHost(), engine::SceneObject::Find("Boot")->GetComponent<CoroutineManager>());
 }
 
 TEST_F(BootTest, StartSequenceRunsInOrder) {
@@ -94,7 +94,7 @@ TEST_F(BootTest, StartSequenceRunsInOrder) {
   EXPECT_EQ(events[2]["fields"]["eventId"], "EnterProgress:Loading");
 
   EXPECT_EQ(engine::Application::targetFrameRate(), 60);
-  EXPECT_TRUE(engine::GameObject::Find("AnalyticsSettings")->keptAcrossScenes());
+  EXPECT_TRUE(engine::SceneObject::Find("AnalyticsSettings")->keptAcrossScenes());
 }
 
 TEST_F(BootTest, StartSequenceStartsTheNetworkClockOnTheDeviceTime) {
@@ -132,11 +132,11 @@ TEST_F(BootTest, WithoutServersTheDirectStartReportsTheMissingGameAndTheSchedule
   Frames(3);  // "http.dat" is read through the HTTP client
   auto lines = engine::log::Captured();
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](auto& l) { return l.starts_with("E No game to start") && l.find("MainManager.Init") != std::string::npos; }));
-  auto* loading = engine::GameObject::FindObjectOfType<Loading>();
+  auto* loading = engine::SceneObject::FindObjectOfType<Loading>();
   ASSERT_NE(loading, nullptr);
   EXPECT_NE(loading->errorText().find("MainManager.Init"), std::string::npos);
 
-  engine::GameObject* boot = engine::GameObject::Find("Boot");
+  engine::SceneObject* boot = engine::SceneObject::Find("Boot");
   EXPECT_EQ(boot->GetComponent<Main>(), nullptr);  // removed itself at the end of the frame
   EXPECT_NE(boot->GetComponent<CoroutineManager>(), nullptr);
   EXPECT_TRUE(boot->keptAcrossScenes());
@@ -153,7 +153,7 @@ TEST_F(BootTest, DirectStartCallsTheCompiledInEntry) {
   Boot();
   Frames(3);
   EXPECT_EQ(called, 1);
-  EXPECT_EQ(engine::GameObject::Find("Boot")->GetComponent<Main>(), nullptr);
+  EXPECT_EQ(engine::SceneObject::Find("Boot")->GetComponent<Main>(), nullptr);
 }
 
 }  // namespace

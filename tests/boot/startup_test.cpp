@@ -15,7 +15,7 @@
 #include "engine/time.h"
 #include "engine/ui/events.h"
 #include "engine/ui/pointer_input.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "loading/loading.h"
 #include "platform/files.h"
 #include "res/res_manager.h"
@@ -110,7 +110,7 @@ class StartupTest : public test::BootTest {
     for (auto& u : urls) text += u + "\n";
     test::WriteFile(packageDir + "/http.dat", text);
   }
-  Main* main() { return engine::GameObject::Find("Boot")->GetComponent<Main>(); }
+  Main* main() { return engine::SceneObject::Find("Boot")->GetComponent<Main>(); }
   // Steps frames (with a little real time for the servers) until `done` or the frame budget is spent.
   bool RunUntil(const std::function<bool()>& done, int maxFrames = 2000) {
     for (int i = 0; i < maxFrames; ++i) {
@@ -125,12 +125,12 @@ class StartupTest : public test::BootTest {
     return m && m->stage() == 4;
   }
   bool RetryShown() {
-    auto* screen = engine::GameObject::FindObjectOfType<Loading>();
-    return screen && screen->button && screen->button->gameObject()->activeSelf();
+    auto* screen = engine::SceneObject::FindObjectOfType<Loading>();
+    return screen && screen->button && screen->button->sceneObject()->activeSelf();
   }
   void PressRetry() {
-    auto* screen = engine::GameObject::FindObjectOfType<Loading>();
-    engine::ui::input::Click(engine::ui::RectOf(screen->button->gameObject())->worldRect().center());
+    auto* screen = engine::SceneObject::FindObjectOfType<Loading>();
+    engine::ui::input::Click(engine::ui::RectOf(screen->button->sceneObject())->worldRect().center());
   }
 
   // The start scene without one of its objects (and that object's children).
@@ -430,9 +430,9 @@ TEST_F(StartupTest, AMissingPackageVersionFileStopsWithAClearError) {
   Boot();
   ASSERT_TRUE(RunUntil([&] { return main()->failed(); }, 200));
   EXPECT_EQ(main()->stage(), 1);
-  auto* screen = engine::GameObject::FindObjectOfType<Loading>();
+  auto* screen = engine::SceneObject::FindObjectOfType<Loading>();
   EXPECT_NE(screen->errorText().find("manifest_version.dat"), std::string::npos);
-  EXPECT_TRUE(screen->textError->gameObject()->activeSelf());
+  EXPECT_TRUE(screen->textError->sceneObject()->activeSelf());
   Frames(10);
   EXPECT_NE(main(), nullptr);  // the boot controller stays, holding the start-up there
 }
@@ -445,7 +445,7 @@ TEST_F(StartupTest, ARefusedManifestStopsInTheCatalogueStage) {
   Boot();
   ASSERT_TRUE(RunUntil([&] { return main()->failed(); }));
   EXPECT_EQ(main()->stage(), 3);
-  EXPECT_NE(engine::GameObject::FindObjectOfType<Loading>()->errorText().find("cannot be read"), std::string::npos);
+  EXPECT_NE(engine::SceneObject::FindObjectOfType<Loading>()->errorText().find("cannot be read"), std::string::npos);
 }
 
 TEST_F(StartupTest, AScriptAssemblyThatCannotLoadStopsInTheScriptStageWithTheReasonOnScreen) {
@@ -455,7 +455,7 @@ TEST_F(StartupTest, AScriptAssemblyThatCannotLoadStopsInTheScriptStageWithTheRea
   Boot();
   ASSERT_TRUE(RunUntil([&] { return main() && main()->failed(); }));
   EXPECT_EQ(main()->stage(), 4);
-  auto* screen = engine::GameObject::FindObjectOfType<Loading>();
+  auto* screen = engine::SceneObject::FindObjectOfType<Loading>();
   EXPECT_NE(screen->errorText().find("The game cannot start: the script assembly cannot be loaded"), std::string::npos)
       << screen->errorText();
   bool logged = false;
@@ -474,11 +474,11 @@ TEST_F(StartupTest, TheScriptStageCallsTheStartupFunctionAndTheBootControllerRem
   ContentServer& server = AddServer();
   WriteServerList({server.Url()});
   Boot();
-  ASSERT_TRUE(RunUntil([&] { return engine::GameObject::Find("Boot")->GetComponent<Main>() == nullptr; }));
+  ASSERT_TRUE(RunUntil([&] { return engine::SceneObject::Find("Boot")->GetComponent<Main>() == nullptr; }));
   bool ran = false;
   for (const auto& line : engine::log::Captured()) ran |= line == "I MainManager.Init ran";
   EXPECT_TRUE(ran);
-  EXPECT_NE(engine::GameObject::Find("Boot")->GetComponent<CoroutineManager>(), nullptr);
+  EXPECT_NE(engine::SceneObject::Find("Boot")->GetComponent<CoroutineManager>(), nullptr);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/events.h"
 #include "engine/ui/pointer_input.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "platform/desktop/review_desktop.h"
 #include "sched/coroutine_manager.h"
 #include "support/engine_fixture.h"
@@ -28,7 +28,7 @@ class GameReviewManagerTest : public test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    engine::GameObject::Create("Boot")->AddComponent<CoroutineManager>();
+    engine::SceneObject::Create("Boot")->AddComponent<CoroutineManager>();
     Frames(1);
   }
   // The review lines of the log, in order.
@@ -92,20 +92,20 @@ TEST_F(GameReviewManagerTest, TheRatingDialogWaitsForTheMouseAndCloses) {
   platform::review::desktop::SetShowDialog(true);
   GameReviewManager::Show(Action::bind(&errors, &ErrorCounter::OnError));
   Frames(10);
-  engine::GameObject* dialog = engine::GameObject::Find("ReviewDialog");
+  engine::SceneObject* dialog = engine::SceneObject::Find("ReviewDialog");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(ReviewLog().size(), 1u);  // still waiting for the player
 
   // A click beside the buttons hits only the backdrop and leaves the dialog up.
   engine::ui::input::Click({20, 20});
   Frames(2);
-  ASSERT_NE(engine::GameObject::Find("ReviewDialog"), nullptr);
+  ASSERT_NE(engine::SceneObject::Find("ReviewDialog"), nullptr);
 
-  engine::GameObject* notNow = dialog->FindChild("Panel/NotNow");
+  engine::SceneObject* notNow = dialog->FindChild("Panel/NotNow");
   ASSERT_NE(notNow, nullptr);
   engine::ui::input::Click(engine::ui::RectOf(notNow)->worldRect().center());
   Frames(2);
-  EXPECT_EQ(engine::GameObject::Find("ReviewDialog"), nullptr);
+  EXPECT_EQ(engine::SceneObject::Find("ReviewDialog"), nullptr);
   EXPECT_EQ(ReviewLog().back(), "I OpenAndroidReview End!");
   EXPECT_EQ(errors.calls, 0);
 }
@@ -114,7 +114,7 @@ TEST_F(GameReviewManagerTest, ADialogDestroyedByOthersStillEndsTheRun) {
   platform::review::desktop::SetShowDialog(true);
   GameReviewManager::Show(nullptr);
   Frames(10);
-  engine::GameObject::DestroyImmediate(engine::GameObject::Find("ReviewDialog"));
+  engine::SceneObject::DestroyImmediate(engine::SceneObject::Find("ReviewDialog"));
   Frames(2);
   EXPECT_EQ(ReviewLog().back(), "I OpenAndroidReview End!");
 }

@@ -8,7 +8,7 @@
 #include "support/engine_fixture.h"
 
 using engine::Asset;
-using engine::AssetBundle;
+using engine::Bundle;
 
 namespace {
 
@@ -42,13 +42,13 @@ TEST_F(AssetsTest, OpensGoodBundlesAndRefusesBrokenFilesWithoutCrashing) {
   for (const Case& c : cases) {
     std::string path = BundlePath("case.ab");
     test::WriteFile(path, c.bytes);
-    AssetBundle* bundle = AssetBundle::LoadFromFile(path);
+    Bundle* bundle = Bundle::LoadFromFile(path);
     EXPECT_EQ(bundle != nullptr, c.opens) << c.what;
     if (bundle) bundle->Unload(true);
   }
-  EXPECT_EQ(AssetBundle::LoadFromFile(BundlePath("missing.ab")), nullptr);
-  EXPECT_EQ(AssetBundle::LoadFromFile(dataDir), nullptr);
-  EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
+  EXPECT_EQ(Bundle::LoadFromFile(BundlePath("missing.ab")), nullptr);
+  EXPECT_EQ(Bundle::LoadFromFile(dataDir), nullptr);
+  EXPECT_TRUE(Bundle::AllOpen().empty());
 }
 
 TEST_F(AssetsTest, DamagedEntryDataGivesNoAsset) {
@@ -59,14 +59,14 @@ TEST_F(AssetsTest, DamagedEntryDataGivesNoAsset) {
   ASSERT_NE(at, std::string::npos);
   for (size_t i = at + 20; i < at + 40 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
   test::WriteFile(BundlePath("damaged.ab"), bytes);
-  AssetBundle* bundle = AssetBundle::LoadFromFile(BundlePath("damaged.ab"));
+  Bundle* bundle = Bundle::LoadFromFile(BundlePath("damaged.ab"));
   ASSERT_NE(bundle, nullptr);  // the directory is intact; only the entry is refused
   EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>("Assets/Resources/text/long.txt"), nullptr);
   bundle->Unload(true);
 }
 
 TEST_F(AssetsTest, LoadsTypedAssetsOnceAndByFullName) {
-  AssetBundle* bundle = AssetBundle::LoadFromFile(MakeGoodBundle());
+  Bundle* bundle = Bundle::LoadFromFile(MakeGoodBundle());
   ASSERT_NE(bundle, nullptr);
   Asset* dll = bundle->LoadAsset<engine::TextAsset>("Assets/Resources/dll.bytes");
   ASSERT_NE(dll, nullptr);
@@ -90,12 +90,12 @@ TEST_F(AssetsTest, LoadsTypedAssetsOnceAndByFullName) {
 }
 
 TEST_F(AssetsTest, UnloadKeepsOrDestroysWhatWasLoaded) {
-  AssetBundle* first = AssetBundle::LoadFromFile(MakeGoodBundle("a.ab"));
-  AssetBundle* second = AssetBundle::LoadFromFile(MakeGoodBundle("b.ab"));
+  Bundle* first = Bundle::LoadFromFile(MakeGoodBundle("a.ab"));
+  Bundle* second = Bundle::LoadFromFile(MakeGoodBundle("b.ab"));
   ASSERT_TRUE(first && second);
   engine::Ref<Asset> kept = first->LoadAsset<engine::TextAsset>("Assets/Resources/dll.bytes");
   engine::Ref<Asset> destroyed = second->LoadAsset<engine::TextAsset>("Assets/Resources/dll.bytes");
-  engine::Ref<AssetBundle> firstRef = first;
+  engine::Ref<Bundle> firstRef = first;
   ASSERT_TRUE(kept && destroyed);
 
   first->Unload(false);
@@ -104,10 +104,10 @@ TEST_F(AssetsTest, UnloadKeepsOrDestroysWhatWasLoaded) {
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->bytes().size(), 9u);
   EXPECT_TRUE(destroyed == nullptr);
-  EXPECT_TRUE(AssetBundle::GetAllLoadedAssetBundles().empty());
+  EXPECT_TRUE(Bundle::AllOpen().empty());
 
   // Reopening gives a fresh bundle with fresh assets.
-  AssetBundle* again = AssetBundle::LoadFromFile(BundlePath("b.ab"));
+  Bundle* again = Bundle::LoadFromFile(BundlePath("b.ab"));
   ASSERT_NE(again, nullptr);
   EXPECT_NE(again->LoadAsset<engine::TextAsset>("Assets/Resources/dll.bytes"), nullptr);
   again->Unload(true);
@@ -115,11 +115,11 @@ TEST_F(AssetsTest, UnloadKeepsOrDestroysWhatWasLoaded) {
 
 TEST_F(AssetsTest, ScenesOfOpenBundlesLoadByResourceName) {
   EXPECT_FALSE(engine::scenes::Exists("Resources/levels/one"));
-  AssetBundle* bundle = AssetBundle::LoadFromFile(MakeGoodBundle());
+  Bundle* bundle = Bundle::LoadFromFile(MakeGoodBundle());
   ASSERT_NE(bundle, nullptr);
   ASSERT_TRUE(engine::scenes::LoadScene("Resources/levels/one"));
   EXPECT_EQ(engine::scenes::ActiveSceneName(), "Resources/levels/one");
-  EXPECT_NE(engine::GameObject::Find("FromBundle"), nullptr);
+  EXPECT_NE(engine::SceneObject::Find("FromBundle"), nullptr);
   EXPECT_FALSE(engine::scenes::Exists("Resources/levels/two"));
   bundle->Unload(true);
   EXPECT_FALSE(engine::scenes::Exists("Resources/levels/one"));
@@ -144,7 +144,7 @@ TEST_F(AssetsTest, BuiltInResourcesAreFoundByPathWithoutExtension) {
   EXPECT_EQ(engine::resources::Load<engine::TextAsset>(packageDir + "/secret"), nullptr);
 
   ASSERT_TRUE(engine::scenes::LoadScene("Resources/levels/b"));
-  EXPECT_NE(engine::GameObject::Find("BuiltIn"), nullptr);
+  EXPECT_NE(engine::SceneObject::Find("BuiltIn"), nullptr);
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ TEST_F(FrameLoopTest, PhasesRunInTheirFixedOrderWhateverTheRegistrationOrder) {
     std::vector<std::string>* trace = nullptr;
     void Update() override { trace->push_back("component update"); }
   };
-  GameObject::Create("u")->AddComponent<Updater>()->trace = &trace;
-  auto* owner = GameObject::Create("r")->AddComponent<Component>();
-  owner->StartCoroutine([](std::vector<std::string>& trace) -> Routine {
+  SceneObject::Create("u")->AddComponent<Updater>()->trace = &trace;
+  auto* owner = SceneObject::Create("r")->AddComponent<Component>();
+  owner->StartRoutine([](std::vector<std::string>& trace) -> Routine {
     for (;;) {
       co_await NextFrame{};
       trace.push_back("routine");
@@ -98,14 +98,14 @@ TEST_F(FrameLoopTest, AFailingOnDisableIsContainedOnEveryPath) {
     std::string_view typeName() const override { return "Fragile"; }
     void OnDisable() override { throw std::runtime_error("disable broke"); }
   };
-  auto* g = GameObject::Create("g");
+  auto* g = SceneObject::Create("g");
   auto* c = g->AddComponent<Fragile>();
   Frames(1);
   c->SetEnabled(false);  // by the component's own switch
   c->SetEnabled(true);
   g->SetActive(false);  // by its object
   g->SetActive(true);
-  GameObject::Destroy(g);  // by destruction
+  SceneObject::Destroy(g);  // by destruction
   Frames(1);
   int reported = 0;
   for (const auto& line : log::Captured()) reported += line == "E OnDisable of Fragile failed: disable broke";

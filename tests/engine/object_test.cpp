@@ -15,7 +15,7 @@ struct Probe : Component {
   void Say(const std::string& what) {
     if (trace) trace->push_back(tag + ":" + what);
   }
-  void Awake() override { Say("awake"); }
+  void Wake() override { Say("wake"); }
   void OnEnable() override { Say("enable"); }
   void OnDisable() override { Say("disable"); }
   void Start() override { Say("start"); }
@@ -31,7 +31,7 @@ struct Early : Probe {
 class ObjectTest : public test::EngineTest {
  protected:
   template <class T = Probe>
-  T* Add(GameObject* g, const std::string& tag) {
+  T* Add(SceneObject* g, const std::string& tag) {
     auto p = std::make_unique<T>();
     p->trace = &trace;
     p->tag = tag;
@@ -41,20 +41,20 @@ class ObjectTest : public test::EngineTest {
 };
 
 TEST_F(ObjectTest, LifecycleRunsInEngineOrder) {
-  auto* g = GameObject::Create("g");
+  auto* g = SceneObject::Create("g");
   Add(g, "a");
-  EXPECT_EQ(trace, (std::vector<std::string>{"a:awake", "a:enable"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"a:wake", "a:enable"}));
   Frames(2);
-  EXPECT_EQ(trace, (std::vector<std::string>{"a:awake", "a:enable", "a:start", "a:update", "a:update"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"a:wake", "a:enable", "a:start", "a:update", "a:update"}));
   trace.clear();
   FrameLoop::SendApplicationPause(true);
-  GameObject::Destroy(g);
+  SceneObject::Destroy(g);
   Frames(1);
   EXPECT_EQ(trace, (std::vector<std::string>{"a:pause", "a:update", "a:disable", "a:destroy"}));
 }
 
 TEST_F(ObjectTest, LowerExecutionOrderStartsFirst) {
-  auto* g = GameObject::Create("g");
+  auto* g = SceneObject::Create("g");
   Add(g, "late");
   Add<Early>(g, "early");
   trace.clear();
@@ -64,8 +64,8 @@ TEST_F(ObjectTest, LowerExecutionOrderStartsFirst) {
 }
 
 TEST_F(ObjectTest, InactiveObjectsWakeWhenSwitchedOnAndHierarchyDecidesActivity) {
-  auto* parent = GameObject::Create("parent");
-  auto* child = GameObject::Create("child", parent);
+  auto* parent = SceneObject::Create("parent");
+  auto* child = SceneObject::Create("child", parent);
   parent->SetActive(false);
   Add(child, "c");
   EXPECT_TRUE(trace.empty());
@@ -75,27 +75,27 @@ TEST_F(ObjectTest, InactiveObjectsWakeWhenSwitchedOnAndHierarchyDecidesActivity)
   EXPECT_TRUE(trace.empty());
   parent->SetActive(true);
   Frames(1);
-  EXPECT_EQ(trace, (std::vector<std::string>{"c:awake", "c:enable", "c:start", "c:update"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"c:wake", "c:enable", "c:start", "c:update"}));
   trace.clear();
   parent->SetActive(true);  // same value: no notification
   EXPECT_TRUE(trace.empty());
 }
 
 TEST_F(ObjectTest, DestroyedObjectsReadAsNullThroughHandles) {
-  auto* g = GameObject::Create("g");
+  auto* g = SceneObject::Create("g");
   auto* c = Add(g, "c");
-  Ref<GameObject> rg(g);
+  Ref<SceneObject> rg(g);
   Ref<Probe> rc(c);
-  GameObject::Destroy(g);
+  SceneObject::Destroy(g);
   EXPECT_TRUE(rg);
   Frames(1);
   EXPECT_FALSE(rg);
   EXPECT_TRUE(rc == nullptr);
-  EXPECT_EQ(GameObject::Find("g"), nullptr);
+  EXPECT_EQ(SceneObject::Find("g"), nullptr);
   // A new object in the same slot is not reachable through the old handle.
-  auto* g2 = GameObject::Create("g2");
+  auto* g2 = SceneObject::Create("g2");
   EXPECT_EQ(rg.get(), nullptr);
-  EXPECT_EQ(Ref<GameObject>(g2).get(), g2);
+  EXPECT_EQ(Ref<SceneObject>(g2).get(), g2);
 }
 
 struct Named : Component {
@@ -105,14 +105,14 @@ struct Named : Component {
 // Handles that come back from a script carry only the slot's index and generation: the slot's kind
 // decides what they may be read as.
 TEST_F(ObjectTest, AHandleOfTheWrongKindReadsAsNull) {
-  auto* g = GameObject::Create("Holder");
+  auto* g = SceneObject::Create("Holder");
   auto* probe = Add(g, "p");
   auto* named = g->AddComponent<Named>();
   const ObjectId objectId = g->id(), probeId = probe->id(), namedId = named->id();
 
   struct Case {
     const char* what;
-    bool asGameObject, asComponent, asProbe, asNamed;
+    bool asSceneObject, asComponent, asProbe, asNamed;
     ObjectId id;
   };
   const Case cases[] = {
@@ -126,12 +126,12 @@ TEST_F(ObjectTest, AHandleOfTheWrongKindReadsAsNull) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(as(c.id, static_cast<GameObject*>(nullptr)), c.asGameObject);
+    EXPECT_EQ(as(c.id, static_cast<SceneObject*>(nullptr)), c.asSceneObject);
     EXPECT_EQ(as(c.id, static_cast<Component*>(nullptr)), c.asComponent);
     EXPECT_EQ(as(c.id, static_cast<Probe*>(nullptr)), c.asProbe);
     EXPECT_EQ(as(c.id, static_cast<Named*>(nullptr)), c.asNamed);
   }
-  EXPECT_EQ(KindOf(objectId), ObjectKind::GameObject);
+  EXPECT_EQ(KindOf(objectId), ObjectKind::SceneObject);
   EXPECT_EQ(KindOf(namedId), ObjectKind::Component);
   EXPECT_EQ(ResolveComponent(namedId, "Named"), named);
   EXPECT_EQ(ResolveComponent(namedId, "Other"), nullptr);
@@ -139,19 +139,19 @@ TEST_F(ObjectTest, AHandleOfTheWrongKindReadsAsNull) {
   EXPECT_EQ(Resolve(objectId, ObjectKind::Component), nullptr);
 
   // A slot reused by another kind of object does not revive an old handle of the first kind.
-  GameObject::DestroyImmediate(g);
+  SceneObject::DestroyImmediate(g);
   EXPECT_EQ(KindOf(objectId), ObjectKind::Other);
   EXPECT_EQ(Resolve(namedId, ObjectKind::Component), nullptr);
 }
 
 TEST_F(ObjectTest, TreeFindSiblingsAndTransforms) {
-  auto* root = GameObject::Create("root");
-  auto* a = GameObject::Create("a", root);
-  auto* b = GameObject::Create("b", root);
-  auto* leaf = GameObject::Create("leaf", b);
+  auto* root = SceneObject::Create("root");
+  auto* a = SceneObject::Create("a", root);
+  auto* b = SceneObject::Create("b", root);
+  auto* leaf = SceneObject::Create("leaf", b);
   EXPECT_EQ(root->FindChild("b/leaf"), leaf);
   EXPECT_EQ(root->FindChild("b/none"), nullptr);
-  EXPECT_EQ(GameObject::Find("leaf"), leaf);
+  EXPECT_EQ(SceneObject::Find("leaf"), leaf);
   b->SetSiblingIndex(0);
   EXPECT_EQ(root->children()[0], b);
   a->SetSiblingIndex(99);
@@ -172,12 +172,12 @@ TEST_F(ObjectTest, SceneLoadReplacesObjectsButKeepsTheKeptOnes) {
   test::WriteFile(packageDir + "/scenes/Two.json", R"({"objects":[{"name":"fresh","children":[{"name":"kid","active":false}]}]})");
   ASSERT_TRUE(scenes::LoadScene("One"));
   EXPECT_EQ(scenes::ActiveSceneName(), "One");
-  GameObject::DontDestroyOnLoad(GameObject::Find("kept"));
+  SceneObject::KeepAcrossScenes(SceneObject::Find("kept"));
   ASSERT_TRUE(scenes::LoadScene("Two"));
-  EXPECT_NE(GameObject::Find("kept"), nullptr);
-  EXPECT_EQ(GameObject::Find("gone"), nullptr);
-  ASSERT_NE(GameObject::Find("fresh"), nullptr);
-  EXPECT_FALSE(GameObject::Find("fresh")->FindChild("kid")->activeSelf());
+  EXPECT_NE(SceneObject::Find("kept"), nullptr);
+  EXPECT_EQ(SceneObject::Find("gone"), nullptr);
+  ASSERT_NE(SceneObject::Find("fresh"), nullptr);
+  EXPECT_FALSE(SceneObject::Find("fresh")->FindChild("kid")->activeSelf());
   EXPECT_FALSE(scenes::LoadScene("Missing"));
   EXPECT_EQ(scenes::ActiveSceneName(), "Two");
 }
@@ -209,7 +209,7 @@ TEST_F(ObjectTest, ABrokenSceneIsRefusedAtOnceInsideAFrameToo) {
     scenes::ProcessPendingLoads();
     scenes::ProcessPendingLoads();
     EXPECT_EQ(scenes::ActiveSceneName(), "Good");
-    EXPECT_NE(GameObject::Find("good"), nullptr);
+    EXPECT_NE(SceneObject::Find("good"), nullptr);
   }
 }
 
@@ -221,7 +221,7 @@ TEST_F(ObjectTest, ASceneNameCannotLeaveTheScenesFolder) {
     EXPECT_FALSE(scenes::Exists(name)) << name;
     EXPECT_FALSE(scenes::LoadScene(name)) << name;
   }
-  EXPECT_EQ(GameObject::Find("outside"), nullptr);
+  EXPECT_EQ(SceneObject::Find("outside"), nullptr);
   EXPECT_TRUE(scenes::LoadScene("menu/Main"));
 }
 
@@ -231,15 +231,15 @@ TEST_F(ObjectTest, AsyncSceneLoadCompletesOnALaterFrame) {
   scenes::LoadScene("A");
   AsyncOperation op;
   struct Loader : Component {};
-  auto* loader = GameObject::Create("loader")->AddComponent<Loader>();
-  GameObject::DontDestroyOnLoad(loader->gameObject());
+  auto* loader = SceneObject::Create("loader")->AddComponent<Loader>();
+  SceneObject::KeepAcrossScenes(loader->sceneObject());
   bool done = false;
   auto r = [](AsyncOperation& op, bool& done) -> Routine {
     op = scenes::LoadSceneAsync("B");
     co_await op;
     done = true;
   };
-  loader->StartCoroutine(r(op, done));
+  loader->StartRoutine(r(op, done));
   EXPECT_FALSE(op->isDone());
   EXPECT_EQ(scenes::ActiveSceneName(), "A");
   Frames(1);

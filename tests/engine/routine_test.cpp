@@ -16,7 +16,7 @@ class RoutineTest : public test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    owner = GameObject::Create("owner")->AddComponent<Component>();
+    owner = SceneObject::Create("owner")->AddComponent<Component>();
   }
   Component* owner = nullptr;
   std::vector<std::string> trace;
@@ -31,7 +31,7 @@ Routine Steps(std::vector<std::string>& trace, int n) {
 }
 
 TEST_F(RoutineTest, FirstStepRunsInsideStartThenOneStepPerFrame) {
-  RoutineHandle h = owner->StartCoroutine(Steps(trace, 2));
+  RoutineHandle h = owner->StartRoutine(Steps(trace, 2));
   EXPECT_EQ(trace, (std::vector<std::string>{"step0"}));
   EXPECT_TRUE(routines::IsRunning(h));
   Frames(1);
@@ -43,13 +43,13 @@ TEST_F(RoutineTest, FirstStepRunsInsideStartThenOneStepPerFrame) {
   EXPECT_EQ(trace.size(), 3u);
 }
 
-TEST_F(RoutineTest, WaitForSecondsCountsGameTimeAndFollowsTheTimeScale) {
+TEST_F(RoutineTest, WaitCountsGameTimeAndFollowsTheTimeScale) {
   int fired = 0;
   auto wait = [](int& fired, float s) -> Routine {
-    co_await WaitForSeconds{s};
+    co_await Wait{s};
     ++fired;
   };
-  owner->StartCoroutine(wait(fired, 0.5f));
+  owner->StartRoutine(wait(fired, 0.5f));
   clock->SetFrameTime(0.1);
   Frames(4);
   EXPECT_EQ(fired, 0);
@@ -57,7 +57,7 @@ TEST_F(RoutineTest, WaitForSecondsCountsGameTimeAndFollowsTheTimeScale) {
   EXPECT_EQ(fired, 1);
 
   Time::SetTimeScale(0.5f);
-  owner->StartCoroutine(wait(fired, 0.5f));
+  owner->StartRoutine(wait(fired, 0.5f));
   Frames(9);
   EXPECT_EQ(fired, 1);
   Frames(1);
@@ -67,17 +67,17 @@ TEST_F(RoutineTest, WaitForSecondsCountsGameTimeAndFollowsTheTimeScale) {
 TEST_F(RoutineTest, ZeroSecondWaitStillWaitsForALaterFrame) {
   int fired = 0;
   auto wait = [](int& fired) -> Routine {
-    co_await WaitForSeconds{0};
+    co_await Wait{0};
     ++fired;
   };
-  owner->StartCoroutine(wait(fired));
+  owner->StartRoutine(wait(fired));
   EXPECT_EQ(fired, 0);
   Frames(1);
   EXPECT_EQ(fired, 1);
 }
 
 TEST_F(RoutineTest, StopByHandleAndStaleHandlesAreHarmless) {
-  RoutineHandle h = owner->StartCoroutine(Steps(trace, 10));
+  RoutineHandle h = owner->StartRoutine(Steps(trace, 10));
   Frames(1);
   routines::Stop(h);
   Frames(3);
@@ -85,7 +85,7 @@ TEST_F(RoutineTest, StopByHandleAndStaleHandlesAreHarmless) {
   routines::Stop(h);  // already stopped
   routines::Stop({});
   // The freed slot is reused; the old handle must not reach the new routine.
-  RoutineHandle h2 = owner->StartCoroutine(Steps(trace, 10));
+  RoutineHandle h2 = owner->StartRoutine(Steps(trace, 10));
   routines::Stop(h);
   EXPECT_TRUE(routines::IsRunning(h2));
 }
@@ -99,7 +99,7 @@ TEST_F(RoutineTest, RoutineMayStopItself) {
     co_await NextFrame{};
     trace.push_back("never");
   };
-  self = owner->StartCoroutine(r(self, trace));
+  self = owner->StartRoutine(r(self, trace));
   Frames(3);
   EXPECT_EQ(trace, (std::vector<std::string>{"rest of the step runs"}));
   EXPECT_FALSE(routines::IsRunning(self));
@@ -111,7 +111,7 @@ TEST_F(RoutineTest, NestedRoutineIsAwaitedAndResumesTheParentInTheSameFrame) {
     co_await Steps(trace, 2);
     trace.push_back("parent resumed at frame " + std::to_string(Time::frameCount()));
   };
-  owner->StartCoroutine(parent(trace));
+  owner->StartRoutine(parent(trace));
   EXPECT_EQ(trace, (std::vector<std::string>{"parent start", "step0"}));
   Frames(2);
   EXPECT_EQ(trace.back(), "parent resumed at frame 2");
@@ -123,7 +123,7 @@ TEST_F(RoutineTest, NestedRoutineThatEndsInItsFirstStepDoesNotSuspendTheParent) 
     co_await quick();
     trace.push_back("after");
   };
-  owner->StartCoroutine(parent(trace));
+  owner->StartRoutine(parent(trace));
   EXPECT_EQ(trace, (std::vector<std::string>{"after"}));
 }
 
@@ -141,7 +141,7 @@ Routine Nest(std::vector<std::string>& trace, int depth) {
 
 TEST_F(RoutineTest, StoppingARoutineStopsTheNestedRoutinesItAwaits) {
   size_t before = routines::RunningCount();
-  RoutineHandle outer = owner->StartCoroutine(Nest(trace, 2));
+  RoutineHandle outer = owner->StartRoutine(Nest(trace, 2));
   EXPECT_EQ(routines::RunningCount(), before + 3);
   Frames(2);
   EXPECT_EQ(trace.back(), "leaf step2");
@@ -166,7 +166,7 @@ TEST_F(RoutineTest, ANestedRoutineThatStopsItsParentEndsAfterItsStep) {
     trace.push_back("parent never resumes");
   };
   size_t before = routines::RunningCount();
-  parentHandle = owner->StartCoroutine(parent(parentHandle, trace));
+  parentHandle = owner->StartRoutine(parent(parentHandle, trace));
   Frames(3);
   EXPECT_EQ(trace, (std::vector<std::string>{"child finishes its step"}));
   EXPECT_EQ(routines::RunningCount(), before);
@@ -174,9 +174,9 @@ TEST_F(RoutineTest, ANestedRoutineThatStopsItsParentEndsAfterItsStep) {
 
 TEST_F(RoutineTest, StoppingAWaiterLeavesARoutineStartedOnItsOwnRunning) {
   // A routine awaited by handle has its own owner and handle; only nested routines belong to the waiter.
-  RoutineHandle independent = owner->StartCoroutine(Steps(trace, 100));
+  RoutineHandle independent = owner->StartRoutine(Steps(trace, 100));
   auto waiter = [](RoutineHandle other) -> Routine { co_await other; };
-  RoutineHandle w = owner->StartCoroutine(waiter(independent));
+  RoutineHandle w = owner->StartRoutine(waiter(independent));
   routines::Stop(w);
   Frames(1);
   EXPECT_TRUE(routines::IsRunning(independent));
@@ -189,11 +189,11 @@ TEST_F(RoutineTest, ZeroSecondWaitStartedFromUpdateWaitsForTheNextFrame) {
     void Update() override {
       if (started) return;
       started = true;
-      StartCoroutine([](std::vector<int>& frames) -> Routine {
+      StartRoutine([](std::vector<int>& frames) -> Routine {
         frames.push_back(Time::frameCount());
-        co_await WaitForSeconds{0};
+        co_await Wait{0};
         frames.push_back(Time::frameCount());
-        co_await WaitForSeconds{0};
+        co_await Wait{0};
         frames.push_back(Time::frameCount());
         co_await NextFrame{};
         frames.push_back(Time::frameCount());
@@ -201,7 +201,7 @@ TEST_F(RoutineTest, ZeroSecondWaitStartedFromUpdateWaitsForTheNextFrame) {
     }
   };
   std::vector<int> frames;
-  GameObject::Create("starter")->AddComponent<Starter>()->frames = &frames;
+  SceneObject::Create("starter")->AddComponent<Starter>()->frames = &frames;
   Frames(6);
   ASSERT_EQ(frames.size(), 4u);
   EXPECT_EQ(frames[1], frames[0] + 1);
@@ -216,24 +216,24 @@ TEST_F(RoutineTest, WaitUntilFromUpdateIsFirstCheckedNextFrame) {
     void Update() override {
       if (started) return;
       started = true;
-      StartCoroutine([](int& checks) -> Routine {
+      StartRoutine([](int& checks) -> Routine {
         co_await WaitUntil{[&checks] { return ++checks > 1; }};
       }(*checks));
     }
   };
   int checks = 0;
-  GameObject::Create("starter")->AddComponent<Starter>()->checks = &checks;
+  SceneObject::Create("starter")->AddComponent<Starter>()->checks = &checks;
   Frames(1);
   EXPECT_EQ(checks, 1);  // the check made when it began waiting
 }
 
 TEST_F(RoutineTest, WaitingForAStoppedRoutineResumes) {
-  RoutineHandle child = owner->StartCoroutine(Steps(trace, 100));
+  RoutineHandle child = owner->StartRoutine(Steps(trace, 100));
   auto waiter = [](RoutineHandle child, std::vector<std::string>& trace) -> Routine {
     co_await child;
     trace.push_back("child ended");
   };
-  owner->StartCoroutine(waiter(child, trace));
+  owner->StartRoutine(waiter(child, trace));
   Frames(2);
   routines::Stop(child);
   Frames(1);
@@ -246,7 +246,7 @@ TEST_F(RoutineTest, AsyncOperationWakesItsWaiters) {
     co_await op;
     trace.push_back("done");
   };
-  owner->StartCoroutine(waiter(op, trace));
+  owner->StartRoutine(waiter(op, trace));
   Frames(3);
   EXPECT_TRUE(trace.empty());
   op->Complete();
@@ -255,12 +255,12 @@ TEST_F(RoutineTest, AsyncOperationWakesItsWaiters) {
 }
 
 TEST_F(RoutineTest, DestroyingTheOwnerOrItsObjectStopsItsRoutines) {
-  auto* other = GameObject::Create("other");
+  auto* other = SceneObject::Create("other");
   auto* c = other->AddComponent<Component>();
-  RoutineHandle a = owner->StartCoroutine(Steps(trace, 100));
-  RoutineHandle b = c->StartCoroutine(Steps(trace, 100));
-  GameObject::Destroy(owner);
-  GameObject::Destroy(other);
+  RoutineHandle a = owner->StartRoutine(Steps(trace, 100));
+  RoutineHandle b = c->StartRoutine(Steps(trace, 100));
+  SceneObject::Destroy(owner);
+  SceneObject::Destroy(other);
   EXPECT_TRUE(routines::IsRunning(a));  // destroy happens at the end of the frame
   Frames(1);
   EXPECT_FALSE(routines::IsRunning(a));
@@ -273,8 +273,8 @@ TEST_F(RoutineTest, AnErrorEndsOnlyThatRoutineAndIsLogged) {
     co_await NextFrame{};
     throw std::runtime_error("boom");
   };
-  RoutineHandle bad = owner->StartCoroutine(failing());
-  RoutineHandle good = owner->StartCoroutine(Steps(trace, 5));
+  RoutineHandle bad = owner->StartRoutine(failing());
+  RoutineHandle good = owner->StartRoutine(Steps(trace, 5));
   Frames(1);
   EXPECT_FALSE(routines::IsRunning(bad));
   EXPECT_TRUE(routines::IsRunning(good));
@@ -288,7 +288,7 @@ TEST_F(RoutineTest, WaitUntilIsPolledEachFrame) {
     co_await WaitUntil{[&flag] { return flag; }};
     trace.push_back("flag seen");
   };
-  owner->StartCoroutine(r(flag, trace));
+  owner->StartRoutine(r(flag, trace));
   Frames(2);
   EXPECT_TRUE(trace.empty());
   flag = true;
@@ -307,20 +307,20 @@ struct StartsInUpdate : engine::Component {
   void Update() override {
     if (started) return;
     started = true;
-    StartCoroutine(Steps(*trace, 1));
+    StartRoutine(Steps(*trace, 1));
   }
 };
 }  // namespace
 
 TEST_F(RoutineTest, NextFrameAskedBeforeTheRoutinePassWaitsForTheNextFrame) {
-  engine::MainThread::Post([this] { owner->StartCoroutine(Steps(trace, 1)); });
+  engine::MainThread::Post([this] { owner->StartRoutine(Steps(trace, 1)); });
   Frames(1);
   EXPECT_EQ(trace, (std::vector<std::string>{"step0"}));  // not resumed in the frame it asked in
   Frames(1);
   EXPECT_EQ(trace, (std::vector<std::string>{"step0", "end"}));
 
   std::vector<std::string> fromUpdate;
-  auto* c = owner->gameObject()->AddComponent<StartsInUpdate>();
+  auto* c = owner->sceneObject()->AddComponent<StartsInUpdate>();
   c->trace = &fromUpdate;
   Frames(1);
   EXPECT_EQ(fromUpdate, (std::vector<std::string>{"step0"}));

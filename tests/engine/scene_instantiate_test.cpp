@@ -17,7 +17,7 @@ class SceneInstantiate : public test::EngineTest {
 };
 
 TEST_F(SceneInstantiate, BuildsUnderTheParentAndGivesTheTopLevelObjectsInOrder) {
-  auto* parent = engine::GameObject::Create("Parent");
+  auto* parent = engine::SceneObject::Create("Parent");
   auto built = engine::scenes::Instantiate(
       R"({"objects":[{"name":"A","children":[{"name":"A1","components":[{"type":"Text","text":"x"}]}]},{"name":"B"}]})", parent);
   ASSERT_EQ(built.size(), 2u);
@@ -27,19 +27,19 @@ TEST_F(SceneInstantiate, BuildsUnderTheParentAndGivesTheTopLevelObjectsInOrder) 
   ASSERT_EQ(parent->children().size(), 2u);
   ASSERT_NE(built[0]->FindChild("A1"), nullptr);
   EXPECT_EQ(built[0]->FindChild("A1")->GetComponent<engine::ui::Text>()->text, "x");
-  EXPECT_EQ(engine::GameObject::Roots().size(), 1u);
+  EXPECT_EQ(engine::SceneObject::Roots().size(), 1u);
 }
 
 TEST_F(SceneInstantiate, AFailureHalfWayLeavesNothingOfTheTextBehind) {
-  auto* parent = engine::GameObject::Create("Parent");
-  size_t roots = engine::GameObject::Roots().size();
+  auto* parent = engine::SceneObject::Create("Parent");
+  size_t roots = engine::SceneObject::Roots().size();
   EXPECT_THROW(engine::scenes::Instantiate(R"({"objects":[{"name":"Fine"},{"name":"Half","children":[{"name":"Odd","components":[{"type":"Nope"}]}]}]})",
                                            parent),
                std::runtime_error);
   EXPECT_TRUE(parent->children().empty());
   EXPECT_THROW(engine::scenes::Instantiate(R"({"objects":[{"name":"Root","children":[{"name":"X","components":[{"type":"Nope"}]}]}]})"),
                std::runtime_error);
-  EXPECT_EQ(engine::GameObject::Roots().size(), roots);
+  EXPECT_EQ(engine::SceneObject::Roots().size(), roots);
 }
 
 }  // namespace

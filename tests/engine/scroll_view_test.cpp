@@ -6,11 +6,11 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_input.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;
-using ui::RectTransform;
+using ui::LayoutNode;
 namespace input = ui::input;
 
 namespace {
@@ -22,16 +22,16 @@ class ScrollViewTest : public test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ui::SetScreenSize({200, 100});
-    auto* root = GameObject::Create("Canvas");
-    root->AddComponent<RectTransform>();
+    auto* root = SceneObject::Create("Canvas");
+    root->AddComponent<LayoutNode>();
     root->AddComponent<ui::Canvas>();
-    list = GameObject::Create("List", root);
-    list->AddComponent<RectTransform>()->SetSizeDelta({100, 50});
+    list = SceneObject::Create("List", root);
+    list->AddComponent<LayoutNode>()->SetSizeDelta({100, 50});
     list->AddComponent<ui::Image>();
     view = list->AddComponent<ui::ScrollView>();
     view->horizontal = false;
-    auto* contentObject = GameObject::Create("Content", list);
-    content = contentObject->AddComponent<RectTransform>();
+    auto* contentObject = SceneObject::Create("Content", list);
+    content = contentObject->AddComponent<LayoutNode>();
     content->SetAnchorMin({0.5f, 1});
     content->SetAnchorMax({0.5f, 1});
     content->SetPivot({0.5f, 1});
@@ -46,9 +46,9 @@ class ScrollViewTest : public test::EngineTest {
   }
   float ContentY() { return content->anchoredPosition().y; }
 
-  GameObject* list = nullptr;
+  SceneObject* list = nullptr;
   ui::ScrollView* view = nullptr;
-  RectTransform* content = nullptr;
+  LayoutNode* content = nullptr;
 };
 
 TEST_F(ScrollViewTest, FindsItsContentAtTheUsualPath) { EXPECT_EQ(view->content(), content); }
@@ -142,8 +142,8 @@ TEST_F(ScrollViewTest, ShortContentRestsWhereItsPivotPutsIt) {
 }
 
 TEST_F(ScrollViewTest, ADragOverAButtonInTheListLetsGoOfTheButtonWithoutAClick) {
-  auto* item = GameObject::Create("Item", content->gameObject());
-  item->AddComponent<RectTransform>()->SetSizeDelta({100, 200});
+  auto* item = SceneObject::Create("Item", content->sceneObject());
+  item->AddComponent<LayoutNode>()->SetSizeDelta({100, 200});
   item->AddComponent<ui::Image>();
   auto* button = item->AddComponent<ui::Button>();
   int clicks = 0;

@@ -69,8 +69,8 @@ TEST_F(TweenTest, RunsFromTheCurrentValueAndCompletesOnce) {
 }
 
 TEST_F(TweenTest, KillingByIdOrByNodeStopsWithoutCompleting) {
-  auto* screen = engine::GameObject::Create("Loading")->AddComponent<engine::Component>();
-  auto* circle = engine::GameObject::Create("Circle");
+  auto* screen = engine::SceneObject::Create("Loading")->AddComponent<engine::Component>();
+  auto* circle = engine::SceneObject::Create("Circle");
   float spin = 0;
   Start(1, 1).SetId(screen).OnComplete([this] { ++completions; });
   tw::To([&] { return spin; }, [&](float v) { spin = v; }, 360, 1).SetTarget(circle).OnComplete([this] { ++completions; });
@@ -101,11 +101,11 @@ TEST_F(TweenTest, KillWithCompleteJumpsToTheEnd) {
 }
 
 TEST_F(TweenTest, StopsByItselfWhenItsNodeIsDestroyed) {
-  auto* node = engine::GameObject::Create("Node");
+  auto* node = engine::SceneObject::Create("Node");
   Start(1, 1).SetTarget(node).OnComplete([this] { ++completions; });
   Frames(2);
   int stepsBefore = steps;
-  engine::GameObject::DestroyImmediate(node);
+  engine::SceneObject::DestroyImmediate(node);
   Frames(10);
   EXPECT_EQ(steps, stepsBefore);
   EXPECT_EQ(completions, 0);

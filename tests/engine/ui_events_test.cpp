@@ -7,11 +7,11 @@
 #include "engine/ui/events.h"
 #include "engine/ui/pointer_input.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;
-using engine::ui::RectTransform;
+using engine::ui::LayoutNode;
 
 namespace {
 
@@ -25,8 +25,8 @@ class UiEventsTest : public test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ui::SetScreenSize({200, 100});
-    auto* root = GameObject::Create("Canvas");
-    root->AddComponent<RectTransform>();
+    auto* root = SceneObject::Create("Canvas");
+    root->AddComponent<LayoutNode>();
     root->AddComponent<ui::Canvas>();
     canvas = root;
     // The retry button at the centre, 40 x 20, with a label drawn over it.
@@ -36,13 +36,13 @@ class UiEventsTest : public test::EngineTest {
     Element("Label", buttonObject, {40, 20})->AddComponent<ui::Text>()->text = "Retry";
     button->onClick.AddListener(ui::ClickAction::Listener::from([this] { ++clicks; }));
   }
-  GameObject* Element(const char* name, GameObject* parent, Vector2 size) {
-    auto* g = GameObject::Create(name, parent);
-    g->AddComponent<RectTransform>()->SetSizeDelta(size);
+  SceneObject* Element(const char* name, SceneObject* parent, Vector2 size) {
+    auto* g = SceneObject::Create(name, parent);
+    g->AddComponent<LayoutNode>()->SetSizeDelta(size);
     return g;
   }
-  GameObject* canvas = nullptr;
-  GameObject* buttonObject = nullptr;
+  SceneObject* canvas = nullptr;
+  SceneObject* buttonObject = nullptr;
   ui::Button* button = nullptr;
   int clicks = 0;
 };
@@ -120,7 +120,7 @@ TEST_F(UiEventsTest, ListenersAddedDuringAClickWaitForTheNextAndRemovalFindsEqua
 
 TEST_F(UiEventsTest, ACopiedButtonTakesClicksWithoutTheOriginalsListeners) {
   button->SetInteractable(false);
-  GameObject* copy = GameObject::Instantiate(buttonObject, canvas);
+  SceneObject* copy = SceneObject::Instantiate(buttonObject, canvas);
   auto* copied = copy->GetComponent<ui::Button>();
   EXPECT_EQ(copied->onClick.listenerCount(), 0u);
   EXPECT_FALSE(copied->interactable());
@@ -133,21 +133,21 @@ TEST_F(UiEventsTest, ACopiedButtonTakesClicksWithoutTheOriginalsListeners) {
 }
 
 TEST_F(UiEventsTest, CanvasesDrawByCameraDepthThenSortingOrder) {
-  auto* front = GameObject::Create("Front");
-  front->AddComponent<RectTransform>();
+  auto* front = SceneObject::Create("Front");
+  front->AddComponent<LayoutNode>();
   front->AddComponent<ui::Canvas>()->sortingOrder = 5;
   Element("Overlay", front, {200, 100})->AddComponent<ui::Image>();
   auto order = ui::CanvasesInDrawOrder();
   ASSERT_EQ(order.size(), 2u);
-  EXPECT_EQ(order[1]->gameObject(), front);
+  EXPECT_EQ(order[1]->sceneObject(), front);
   EXPECT_EQ(ui::events::RaycastAll({100, 50}).front()->name(), "Overlay");
 
-  auto* cameraObject = GameObject::Create("UICamera");
+  auto* cameraObject = SceneObject::Create("UICamera");
   auto* camera = cameraObject->AddComponent<ui::Camera>();
   front->GetComponent<ui::Canvas>()->SetWorldCamera(camera);
   // Canvases without a camera draw over those with one.
-  EXPECT_EQ(ui::CanvasesInDrawOrder().back()->gameObject(), canvas);
-  GameObject::DestroyImmediate(cameraObject);
+  EXPECT_EQ(ui::CanvasesInDrawOrder().back()->sceneObject(), canvas);
+  SceneObject::DestroyImmediate(cameraObject);
   EXPECT_EQ(front->GetComponent<ui::Canvas>()->worldCamera(), nullptr);
 }
 
@@ -178,9 +178,9 @@ TEST_F(UiEventsTest, OneAdaptorClassTakesExactlyTheKindsItsScriptClassImplements
 
   EXPECT_EQ(buttonObject->GetComponentByTypeName("PressEffect"), downAndUp);
   EXPECT_EQ(canvas->GetComponentInChildrenByTypeName("ShopButton"), clickOnly);
-  EXPECT_EQ(GameObject::FindObjectOfTypeName("ShopButton"), clickOnly);
-  EXPECT_EQ(GameObject::FindObjectOfTypeName("NoSuchClass"), nullptr);
-  EXPECT_EQ(GameObject::FindObjectOfTypeName(""), nullptr);  // unregistered components have no name
+  EXPECT_EQ(SceneObject::FindObjectOfTypeName("ShopButton"), clickOnly);
+  EXPECT_EQ(SceneObject::FindObjectOfTypeName("NoSuchClass"), nullptr);
+  EXPECT_EQ(SceneObject::FindObjectOfTypeName(""), nullptr);  // unregistered components have no name
 }
 
 TEST_F(UiEventsTest, CppHandlerInterfacesAnswerTheKindQuery) {

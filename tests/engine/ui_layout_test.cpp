@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/canvas.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "engine/ui/scrollbar.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;
 using engine::ui::Rect;
 using engine::ui::RectOf;
-using engine::ui::RectTransform;
+using engine::ui::LayoutNode;
 
 namespace {
 
@@ -17,14 +17,14 @@ class UiLayoutTest : public test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ui::SetScreenSize({200, 100});
-    canvasObject = GameObject::Create("Canvas");
-    canvasObject->AddComponent<RectTransform>();
+    canvasObject = SceneObject::Create("Canvas");
+    canvasObject->AddComponent<LayoutNode>();
     canvas = canvasObject->AddComponent<ui::Canvas>();
   }
-  RectTransform* Node(GameObject* parent, const char* name = "Node") {
-    return GameObject::Create(name, parent)->AddComponent<RectTransform>();
+  LayoutNode* Node(SceneObject* parent, const char* name = "Node") {
+    return SceneObject::Create(name, parent)->AddComponent<LayoutNode>();
   }
-  GameObject* canvasObject = nullptr;
+  SceneObject* canvasObject = nullptr;
   ui::Canvas* canvas = nullptr;
 };
 
@@ -48,19 +48,19 @@ TEST_F(UiLayoutTest, RectanglesFollowAnchorsPivotSizeAndScale) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    RectTransform* rt = Node(canvasObject);
+    LayoutNode* rt = Node(canvasObject);
     rt->SetAnchorMin(c.anchorMin);
     rt->SetAnchorMax(c.anchorMax);
     rt->SetPivot(c.pivot);
     rt->SetSizeDelta(c.sizeDelta);
     rt->SetAnchoredPosition(c.anchoredPosition);
-    rt->gameObject()->transform().localScale = c.scale;
+    rt->sceneObject()->transform().localScale = c.scale;
     EXPECT_EQ(rt->worldRect(), c.expected);
   }
 }
 
 TEST_F(UiLayoutTest, OffsetsAndNestingComposeThroughParents) {
-  RectTransform* panel = Node(canvasObject, "Panel");
+  LayoutNode* panel = Node(canvasObject, "Panel");
   panel->SetAnchorMin({0, 0});
   panel->SetAnchorMax({1, 1});
   panel->SetOffsetMin({10, 20});
@@ -68,14 +68,14 @@ TEST_F(UiLayoutTest, OffsetsAndNestingComposeThroughParents) {
   EXPECT_EQ(panel->worldRect(), (Rect{10, 20, 160, 40}));
   EXPECT_EQ(panel->sizeDelta(), (Vector2{-40, -60}));
 
-  RectTransform* half = Node(panel->gameObject(), "Half");
+  LayoutNode* half = Node(panel->sceneObject(), "Half");
   half->SetAnchorMin({0.5f, 0});
   half->SetAnchorMax({1, 1});
   half->SetSizeDelta({0, 0});
   EXPECT_EQ(half->worldRect(), (Rect{90, 20, 80, 40}));
 
   // A change of the parent reaches the child without touching it.
-  panel->gameObject()->transform().localScale = {0.5f, 0.5f, 1};
+  panel->sceneObject()->transform().localScale = {0.5f, 0.5f, 1};
   EXPECT_EQ(half->worldRect(), (Rect{90, 30, 40, 20}));  // the panel shrinks about its centre (90, 40)
 }
 
@@ -84,7 +84,7 @@ TEST_F(UiLayoutTest, CanvasCoversTheScreenThroughItsScaleFactor) {
   canvas->referenceResolution = {100, 50};
   EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2);
   EXPECT_EQ(RectOf(canvasObject)->rect().width, 100);
-  RectTransform* rt = Node(canvasObject);
+  LayoutNode* rt = Node(canvasObject);
   rt->SetSizeDelta({20, 10});
   EXPECT_EQ(rt->worldRect(), (Rect{80, 40, 40, 20}));
 
@@ -96,16 +96,16 @@ TEST_F(UiLayoutTest, CanvasCoversTheScreenThroughItsScaleFactor) {
 }
 
 TEST_F(UiLayoutTest, ReparentingKeepingTheWorldPlaceKeepsTheRectangle) {
-  RectTransform* left = Node(canvasObject, "Left");
+  LayoutNode* left = Node(canvasObject, "Left");
   left->SetAnchorMin({0, 0});
   left->SetAnchorMax({0.5f, 1});
   left->SetSizeDelta({0, 0});
-  RectTransform* item = Node(canvasObject, "Item");
+  LayoutNode* item = Node(canvasObject, "Item");
   item->SetSizeDelta({10, 10});
   item->SetAnchoredPosition({30, 0});
   Rect before = item->worldRect();
 
-  item->gameObject()->SetParent(left->gameObject(), true);
+  item->sceneObject()->SetParent(left->sceneObject(), true);
   EXPECT_EQ(item->worldRect(), before);
   EXPECT_EQ(item->anchoredPosition(), (Vector2{80, 0}));  // the left half's centre is 50 further left
 }
@@ -127,15 +127,15 @@ TEST_F(UiLayoutTest, ScrollbarHandleCoversItsShareOfTheSlidingArea) {
       {ui::Scrollbar::Direction::RightToLeft, 0, 0.25f, {0.75f, 0, 0.25f, 1}},
       {ui::Scrollbar::Direction::BottomToTop, 0.5f, 0.5f, {0, 0.25f, 1, 0.5f}},
   };
-  RectTransform* bar = Node(canvasObject, "Scrollbar");
+  LayoutNode* bar = Node(canvasObject, "Scrollbar");
   bar->SetSizeDelta({100, 10});
-  RectTransform* area = Node(bar->gameObject(), "Sliding Area");
+  LayoutNode* area = Node(bar->sceneObject(), "Sliding Area");
   area->SetAnchorMin({0, 0});
   area->SetAnchorMax({1, 1});
   area->SetSizeDelta({0, 0});
-  RectTransform* handle = Node(area->gameObject(), "Handle");
+  LayoutNode* handle = Node(area->sceneObject(), "Handle");
   handle->SetSizeDelta({0, 0});
-  auto* scrollbar = bar->gameObject()->AddComponent<ui::Scrollbar>();
+  auto* scrollbar = bar->sceneObject()->AddComponent<ui::Scrollbar>();
   for (const auto& c : cases) {
     scrollbar->SetDirection(c.direction);
     scrollbar->SetValue(c.value);
@@ -152,7 +152,7 @@ TEST_F(UiLayoutTest, ScrollbarHandleCoversItsShareOfTheSlidingArea) {
   EXPECT_EQ(scrollbar->handleWorldRect(), (Rect{50, 45, 20, 10}));
 
   // A copy of the bar drives its own handle, not the original's.
-  GameObject* copy = GameObject::Instantiate(bar->gameObject(), canvasObject);
+  SceneObject* copy = SceneObject::Instantiate(bar->sceneObject(), canvasObject);
   auto* copiedBar = copy->GetComponent<ui::Scrollbar>();
   EXPECT_EQ(copiedBar->handleRect(), RectOf(copy->FindChild("Sliding Area/Handle")));
   copiedBar->SetSize(0.9f);

@@ -4,7 +4,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "engine/ui/registration.h"
 #include "engine/time.h"
 #include "engine/ui/scrollbar.h"
@@ -30,37 +30,37 @@ constexpr const char* kScene = R"({ "objects": [
       { "type": "Camera", "clearFlags": "solidColor", "backgroundColor": [0.1, 0.2, 0.3], "depth": 2 } ] },
   { "name": "LoadingCanvas", "components": [
       { "type": "Canvas", "worldCamera": "UICamera", "referenceResolution": [720, 1280], "match": 0.5 },
-      { "type": "RectTransform" } ],
+      { "type": "LayoutNode" } ],
     "children": [
       { "name": "Loading", "components": [
-          { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0],
+          { "type": "LayoutNode", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0],
             "anchoredPosition": [0, 0], "pivot": [0.5, 0.5] } ],
         "children": [
-          { "name": "Gg", "components": [ { "type": "RectTransform", "sizeDelta": [100, 100] },
+          { "name": "Gg", "components": [ { "type": "LayoutNode", "sizeDelta": [100, 100] },
                                            { "type": "Image", "sprite": "loading/bg", "color": [1, 1, 1, 0.5] } ] },
-          { "name": "Text", "components": [ { "type": "RectTransform" },
+          { "name": "Text", "components": [ { "type": "LayoutNode" },
                                              { "type": "Text", "text": "Hello", "fontSize": 32,
                                                "color": [1, 1, 1, 1], "alignment": "center" } ] },
-          { "name": "Button", "components": [ { "type": "RectTransform" }, { "type": "Image" },
+          { "name": "Button", "components": [ { "type": "LayoutNode" }, { "type": "Image" },
                                                { "type": "Button", "interactable": false } ] },
-          { "name": "Scrollbar", "components": [ { "type": "RectTransform", "sizeDelta": [600, 20] },
+          { "name": "Scrollbar", "components": [ { "type": "LayoutNode", "sizeDelta": [600, 20] },
                                                   { "type": "Scrollbar", "size": 0.2, "value": 0 } ],
             "children": [ { "name": "Sliding Area", "components": [
-                              { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } ],
+                              { "type": "LayoutNode", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } ],
                             "children": [ { "name": "Handle", "components": [
-                              { "type": "RectTransform", "sizeDelta": [0, 0] }, { "type": "Image" } ] } ] } ] }
+                              { "type": "LayoutNode", "sizeDelta": [0, 0] }, { "type": "Image" } ] } ] } ] }
         ] } ] } ] })";
 
 TEST_F(UiSceneTest, SceneFilesDeclareEveryUiComponent) {
   scenes::Instantiate(kScene);
   Frames(1);
-  GameObject* loading = GameObject::Find("Loading");
+  SceneObject* loading = SceneObject::Find("Loading");
   ASSERT_NE(loading, nullptr);
   EXPECT_EQ(ui::RectOf(loading)->worldRect(), (ui::Rect{0, 0, 720, 1280}));
 
-  auto* canvas = GameObject::Find("LoadingCanvas")->GetComponent<ui::Canvas>();
+  auto* canvas = SceneObject::Find("LoadingCanvas")->GetComponent<ui::Canvas>();
   ASSERT_NE(canvas->worldCamera(), nullptr);
-  EXPECT_EQ(canvas->worldCamera()->gameObject()->name(), "UICamera");
+  EXPECT_EQ(canvas->worldCamera()->sceneObject()->name(), "UICamera");
   EXPECT_EQ(canvas->worldCamera()->backgroundColor, (Color{0.1f, 0.2f, 0.3f, 1}));
   EXPECT_EQ(canvas->worldCamera()->depth, 2);
 
@@ -81,7 +81,7 @@ TEST_F(UiSceneTest, SceneFilesDeclareEveryUiComponent) {
 
 TEST_F(UiSceneTest, MalformedSettingsAreSceneErrors) {
   const char* bad[] = {
-      R"({"type":"RectTransform","anchorMin":[0]})",
+      R"({"type":"LayoutNode","anchorMin":[0]})",
       R"({"type":"Text","fontSize":"big"})",
       R"({"type":"Text","alignment":"sideways"})",
       R"({"type":"Image","color":"red"})",
@@ -102,9 +102,9 @@ namespace {
 
 TEST_F(UiSceneTest, ASpinnerTurnsItsImageByUnscaledTime) {
   test::WriteFile(packageDir + "/scenes/Spin.json", R"({ "objects": [ { "name": "Circle", "components": [
-      { "type": "RectTransform" }, { "type": "Image", "rotation": 10 }, { "type": "Spinner", "degreesPerSecond": -90 } ] } ] })");
+      { "type": "LayoutNode" }, { "type": "Image", "rotation": 10 }, { "type": "Spinner", "degreesPerSecond": -90 } ] } ] })");
   ASSERT_TRUE(scenes::LoadScene("Spin"));
-  auto* image = GameObject::Find("Circle")->GetComponent<ui::Image>();
+  auto* image = SceneObject::Find("Circle")->GetComponent<ui::Image>();
   EXPECT_FLOAT_EQ(image->rotation, 10);
   Time::SetTimeScale(0);  // a paused game does not stop the busy mark
   clock->SetFrameTime(0.5);

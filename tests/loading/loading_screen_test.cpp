@@ -12,7 +12,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/events.h"
 #include "engine/ui/pointer_input.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "loading/loading.h"
 #include "platform/files.h"
 #include "platform/http.h"
@@ -38,17 +38,17 @@ class LoadingScreenTest : public test::BootTest {
   void Show() {
     ASSERT_TRUE(engine::scenes::LoadScene("Screen"));
     Frames(1);
-    screen = engine::GameObject::FindObjectOfType<Loading>();
+    screen = engine::SceneObject::FindObjectOfType<Loading>();
     ASSERT_NE(screen, nullptr);
     ResManager::Init();
   }
   // Runs the screen's Run as the boot controller would and reports when it has ended.
   void StartRun() {
     auto* manager = CoroutineManager::instance();
-    runHandle = manager->StartCoroutine(screen->Run());
+    runHandle = manager->StartRoutine(screen->Run());
   }
   bool Running() const { return engine::routines::IsRunning(runHandle); }
-  bool RetryShown() const { return screen->textError->gameObject()->activeSelf() && screen->button->gameObject()->activeSelf(); }
+  bool RetryShown() const { return screen->textError->sceneObject()->activeSelf() && screen->button->sceneObject()->activeSelf(); }
   // One frame once no transfer is still running: the frames a download takes then depend on the
   // frame clock, not on how quickly the server thread gets a core.
   void FrameAfterTransfers() {
@@ -61,7 +61,7 @@ class LoadingScreenTest : public test::BootTest {
     Frames(1);
   }
   void PressRetry() {
-    engine::ui::Rect r = engine::ui::RectOf(screen->button->gameObject())->worldRect();
+    engine::ui::Rect r = engine::ui::RectOf(screen->button->sceneObject())->worldRect();
     engine::ui::input::Click(r.center());
   }
   // One bundle on the test server; `status` decides each answer.
@@ -76,10 +76,10 @@ class LoadingScreenTest : public test::BootTest {
 TEST_F(LoadingScreenTest, StartShowsTitleAndATipHidesTheRetryAndAnimatesTheBar) {
   Show();
   EXPECT_EQ(screen->lang, "en_");
-  EXPECT_EQ(engine::GameObject::Find("Text")->GetComponent<engine::ui::Text>()->text, "Loading");
+  EXPECT_EQ(engine::SceneObject::Find("Text")->GetComponent<engine::ui::Text>()->text, "Loading");
   EXPECT_EQ(screen->textError->text, screen->GetStr(2));
-  EXPECT_FALSE(screen->textError->gameObject()->activeSelf());
-  EXPECT_FALSE(screen->button->gameObject()->activeSelf());
+  EXPECT_FALSE(screen->textError->sceneObject()->activeSelf());
+  EXPECT_FALSE(screen->button->sceneObject()->activeSelf());
   EXPECT_NEAR(screen->barSize(), 0, 1e-3);
   Frames(60);
   EXPECT_GT(screen->barSize(), 0.05f);
@@ -87,8 +87,8 @@ TEST_F(LoadingScreenTest, StartShowsTitleAndATipHidesTheRetryAndAnimatesTheBar) 
   Frames(70);
   EXPECT_NEAR(screen->barSize(), 0.15f, 1e-4);
   // The canvas and its camera outlive scene changes.
-  EXPECT_TRUE(engine::GameObject::Find("Canvas")->keptAcrossScenes());
-  EXPECT_TRUE(engine::GameObject::Find("UICamera")->keptAcrossScenes());
+  EXPECT_TRUE(engine::SceneObject::Find("Canvas")->keptAcrossScenes());
+  EXPECT_TRUE(engine::SceneObject::Find("UICamera")->keptAcrossScenes());
 }
 
 TEST_F(LoadingScreenTest, TheTipIsAlwaysTextThreeFourOrFive) {
@@ -98,8 +98,8 @@ TEST_F(LoadingScreenTest, TheTipIsAlwaysTextThreeFourOrFive) {
     Show();
     seen.insert(screen->textTips->text);
     // The screen's canvas and camera survive scene loads; take them away for the next round.
-    engine::GameObject::DestroyImmediate(engine::GameObject::Find("Canvas"));
-    engine::GameObject::DestroyImmediate(engine::GameObject::Find("UICamera"));
+    engine::SceneObject::DestroyImmediate(engine::SceneObject::Find("Canvas"));
+    engine::SceneObject::DestroyImmediate(engine::SceneObject::Find("UICamera"));
   }
   auto dict = loading::BuildLangDict();
   EXPECT_EQ(seen, (std::set<std::string>{loading::GetStr(dict, "en_", 3), loading::GetStr(dict, "en_", 4), loading::GetStr(dict, "en_", 5)}));
@@ -211,10 +211,10 @@ TEST_F(LoadingScreenTest, ClearLoadingAndRemoveAudioListener) {
   Loading::RemoveAudioListener();  // no screen yet: nothing happens
   Loading::ClearLoading();
   Show();
-  auto* canvas = engine::GameObject::Find("Canvas");
+  auto* canvas = engine::SceneObject::Find("Canvas");
   Loading::RemoveAudioListener();
   EXPECT_FALSE(canvas->GetComponent<engine::AudioListener>()->enabled());
-  engine::Ref<engine::GameObject> canvasRef(canvas), cameraRef(engine::GameObject::Find("UICamera"));
+  engine::Ref<engine::SceneObject> canvasRef(canvas), cameraRef(engine::SceneObject::Find("UICamera"));
   Loading::ClearLoading();
   Loading::ClearLoading();  // a second call does nothing
   Frames(3);

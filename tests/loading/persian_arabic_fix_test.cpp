@@ -14,12 +14,12 @@ class PersianArabicFixTest : public test::EngineTest {};
 const std::string kBook = "\xD9\x83\xD8\xAA\xD8\xA7\xD8\xA8";
 
 TEST_F(PersianArabicFixTest, ReshapesItsOwnAndActiveDescendantLabelsOnceAtStart) {
-  auto* root = engine::GameObject::Create("Panel");
+  auto* root = engine::SceneObject::Create("Panel");
   auto* own = root->AddComponent<engine::ui::Text>();
-  auto* child = engine::GameObject::Create("Title", root);
-  auto* grandchild = engine::GameObject::Create("Line", child);
-  auto* hidden = engine::GameObject::Create("Hidden", root);
-  auto* hiddenBelow = engine::GameObject::Create("Below", hidden);
+  auto* child = engine::SceneObject::Create("Title", root);
+  auto* grandchild = engine::SceneObject::Create("Line", child);
+  auto* hidden = engine::SceneObject::Create("Hidden", root);
+  auto* hiddenBelow = engine::SceneObject::Create("Below", hidden);
   engine::ui::Text* texts[] = {own, child->AddComponent<engine::ui::Text>(), grandchild->AddComponent<engine::ui::Text>(),
                                hidden->AddComponent<engine::ui::Text>(), hiddenBelow->AddComponent<engine::ui::Text>()};
   for (auto* t : texts) t->text = kBook;

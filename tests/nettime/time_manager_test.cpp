@@ -50,7 +50,7 @@ class TimeManagerTest : public test::EngineTest {
     EngineTest::SetUp();
     engine::WallClock::SetUtcSourceForTesting([this] { return deviceTime; });
     TimeManager::SetTimeServers({Local(test::ClosedUdpPort()), Local(test::ClosedUdpPort())});
-    engine::GameObject::Create("Boot")->AddComponent<CoroutineManager>();
+    engine::SceneObject::Create("Boot")->AddComponent<CoroutineManager>();
     clock->SetFrameTime(0);
     Frames(1);
     ASSERT_NE(CoroutineManager::instance(), nullptr);

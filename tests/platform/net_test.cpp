@@ -33,7 +33,7 @@ class TasksTest : public test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    engine::GameObject::Create("Boot")->AddComponent<CoroutineManager>();
+    engine::SceneObject::Create("Boot")->AddComponent<CoroutineManager>();
     clock->SetFrameTime(0);
     Frames(1);
   }

@@ -10,7 +10,7 @@
 #include "engine/render/ui_painter.h"
 #include "engine/scene.h"
 #include "engine/settings.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "loading/loading.h"
 #include "loading/persian_arabic_fix.h"
 #include "render_fixture.h"
@@ -18,7 +18,7 @@
 namespace {
 
 namespace ui = engine::ui;
-using engine::GameObject;
+using engine::SceneObject;
 
 class LoadingScreenshotTest : public test::RenderTest {
  protected:
@@ -37,15 +37,15 @@ class LoadingScreenshotTest : public test::RenderTest {
   Loading* Show(const std::string& lang) {
     engine::Settings::SetString("LANG", lang);
     for (const char* kept : {"Canvas", "UICamera"})
-      if (GameObject* g = GameObject::Find(kept)) GameObject::DestroyImmediate(g);
+      if (SceneObject* g = SceneObject::Find(kept)) SceneObject::DestroyImmediate(g);
     EXPECT_TRUE(engine::scenes::LoadScene("Screen"));
     Frames(2);
-    auto* screen = GameObject::FindObjectOfType<Loading>();
+    auto* screen = SceneObject::FindObjectOfType<Loading>();
     screen->SetRetryVisible(true);  // so the failure message is on screen too
     return screen;
   }
 
-  static SDL_Rect Box(GameObject* object) {
+  static SDL_Rect Box(SceneObject* object) {
     ui::Rect r = ui::ToTopLeft(ui::RectOf(object)->worldRect(), kHeight);
     return {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width), static_cast<int>(r.height)};
   }
@@ -64,9 +64,9 @@ class LoadingScreenshotTest : public test::RenderTest {
     SDL_Surface* without = Screenshot(name + "-empty.png");
     ASSERT_NE(without, nullptr);
     for (size_t i = 0; i < labels.size(); ++i) {
-      SCOPED_TRACE(labels[i]->gameObject()->name() + ": " + texts[i]);
+      SCOPED_TRACE(labels[i]->sceneObject()->name() + ": " + texts[i]);
       EXPECT_TRUE(engine::render::MissingGlyphs(texts[i]).empty());
-      SDL_Rect box = Box(labels[i]->gameObject());
+      SDL_Rect box = Box(labels[i]->sceneObject());
       int changed = 0;
       for (int y = std::max(0, box.y); y < std::min(kHeight, box.y + box.h); ++y)
         for (int x = std::max(0, box.x); x < std::min(kWidth, box.x + box.w); ++x) {
@@ -84,8 +84,8 @@ class LoadingScreenshotTest : public test::RenderTest {
   }
 
   static std::vector<ui::Text*> Labels(Loading* screen) {
-    return {GameObject::Find("Text")->GetComponent<ui::Text>(), screen->textTips.get(), screen->textError.get(),
-            screen->button->gameObject()->FindChild("Label")->GetComponent<ui::Text>()};
+    return {SceneObject::Find("Text")->GetComponent<ui::Text>(), screen->textTips.get(), screen->textError.get(),
+            screen->button->sceneObject()->FindChild("Label")->GetComponent<ui::Text>()};
   }
 };
 
@@ -106,7 +106,7 @@ TEST_F(LoadingScreenshotTest, ArabicAndPersianLabelsAreShapedByTheFixComponentAn
   labels[1]->text = tip;
   labels[2]->text = error;
   const std::string retryMark = labels[3]->text;
-  screen->gameObject()->AddComponent<PersianArabicFix>();
+  screen->sceneObject()->AddComponent<PersianArabicFix>();
   Frames(1);  // the fix runs when it starts
   EXPECT_NE(labels[0]->text, title);
   EXPECT_NE(labels[1]->text, tip);

@@ -22,9 +22,9 @@ class PlayerScreenshotTest : public ::testing::Test {
                     R"({"version": "1.0.0", "identifier": "com.gamehost.rendertest", "firstScene": "LoadingScene"})");
     test::WriteFile(packageDir + "/scenes/LoadingScene.json", R"({"objects": [
       {"name": "Cam", "components": [{"type": "Camera", "backgroundColor": [0, 0, 1, 1]}]},
-      {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas", "worldCamera": "Cam"}],
+      {"name": "Canvas", "components": [{"type": "LayoutNode"}, {"type": "Canvas", "worldCamera": "Cam"}],
        "children": [{"name": "Title", "components": [
-         {"type": "RectTransform", "sizeDelta": [400, 100]},
+         {"type": "LayoutNode", "sizeDelta": [400, 100]},
          {"type": "Text", "text": "Loading 加载中 로드 중", "fontSize": 40, "alignment": "center"}]}]}]})");
   }
   void TearDown() override {

@@ -7,32 +7,32 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_input.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "engine/ui/scroll_view.h"
 #include "render_fixture.h"
 
 namespace {
 
 using engine::Vector2;
-using engine::ui::RectTransform;
+using engine::ui::LayoutNode;
 
 // A full-screen vertical list whose content is twice the screen's height, hanging from the top.
 class PointerPumpTest : public test::RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    auto* root = engine::GameObject::Create("Canvas");
-    root->AddComponent<RectTransform>();
+    auto* root = engine::SceneObject::Create("Canvas");
+    root->AddComponent<LayoutNode>();
     root->AddComponent<engine::ui::Canvas>();
-    auto* list = engine::GameObject::Create("List", root);
-    auto* rect = list->AddComponent<RectTransform>();
+    auto* list = engine::SceneObject::Create("List", root);
+    auto* rect = list->AddComponent<LayoutNode>();
     rect->SetAnchorMin({0, 0});
     rect->SetAnchorMax({1, 1});
     rect->SetSizeDelta({0, 0});
     list->AddComponent<engine::ui::Image>();
     view = list->AddComponent<engine::ui::ScrollView>();
     view->horizontal = false;
-    content = engine::GameObject::Create("Content", list)->AddComponent<RectTransform>();
+    content = engine::SceneObject::Create("Content", list)->AddComponent<LayoutNode>();
     content->SetAnchorMin({0.5f, 1});
     content->SetAnchorMax({0.5f, 1});
     content->SetPivot({0.5f, 1});
@@ -69,7 +69,7 @@ class PointerPumpTest : public test::RenderTest {
   float ContentY() { return content->anchoredPosition().y; }
 
   engine::ui::ScrollView* view = nullptr;
-  RectTransform* content = nullptr;
+  LayoutNode* content = nullptr;
 };
 
 TEST_F(PointerPumpTest, AMouseDragUpTheWindowScrollsTheListUp) {

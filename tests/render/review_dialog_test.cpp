@@ -12,7 +12,7 @@ namespace {
 class ReviewDialogTest : public test::RenderTest {};
 
 TEST_F(ReviewDialogTest, TheDialogIsDrawnOverTheGameWithItsButtonsLabelled) {
-  engine::GameObject::Create("Boot")->AddComponent<CoroutineManager>();
+  engine::SceneObject::Create("Boot")->AddComponent<CoroutineManager>();
   Frames(1);
   platform::review::desktop::SetShowDialog(true);
   GameReviewManager::Show(nullptr);

@@ -17,12 +17,12 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "engine/ui/scrollbar.h"
 #include "platform/text_shaper.h"
 #include "render_fixture.h"
 
-using engine::GameObject;
+using engine::SceneObject;
 using nlohmann::json;
 namespace ui = engine::ui;
 namespace render = engine::render;
@@ -43,7 +43,7 @@ class UiDrawTest : public test::RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     WriteBackgroundResource();
-    auto* cameraObject = GameObject::Create("Main Camera");
+    auto* cameraObject = SceneObject::Create("Main Camera");
     auto* camera = cameraObject->AddComponent<ui::Camera>();
     camera->backgroundColor = kBackdrop;
     canvasObject = Node("Canvas", nullptr, json::object());
@@ -69,9 +69,9 @@ class UiDrawTest : public test::RenderTest {
     scrollbar->SetSize(0.4f);
   }
 
-  GameObject* Node(const std::string& name, GameObject* parent, const json& rect) {
-    auto* object = GameObject::Create(name, parent);
-    object->AddComponent<ui::RectTransform>()->Configure(rect);
+  SceneObject* Node(const std::string& name, SceneObject* parent, const json& rect) {
+    auto* object = SceneObject::Create(name, parent);
+    object->AddComponent<ui::LayoutNode>()->Configure(rect);
     return object;
   }
 
@@ -91,16 +91,16 @@ class UiDrawTest : public test::RenderTest {
     SDL_FreeSurface(s);
   }
 
-  static SDL_Rect Box(GameObject* object) {
+  static SDL_Rect Box(SceneObject* object) {
     ui::Rect r = ui::ToTopLeft(ui::RectOf(object)->worldRect(), kHeight);
     return {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width), static_cast<int>(r.height)};
   }
 
-  GameObject* canvasObject = nullptr;
-  GameObject* loading = nullptr;
+  SceneObject* canvasObject = nullptr;
+  SceneObject* loading = nullptr;
   ui::Text *title = nullptr, *tips = nullptr, *error = nullptr;
-  GameObject* button = nullptr;
-  GameObject* bar = nullptr;
+  SceneObject* button = nullptr;
+  SceneObject* bar = nullptr;
   ui::Scrollbar* scrollbar = nullptr;
 };
 
@@ -130,8 +130,8 @@ TEST_F(UiDrawTest, LoadingScreenDrawsEveryTextTheBackgroundAndTheBarInEachLangua
     SDL_Surface* shot = Screenshot(screen.language + ".png");
     ASSERT_NE(shot, nullptr);
     for (ui::Text* text : {title, tips, error}) {
-      EXPECT_TRUE(render::MissingGlyphs(text->text).empty()) << text->gameObject()->name();
-      EXPECT_GT(InkIn(shot, Box(text->gameObject()), backdrop), 300) << text->gameObject()->name();
+      EXPECT_TRUE(render::MissingGlyphs(text->text).empty()) << text->sceneObject()->name();
+      EXPECT_GT(InkIn(shot, Box(text->sceneObject()), backdrop), 300) << text->sceneObject()->name();
     }
     // The background sprite (a built-in resource) fills the top fifth.
     SDL_Color gg = PixelAt(shot, 5, 5);
@@ -155,13 +155,13 @@ TEST_F(UiDrawTest, LoadingScreenDrawsEveryTextTheBackgroundAndTheBarInEachLangua
 
 TEST_F(UiDrawTest, HiddenObjectsDrawNothingAndTheRetryButtonTakesMouseClicks) {
   error->text = "Failed to obtain the latest version";
-  error->gameObject()->SetActive(false);
+  error->sceneObject()->SetActive(false);
   int clicks = 0;
   button->GetComponent<ui::Button>()->onClick.AddListener(engine::Callback<void()>::from([&] { ++clicks; }));
   render::DrawFrame();
   SDL_Surface* shot = Screenshot("hidden.png");
   ASSERT_NE(shot, nullptr);
-  EXPECT_EQ(InkIn(shot, Box(error->gameObject()), render::ToSdlColor(kBackdrop)), 0);
+  EXPECT_EQ(InkIn(shot, Box(error->sceneObject()), render::ToSdlColor(kBackdrop)), 0);
   SDL_FreeSurface(shot);
 
   SDL_Rect target = Box(button);
@@ -226,7 +226,7 @@ TEST_F(UiDrawTest, FrameHooksDrawOnlyWhenWhatIsShownChanged) {
   const Change changes[] = {
       {"text", [&] { title->text = "Loading."; }},
       {"text colour", [&] { title->color = {1, 0, 0, 1}; }},
-      {"sprite rotation", [&] { GameObject::Find("Gg")->GetComponent<ui::Image>()->rotation = 30; }},
+      {"sprite rotation", [&] { SceneObject::Find("Gg")->GetComponent<ui::Image>()->rotation = 30; }},
       {"node size", [&] { ui::RectOf(button)->SetSizeDelta({220, 80}); }},
       {"bar", [&] { scrollbar->SetSize(0.6f); }},
       {"camera colour", [&] { ui::CamerasInDrawOrder().front()->backgroundColor = {0, 0, 0, 1}; }},
@@ -261,7 +261,7 @@ TEST_F(UiDrawTest, AFrameDrawnOnlyWhereItChangedEqualsTheWholeFrame) {
   }
   IMG_SavePNG(noise, (packageDir + "/Resources/loading/noise.png").c_str());
   SDL_FreeSurface(noise);
-  GameObject::Find("Gg")->GetComponent<ui::Image>()->sprite = "loading/noise.png";
+  SceneObject::Find("Gg")->GetComponent<ui::Image>()->sprite = "loading/noise.png";
   auto* circle = Node("Circle", loading, {{"anchorMin", {0.5, 0.5}}, {"anchorMax", {0.5, 0.5}}, {"sizeDelta", {97, 103}}});
   auto* spinner = circle->AddComponent<ui::Image>();
   spinner->sprite = "loading/noise.png";
@@ -286,7 +286,7 @@ TEST_F(UiDrawTest, AFrameDrawnOnlyWhereItChangedEqualsTheWholeFrame) {
       {"button hidden", [&] { button->SetActive(false); }, true},
       {"button shown", [&] { button->SetActive(true); }, true},
       {"error text appears", [&] { error->text = "Failed to obtain the latest version"; }, true},
-      {"background turned", [&] { GameObject::Find("Gg")->GetComponent<ui::Image>()->rotation = 5; }, false},
+      {"background turned", [&] { SceneObject::Find("Gg")->GetComponent<ui::Image>()->rotation = 5; }, false},
       {"camera colour", [&] { ui::CamerasInDrawOrder().front()->backgroundColor = {0.3f, 0, 0, 1}; }, false},
   };
   const int64_t whole = static_cast<int64_t>(kWidth) * kHeight;

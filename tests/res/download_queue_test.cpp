@@ -56,7 +56,7 @@ class DownloadQueueTest : public test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    engine::GameObject::Create("Boot")->AddComponent<CoroutineManager>();
+    engine::SceneObject::Create("Boot")->AddComponent<CoroutineManager>();
     Frames(1);  // the scheduler starts
     ResManager::Init();
   }
@@ -265,7 +265,7 @@ TEST_F(DownloadQueueTest, ATimedOutAttemptCountsAsAFailureAndIsRetried) {
   test::TestHttpServer server([&](httplib::Server& s) {
     s.Get("/sleepy.dat", [&](const httplib::Request& req, httplib::Response& res) {
       if (hits.Add(req.path) == 1) std::this_thread::sleep_for(1500ms);
-      res.set_content("awake", "text/plain");
+      res.set_content("wake", "text/plain");
     });
   });
   Recorder done;
@@ -273,7 +273,7 @@ TEST_F(DownloadQueueTest, ATimedOutAttemptCountsAsAFailureAndIsRetried) {
   ASSERT_TRUE(FramesUntil([&] { return done.called(); }));
   EXPECT_EQ(hits["/sleepy.dat"], 2);
   ASSERT_NE(done.request(), nullptr);
-  EXPECT_EQ(done.request()->text(), "awake");
+  EXPECT_EQ(done.request()->text(), "wake");
 }
 
 TEST_F(DownloadQueueTest, AnAbortedDownloadEndsAtOnceWithNullAndIsNotJoined) {

@@ -64,9 +64,9 @@ class LoadingTest : public test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     serverDir = test::MakeTempDir("gh-server");
-    auto* boot = engine::GameObject::Create("Boot");
+    auto* boot = engine::SceneObject::Create("Boot");
     boot->AddComponent<CoroutineManager>();
-    engine::GameObject::DontDestroyOnLoad(boot);
+    engine::SceneObject::KeepAcrossScenes(boot);
     Frames(1);  // the scheduler starts
     ResManager::Init();
   }
@@ -210,7 +210,7 @@ TEST_F(LoadingTest, LoadReadsBundlesOpeningOnlyListedDependencies) {
   EXPECT_EQ(c->text(), "c.txt");
   EXPECT_NE(Entry(1).loadedBundle, nullptr);
   EXPECT_EQ(Entry(0).loadedBundle, nullptr);  // a dependency's own dependencies are not followed
-  engine::AssetBundle* open = Entry(2).loadedBundle;
+  engine::Bundle* open = Entry(2).loadedBundle;
   EXPECT_EQ(ResManager::Load<engine::TextAsset>("c.txt"), c);
   EXPECT_EQ(Entry(2).loadedBundle, open);
   EXPECT_NE(ResManager::Load<engine::Texture2D>("ui/c.png"), nullptr);
@@ -430,7 +430,7 @@ TEST_F(LoadingTest, LoadSceneWithHandlerCallsBackOnlyAfterTheSceneLoaded) {
   Recorder r;
   bool sceneThereAtCall = false;
   r.onCall = [&] {
-    sceneThereAtCall = engine::scenes::ActiveSceneName() == "Resources/levels/one" && engine::GameObject::Find("LevelOne");
+    sceneThereAtCall = engine::scenes::ActiveSceneName() == "Resources/levels/one" && engine::SceneObject::Find("LevelOne");
   };
   ResManager::LoadScene("levels/one.scene", r.handler());
   EXPECT_TRUE(r.results.empty());
@@ -450,8 +450,8 @@ TEST_F(LoadingTest, LoadSceneWithHandlerCallsBackOnlyAfterTheSceneLoaded) {
 
   ResManager::LoadScene("levels/two.scene", nullptr);
   EXPECT_EQ(engine::scenes::ActiveSceneName(), "Resources/levels/two");
-  EXPECT_NE(engine::GameObject::Find("LevelTwo"), nullptr);
-  EXPECT_EQ(engine::GameObject::Find("LevelOne"), nullptr);
+  EXPECT_NE(engine::SceneObject::Find("LevelTwo"), nullptr);
+  EXPECT_EQ(engine::SceneObject::Find("LevelOne"), nullptr);
 }
 
 TEST_F(LoadingTest, UnloadByAssetClosesOnlyTheAssetsBundle) {
@@ -463,7 +463,7 @@ TEST_F(LoadingTest, UnloadByAssetClosesOnlyTheAssetsBundle) {
 
   engine::Ref<Asset> first = ResManager::Load<engine::TextAsset>("main.txt");
   ASSERT_TRUE(first);
-  engine::AssetBundle* dep = Entry(0).loadedBundle;
+  engine::Bundle* dep = Entry(0).loadedBundle;
   ASSERT_NE(dep, nullptr);
   ResManager::UnloadByAsset("main.txt", true);
   EXPECT_EQ(Entry(1).loadedBundle, nullptr);

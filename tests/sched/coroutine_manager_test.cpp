@@ -26,14 +26,14 @@ class CoroutineManagerTest : public test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     clock->SetFrameTime(0.25);  // four frames per game second
-    boot = engine::GameObject::Create("Boot");
+    boot = engine::SceneObject::Create("Boot");
     boot->AddComponent<CoroutineManager>();
     Frames(1);  // the manager starts
     ASSERT_NE(CoroutineManager::instance(), nullptr);
   }
   // Runs frames until the next tick pass has happened.
   void OneSecond() { Frames(4); }
-  engine::GameObject* boot = nullptr;
+  engine::SceneObject* boot = nullptr;
 };
 
 TEST(CoroutineManagerBeforeStart, OnlyRegistrationWorksBeforeTheComponentStarts) {
@@ -198,7 +198,7 @@ TEST_F(CoroutineManagerTest, APauseHandlerAddedDuringTheWalkIsCalledInThatWalk) 
 // Where a delayed call can be made from. Each site calls `call` once, in a frame or between frames.
 struct CallSite {
   const char* name;
-  std::function<void(engine::GameObject* boot, std::function<void()> call)> arrange;
+  std::function<void(engine::SceneObject* boot, std::function<void()> call)> arrange;
 };
 
 class CallsFrom : public engine::Component {
@@ -215,30 +215,30 @@ class CallsFrom : public engine::Component {
 };
 
 const CallSite kCallSites[] = {
-    {"between frames", [](engine::GameObject*, std::function<void()> call) { call(); }},
-    {"Update", [](engine::GameObject* boot, std::function<void()> call) { boot->AddComponent<CallsFrom>()->onUpdate = call; }},
-    {"Start", [](engine::GameObject* boot, std::function<void()> call) { boot->AddComponent<CallsFrom>()->onStart = call; }},
-    {"the main-thread drain", [](engine::GameObject*, std::function<void()> call) { engine::MainThread::Post(call); }},
-    {"a SetTimeout callback", [](engine::GameObject*, std::function<void()> call) { CoroutineManager::SetTimeout(0.5f, Action::from(call)); }},
-    {"a zero-second SetTimeout callback", [](engine::GameObject*, std::function<void()> call) { CoroutineManager::SetTimeout(0, Action::from(call)); }},
+    {"between frames", [](engine::SceneObject*, std::function<void()> call) { call(); }},
+    {"Update", [](engine::SceneObject* boot, std::function<void()> call) { boot->AddComponent<CallsFrom>()->onUpdate = call; }},
+    {"Start", [](engine::SceneObject* boot, std::function<void()> call) { boot->AddComponent<CallsFrom>()->onStart = call; }},
+    {"the main-thread drain", [](engine::SceneObject*, std::function<void()> call) { engine::MainThread::Post(call); }},
+    {"a SetTimeout callback", [](engine::SceneObject*, std::function<void()> call) { CoroutineManager::SetTimeout(0.5f, Action::from(call)); }},
+    {"a zero-second SetTimeout callback", [](engine::SceneObject*, std::function<void()> call) { CoroutineManager::SetTimeout(0, Action::from(call)); }},
     {"a second-timer tick",
-     [](engine::GameObject*, std::function<void()> call) {
+     [](engine::SceneObject*, std::function<void()> call) {
        auto done = std::make_shared<bool>(false);
        CoroutineManager::AddSecondTimer(Action::from([call, done] {
          if (!*done) call();
          *done = true;
        }));
      }},
-    {"a CallLater callback", [](engine::GameObject*, std::function<void()> call) { CoroutineManager::CallLater(Action::from(call)); }},
+    {"a CallLater callback", [](engine::SceneObject*, std::function<void()> call) { CoroutineManager::CallLater(Action::from(call)); }},
     {"a routine step",
-     [](engine::GameObject*, std::function<void()> call) {
+     [](engine::SceneObject*, std::function<void()> call) {
        CoroutineManager::AddCoroutine([](std::function<void()> call) -> engine::Routine {
          co_await engine::NextFrame{};
          call();
        }(call));
      }},
     {"a pause handler",
-     [](engine::GameObject*, std::function<void()> call) {
+     [](engine::SceneObject*, std::function<void()> call) {
        CoroutineManager::AddApplicationPauseHandler(ResLoadedHandler::from([call](const auto&) { call(); }));
        engine::FrameLoop::SendApplicationPause(true);
      }},

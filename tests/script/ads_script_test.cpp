@@ -37,8 +37,10 @@ TEST_F(AdsScriptTest, AScriptPlaysARewardedAdAndHearsItsEventsAndResult) {
   Frames(10);
   Call("AdsScript", "PlayAgainWithoutListeners");
   Frames(60);
-  EXPECT_TRUE(Logged("script interstitial FINISHED")) << AllLogged();
-  EXPECT_EQ(CountLogged("script saw the ad open"), 1);  // removed listeners stay silent
+  EXPECT_TRUE(Logged("script second rewarded FINISHED")) << AllLogged();
+  // The second rewarded ad opened and closed, and the removed listeners heard none of it.
+  EXPECT_EQ(CountLogged("script saw the ad open"), 1);
+  EXPECT_EQ(CountLogged("script saw the ad close"), 1);
 }
 
 TEST_F(AdsScriptTest, AScriptShowsTheBannerAndReadsAndWritesTheAdState) {

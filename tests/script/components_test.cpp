@@ -2,7 +2,7 @@
 // lifecycle calls and pointer events, value types by value, and failures inside script code.
 #include "engine/ui/events.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "script/component_adaptor.h"
 #include "support/script_fixture.h"
 
@@ -14,18 +14,18 @@ class Components : public test::ScriptTest {
     ScriptTest::SetUp();
     Start();
   }
-  static int Adaptors(engine::GameObject* g) {
+  static int Adaptors(engine::SceneObject* g) {
     int n = 0;
     for (const auto& c : g->components()) n += dynamic_cast<script::ScriptComponentAdaptor*>(c.get()) != nullptr;
     return n;
   }
 };
 
-TEST_F(Components, AddingAScriptComponentReturnsItAfterOneAwakeAndOneAdaptor) {
+TEST_F(Components, AddingAScriptComponentReturnsItAfterOneWakeAndOneAdaptor) {
   Call("Cases", "AddComponentOnce");
-  EXPECT_TRUE(Logged("added True awakes 1 found-same True")) << AllLogged();
-  EXPECT_EQ(CountLogged("Counter.Awake"), 1);
-  engine::GameObject* host = engine::GameObject::Find("host");
+  EXPECT_TRUE(Logged("added True wakes 1 found-same True")) << AllLogged();
+  EXPECT_EQ(CountLogged("Counter.Wake"), 1);
+  engine::SceneObject* host = engine::SceneObject::Find("host");
   ASSERT_NE(host, nullptr);
   EXPECT_EQ(Adaptors(host), 1);
   EXPECT_FALSE(Logged("Counter.Start"));
@@ -35,13 +35,13 @@ TEST_F(Components, AddingAScriptComponentReturnsItAfterOneAwakeAndOneAdaptor) {
   Frames(5);  // 6 frames of 1/60 s: five fixed steps of 0.02 s
   EXPECT_EQ(CountLogged("Counter.Start"), 1);
   EXPECT_EQ(CountLogged("Counter.Update"), 6);
-  EXPECT_EQ(CountLogged("Counter.FixedUpdate"), 5);
+  EXPECT_EQ(CountLogged("Counter.FixedStep"), 5);
 }
 
 TEST_F(Components, TheSameTypeTwiceGivesTwoAndGetFindsTheFirst) {
   Call("Cases", "SameTypeTwice");
   EXPECT_TRUE(Logged("distinct True found first")) << AllLogged();
-  EXPECT_EQ(Adaptors(engine::GameObject::Find("twice")), 2);
+  EXPECT_EQ(Adaptors(engine::SceneObject::Find("twice")), 2);
 }
 
 TEST_F(Components, GetComponentMatchesTheExactScriptTypeOnly) {
@@ -55,7 +55,7 @@ TEST_F(Components, HostTypesBehaveAsTheEnginesOwnOperations) {
   Call("Cases", "HostTypes");
   EXPECT_TRUE(Logged("before True")) << AllLogged();
   EXPECT_TRUE(Logged("text hello same-object True")) << AllLogged();
-  auto* text = engine::GameObject::Find("texts")->GetComponent<engine::ui::Text>();
+  auto* text = engine::SceneObject::Find("texts")->GetComponent<engine::ui::Text>();
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->text, "hello");
 }
@@ -72,14 +72,14 @@ TEST_F(Components, ADestroyedObjectIsNullAndBothOperationsFailWithANullReference
 
 TEST_F(Components, AScriptComponentReceivesThePointerEventsItHandles) {
   Call("Cases", "AddClicky");
-  engine::GameObject* clicky = engine::GameObject::Find("clicky");
+  engine::SceneObject* clicky = engine::SceneObject::Find("clicky");
   engine::ui::PointerEventData data;
   data.position = {5, 6};
   EXPECT_TRUE(engine::ui::events::Execute(clicky, engine::ui::EventKind::PointerClick, data));
   EXPECT_TRUE(Logged("Clicky clicked at 5 6")) << AllLogged();
   // Only the kinds the script implements: a down is not taken, so it goes on to the parents.
   EXPECT_FALSE(engine::ui::events::Execute(clicky, engine::ui::EventKind::PointerDown, data));
-  engine::GameObject* parent = engine::GameObject::Create("parent");
+  engine::SceneObject* parent = engine::SceneObject::Create("parent");
   clicky->SetParent(parent);
   EXPECT_EQ(engine::ui::events::HandlerInHierarchy(clicky, engine::ui::EventKind::PointerDown), nullptr);
   EXPECT_EQ(engine::ui::events::HandlerInHierarchy(clicky, engine::ui::EventKind::PointerClick), clicky);
@@ -100,7 +100,7 @@ TEST_F(Components, AnExceptionInAScriptUpdateIsLoggedWithItsStackAndTheFramesGoO
 TEST_F(Components, AnExceptionInAScriptPointerHandlerIsLoggedWithItsStack) {
   Call("Cases", "AddClickBreaker");
   engine::ui::PointerEventData data;
-  EXPECT_NO_THROW(engine::ui::events::Execute(engine::GameObject::Find("click-breaker"), engine::ui::EventKind::PointerClick, data));
+  EXPECT_NO_THROW(engine::ui::events::Execute(engine::SceneObject::Find("click-breaker"), engine::ui::EventKind::PointerClick, data));
   bool logged = false;
   for (const auto& line : engine::log::Captured())
     logged |= line.rfind("E ", 0) == 0 && line.find("the click handler broke") != std::string::npos &&
@@ -111,13 +111,13 @@ TEST_F(Components, AnExceptionInAScriptPointerHandlerIsLoggedWithItsStack) {
 
 TEST_F(Components, VectorsCrossByValue) {
   Call("Cases", "VectorsByValue");
-  engine::GameObject* moved = engine::GameObject::Find("moved");
+  engine::SceneObject* moved = engine::SceneObject::Find("moved");
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(moved->transform().localPosition, (engine::Vector3{1.5f, 7, 3}));
 }
 
 TEST_F(Components, AVectorResultComesBackByValue) {
-  engine::GameObject::Create("layout")->AddComponent<engine::ui::RectTransform>();
+  engine::SceneObject::Create("layout")->AddComponent<engine::ui::LayoutNode>();
   Call("Cases", "VectorResult");
   EXPECT_TRUE(Logged("anchored 12.5 -3")) << AllLogged();
 }

@@ -19,8 +19,8 @@ class GameApiTest : public test::ScriptTest {
   void Run(const char* method) { Call("GameApiChecks", method); }
 };
 
-constexpr const char* kBox = R"({"objects":[{"name":"Box","components":[{"type":"RectTransform"}],
-  "children":[{"name":"Label","components":[{"type":"RectTransform"},{"type":"Text","text":"box"}]}]}]})";
+constexpr const char* kBox = R"({"objects":[{"name":"Box","components":[{"type":"LayoutNode"}],
+  "children":[{"name":"Label","components":[{"type":"LayoutNode"},{"type":"Text","text":"box"}]}]}]})";
 // The second object names a component type nobody registered: the whole tree must go.
 constexpr const char* kBad = R"({"objects":[{"name":"Half","children":[{"name":"Odd","components":[{"type":"NoSuchType"}]}]}]})";
 

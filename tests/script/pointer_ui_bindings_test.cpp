@@ -3,7 +3,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_input.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "platform/desktop/review_desktop.h"
 #include "support/script_fixture.h"
 #include "ui/horizontal_scroll_rect.h"
@@ -24,24 +24,24 @@ class PointerUiBindingsTest : public test::ScriptTest {
   void SetUp() override {
     ScriptTest::SetUp();
     engine::ui::SetScreenSize({200, 100});
-    auto* canvas = engine::GameObject::Create("Canvas");
-    canvas->AddComponent<engine::ui::RectTransform>();
+    auto* canvas = engine::SceneObject::Create("Canvas");
+    canvas->AddComponent<engine::ui::LayoutNode>();
     canvas->AddComponent<engine::ui::Canvas>();
     tube = Element("Tube", canvas, {40, 40}, {0, 20})->AddComponent<DownCounter>();
     Element("Overlay", canvas, {40, 40}, {0, 20})->AddComponent<UIEventListener>();
     auto* list = Element("List", canvas, {200, 30}, {0, -30});
     list->AddComponent<HorizontalScrollRect>()->vertical = false;
     auto* content = Element("Content", list, {400, 30}, {});
-    auto* rect = content->GetComponent<engine::ui::RectTransform>();
+    auto* rect = content->GetComponent<engine::ui::LayoutNode>();
     rect->SetAnchorMin({0, 0.5f});
     rect->SetAnchorMax({0, 0.5f});
     rect->SetPivot({0, 0.5f});
     rect->SetAnchoredPosition({0, 0});
     Start();
   }
-  engine::GameObject* Element(const char* name, engine::GameObject* parent, engine::Vector2 size, engine::Vector2 at) {
-    auto* g = engine::GameObject::Create(name, parent);
-    auto* rect = g->AddComponent<engine::ui::RectTransform>();
+  engine::SceneObject* Element(const char* name, engine::SceneObject* parent, engine::Vector2 size, engine::Vector2 at) {
+    auto* g = engine::SceneObject::Create(name, parent);
+    auto* rect = g->AddComponent<engine::ui::LayoutNode>();
     rect->SetSizeDelta(size);
     rect->SetAnchoredPosition(at);
     g->AddComponent<engine::ui::Image>();

@@ -12,7 +12,7 @@ TEST(ScriptRuntime, DomainsCanBeCreatedAndUnloadedRepeatedly) {
   for (int i = 0; i < 3; ++i) {
     rt::Domain* domain = rt::CreateDomain("round " + std::to_string(i));
     rt::Image* image = rt::LoadAssembly(domain, script::HostApiImage(), "GameHost");
-    EXPECT_NE(rt::FindClass(image, "GameObject"), nullptr);
+    EXPECT_NE(rt::FindClass(image, "SceneObject"), nullptr);
     EXPECT_EQ(rt::FindClass(image, "Nope.Nothing"), nullptr);
     rt::UnloadDomain(domain);
   }

@@ -52,7 +52,7 @@ TEST_F(ScriptTest, TheGeneratedBindingsAreLinkedSoNoWarningIsLogged) {
 
 TEST_F(ScriptTest, TheScriptBundleIsClosedAfterTheStart) {
   Start();
-  for (auto* bundle : engine::AssetBundle::GetAllLoadedAssetBundles()) EXPECT_EQ(bundle->path().find("scripts.ab"), std::string::npos);
+  for (auto* bundle : engine::Bundle::AllOpen()) EXPECT_EQ(bundle->path().find("scripts.ab"), std::string::npos);
 }
 
 TEST_F(ScriptTest, AfterTheStartTheScriptBundleOpensAgainForALoadThroughResManager) {
@@ -120,7 +120,7 @@ TEST_F(ScriptTest, AStartupFunctionWithoutADotFailsAfterTheRegistrations) {
   EXPECT_THROW(ScriptRuntimeManager::Init(std::string("MainManagerInit")), ScriptStartError);
   // The domain and its registrations are in place.
   EXPECT_FALSE(script::ActiveDomain().callbacks().registrations().empty());
-  EXPECT_NE(script::ActiveDomain().FindRedirection("GameObject.AddComponent`1"), nullptr);
+  EXPECT_NE(script::ActiveDomain().FindRedirection("SceneObject.AddComponent`1"), nullptr);
 }
 
 TEST_F(ScriptTest, AFailingStartupFunctionPassesItsExceptionOnUnchanged) {

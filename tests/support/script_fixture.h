@@ -28,7 +28,7 @@ class ScriptTest : public EngineTest {
     EngineTest::SetUp();
     engine::ui::RegisterUiComponents();
     RegisterSchedComponents();
-    boot = engine::GameObject::Create("Boot");
+    boot = engine::SceneObject::Create("Boot");
     boot->AddComponent<CoroutineManager>();
     Frames(1);
   }
@@ -79,7 +79,7 @@ class ScriptTest : public EngineTest {
     return all;
   }
 
-  engine::GameObject* boot = nullptr;
+  engine::SceneObject* boot = nullptr;
 };
 
 }  // namespace test

@@ -14,7 +14,7 @@
 namespace {
 
 using engine::Vector2;
-using engine::ui::RectTransform;
+using engine::ui::LayoutNode;
 namespace input = engine::ui::input;
 
 // A page that scrolls vertically over the whole 200 x 100 screen, with a row across it that
@@ -28,7 +28,7 @@ class NestedScrollTest : public test::UiTest {
     page = pageObject->AddComponent<CustomScrollRect>();
     page->horizontal = false;
     pageContent = Content(pageObject, {200, 400});
-    auto* rowObject = Element("Row", pageContent->gameObject(), {200, 40}, {0, 150});
+    auto* rowObject = Element("Row", pageContent->sceneObject(), {200, 40}, {0, 150});
     row = rowObject->AddComponent<CustomScrollRect>();
     row->vertical = false;
     rowContent = Content(rowObject, {600, 40});
@@ -36,8 +36,8 @@ class NestedScrollTest : public test::UiTest {
     Frames(1);
   }
   // Content hanging from the top-left corner of its view.
-  RectTransform* Content(engine::GameObject* view, Vector2 size) {
-    auto* rect = Element("Content", view, size)->GetComponent<RectTransform>();
+  LayoutNode* Content(engine::SceneObject* view, Vector2 size) {
+    auto* rect = Element("Content", view, size)->GetComponent<LayoutNode>();
     rect->SetAnchorMin({0, 1});
     rect->SetAnchorMax({0, 1});
     rect->SetPivot({0, 1});
@@ -59,8 +59,8 @@ class NestedScrollTest : public test::UiTest {
 
   CustomScrollRect* page = nullptr;
   CustomScrollRect* row = nullptr;
-  RectTransform* pageContent = nullptr;
-  RectTransform* rowContent = nullptr;
+  LayoutNode* pageContent = nullptr;
+  LayoutNode* rowContent = nullptr;
 };
 
 TEST_F(NestedScrollTest, EachViewFindsItsDirectionAndEnclosingViewOnWaking) {
@@ -116,7 +116,7 @@ TEST_F(NestedScrollTest, AViewWithoutAnEnclosingOneIsAPlainScrollView) {
 TEST_F(NestedScrollTest, ADragClimbsSeveralLevels) {
   // A vertical strip inside the row: a vertical drag on it is its own; a sideways one goes to the
   // row, and a vertical one begun on the row goes on to the page.
-  auto* stripObject = Element("Strip", rowContent->gameObject(), {40, 40}, {-280, 0});
+  auto* stripObject = Element("Strip", rowContent->sceneObject(), {40, 40}, {-280, 0});
   stripObject->SetActive(false);
   auto* strip = stripObject->AddComponent<CustomScrollRect>();
   strip->horizontal = false;
@@ -137,7 +137,7 @@ class HorizontalScrollRectTest : public test::UiTest {
     auto* listObject = Element("List", canvas, {200, 40});
     list = listObject->AddComponent<HorizontalScrollRect>();
     list->vertical = false;
-    auto* content = Element("Content", listObject, {600, 40})->GetComponent<RectTransform>();
+    auto* content = Element("Content", listObject, {600, 40})->GetComponent<LayoutNode>();
     content->SetAnchorMin({0, 0.5f});
     content->SetAnchorMax({0, 0.5f});
     content->SetPivot({0, 0.5f});
@@ -175,7 +175,7 @@ TEST_F(HorizontalScrollRectTest, ATapReportsNothingAndACopyStartsWithoutListener
   input::Click({100, 50});
   EXPECT_TRUE(begins.empty());
   EXPECT_TRUE(ends.empty());
-  auto* copy = engine::GameObject::Instantiate(list->gameObject(), canvas)->GetComponent<HorizontalScrollRect>();
+  auto* copy = engine::SceneObject::Instantiate(list->sceneObject(), canvas)->GetComponent<HorizontalScrollRect>();
   EXPECT_EQ(copy->onBegionDrag.listenerCount(), 0u);
   EXPECT_EQ(copy->onEndDrag.listenerCount(), 0u);
 }
@@ -184,23 +184,23 @@ TEST_F(HorizontalScrollRectTest, ATapReportsNothingAndACopyStartsWithoutListener
 
 namespace {
 
-using engine::ui::RectTransform;
+using engine::ui::LayoutNode;
 
 // The same nesting from a scene file: settings are read before the views wake.
 constexpr const char* kNestedScene = R"({ "objects": [
-  { "name": "Canvas", "components": [ { "type": "RectTransform" }, { "type": "Canvas" } ],
+  { "name": "Canvas", "components": [ { "type": "LayoutNode" }, { "type": "Canvas" } ],
     "children": [
       { "name": "Page", "components": [
-          { "type": "RectTransform", "sizeDelta": [200, 100] }, { "type": "Image" },
+          { "type": "LayoutNode", "sizeDelta": [200, 100] }, { "type": "Image" },
           { "type": "CustomScrollRect", "horizontal": false, "movement": "elastic", "content": "Content" } ],
         "children": [
-          { "name": "Content", "components": [ { "type": "RectTransform", "sizeDelta": [200, 400] } ],
+          { "name": "Content", "components": [ { "type": "LayoutNode", "sizeDelta": [200, 400] } ],
             "children": [
               { "name": "Row", "components": [
-                  { "type": "RectTransform", "sizeDelta": [200, 40] }, { "type": "Image" },
+                  { "type": "LayoutNode", "sizeDelta": [200, 40] }, { "type": "Image" },
                   { "type": "CustomScrollRect", "vertical": false } ] },
               { "name": "Hand", "components": [
-                  { "type": "RectTransform" }, { "type": "Image" },
+                  { "type": "LayoutNode" }, { "type": "Image" },
                   { "type": "UIEventListener", "isAllowThrough": true } ] } ] } ] } ] } ] })";
 
 class ScrollSceneTest : public test::UiTest {
@@ -214,19 +214,19 @@ class ScrollSceneTest : public test::UiTest {
 
 TEST_F(ScrollSceneTest, NestedViewsAndAPassThroughListenerComeFromASceneFile) {
   engine::scenes::Instantiate(kNestedScene);
-  auto* page = engine::GameObject::Find("Page")->GetComponent<CustomScrollRect>();
-  auto* row = engine::GameObject::Find("Row")->GetComponent<CustomScrollRect>();
+  auto* page = engine::SceneObject::Find("Page")->GetComponent<CustomScrollRect>();
+  auto* row = engine::SceneObject::Find("Row")->GetComponent<CustomScrollRect>();
   EXPECT_EQ(page->m_Direction, CustomScrollRect::Direction::Vertical);
   EXPECT_EQ(page->movement, engine::ui::ScrollView::Movement::Elastic);
-  EXPECT_EQ(page->content(), engine::GameObject::Find("Content")->GetComponent<RectTransform>());
+  EXPECT_EQ(page->content(), engine::SceneObject::Find("Content")->GetComponent<LayoutNode>());
   EXPECT_EQ(row->m_Parent.get(), page);
   EXPECT_EQ(row->m_Direction, CustomScrollRect::Direction::Horizontal);
-  EXPECT_TRUE(engine::GameObject::Find("Hand")->GetComponent<UIEventListener>()->isAllowThrough);
+  EXPECT_TRUE(engine::SceneObject::Find("Hand")->GetComponent<UIEventListener>()->isAllowThrough);
 }
 
 TEST_F(ScrollSceneTest, AnUnknownMovementIsASceneError) {
   EXPECT_THROW(engine::scenes::Instantiate(R"({ "objects": [ { "name": "V", "components": [
-      { "type": "RectTransform" }, { "type": "ScrollView", "movement": "bouncy" } ] } ] })"),
+      { "type": "LayoutNode" }, { "type": "ScrollView", "movement": "bouncy" } ] } ] })"),
                std::runtime_error);
 }
 

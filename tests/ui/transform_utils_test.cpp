@@ -4,14 +4,14 @@
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "support/engine_fixture.h"
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Vector2;
 using engine::Vector3;
 using engine::ui::RectOf;
-using engine::ui::RectTransform;
+using engine::ui::LayoutNode;
 
 namespace {
 
@@ -26,20 +26,20 @@ class TransformUtilsTest : public test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     engine::ui::SetScreenSize({400, 200});
-    canvas = GameObject::Create("Canvas");
-    canvas->AddComponent<RectTransform>();
+    canvas = SceneObject::Create("Canvas");
+    canvas->AddComponent<LayoutNode>();
     canvas->AddComponent<engine::ui::Canvas>();
   }
-  GameObject* LayoutNode(const std::string& name, GameObject* parent) {
-    auto* g = GameObject::Create(name, parent);
-    g->AddComponent<RectTransform>();
+  SceneObject* MakeLayoutNode(const std::string& name, SceneObject* parent) {
+    auto* g = SceneObject::Create(name, parent);
+    g->AddComponent<LayoutNode>();
     return g;
   }
-  GameObject* canvas = nullptr;
+  SceneObject* canvas = nullptr;
 };
 
 TEST_F(TransformUtilsTest, ScaleToCoversTheBoxKeepingTheAspect) {
-  auto* node = LayoutNode("Bg", canvas);
+  auto* node = MakeLayoutNode("Bg", canvas);
   TransformUtils::SetSizeDelta(node, 100, 100);
   TransformUtils::ScaleTo(node, 200, 100);
   EXPECT_EQ(node->transform().localScale, (Vector3{2, 2, 1}));
@@ -48,15 +48,15 @@ TEST_F(TransformUtilsTest, ScaleToCoversTheBoxKeepingTheAspect) {
 }
 
 TEST_F(TransformUtilsTest, CloneSitsRightAfterTheSourceWithItsPlacement) {
-  auto* first = LayoutNode("Item", canvas);
-  auto* last = LayoutNode("Last", canvas);
+  auto* first = MakeLayoutNode("Item", canvas);
+  auto* last = MakeLayoutNode("Last", canvas);
   first->AddComponent<engine::ui::Text>()->text = "hello";
-  GameObject::Create("Child", first)->AddComponent<RectTransform>();
+  SceneObject::Create("Child", first)->AddComponent<LayoutNode>();
   TransformUtils::SetLocalScale(first, 2, 3, 1);
   TransformUtils::SetSizeDelta(first, 30, 40);
   TransformUtils::SetAnchoredPosition(first, 5, -7);
 
-  GameObject* copy = TransformUtils::Clone(first);
+  SceneObject* copy = TransformUtils::Clone(first);
 
   EXPECT_EQ(copy->name(), "Item(Clone)");
   EXPECT_EQ(copy->parent(), canvas);
@@ -77,14 +77,14 @@ TEST_F(TransformUtilsTest, CloneSitsRightAfterTheSourceWithItsPlacement) {
 }
 
 TEST_F(TransformUtilsTest, CloneUnderAnOffsetParentKeepsTheSourcesLocalPlacement) {
-  auto* panel = LayoutNode("Panel", canvas);
+  auto* panel = MakeLayoutNode("Panel", canvas);
   panel->transform().localPosition = {10, 20, -5};  // a depth offset, and a shift
   panel->transform().localScale = {2, 2, 1};
-  auto* item = LayoutNode("Item", panel);
+  auto* item = MakeLayoutNode("Item", panel);
   item->transform().localPosition = {3, 4, 7};
   item->transform().localScale = {0.5f, 0.5f, 1};
 
-  GameObject* copy = TransformUtils::Clone(item);
+  SceneObject* copy = TransformUtils::Clone(item);
 
   EXPECT_EQ(copy->parent(), panel);
   EXPECT_EQ(copy->transform().localPosition, item->transform().localPosition);
@@ -94,8 +94,8 @@ TEST_F(TransformUtilsTest, CloneUnderAnOffsetParentKeepsTheSourcesLocalPlacement
 }
 
 TEST_F(TransformUtilsTest, FindComponentLooksOnTheNodeOrAlongTheChildPath) {
-  auto* panel = LayoutNode("Panel", canvas);
-  auto* title = LayoutNode("Title", LayoutNode("Header", panel));
+  auto* panel = MakeLayoutNode("Panel", canvas);
+  auto* title = MakeLayoutNode("Title", MakeLayoutNode("Header", panel));
   auto* text = title->AddComponent<engine::ui::Text>();
   auto* image = panel->AddComponent<engine::ui::Image>();
 
@@ -107,7 +107,7 @@ TEST_F(TransformUtilsTest, FindComponentLooksOnTheNodeOrAlongTheChildPath) {
 }
 
 TEST_F(TransformUtilsTest, LayoutExpandFillsTheParentExactly) {
-  auto* node = LayoutNode("Node", canvas);
+  auto* node = MakeLayoutNode("Node", canvas);
   auto* rt = RectOf(node);
   rt->SetPivot({0.2f, 0.7f});
   rt->SetAnchorMin({0.1f, 0.3f});
@@ -127,7 +127,7 @@ TEST_F(TransformUtilsTest, LayoutExpandFillsTheParentExactly) {
 }
 
 TEST_F(TransformUtilsTest, ActiveSwitchNotifiesOnlyOnChangeAndReactiveCyclesIt) {
-  auto* node = GameObject::Create("Plain", canvas);
+  auto* node = SceneObject::Create("Plain", canvas);
   auto* probe = node->AddComponent<Notified>();
   ASSERT_EQ(probe->enables, 1);
 
@@ -154,7 +154,7 @@ TEST_F(TransformUtilsTest, ActiveSwitchNotifiesOnlyOnChangeAndReactiveCyclesIt) 
 }
 
 TEST_F(TransformUtilsTest, OneCoordinateSettersKeepTheOthers) {
-  auto* plain = GameObject::Create("Plain", canvas);
+  auto* plain = SceneObject::Create("Plain", canvas);
   TransformUtils::SetLocalPosition(plain, Vector3{1, 2, 3});
   TransformUtils::SetLocalPositionX(plain, 10);
   TransformUtils::SetLocalPositionY(plain, 20);
@@ -165,16 +165,16 @@ TEST_F(TransformUtilsTest, OneCoordinateSettersKeepTheOthers) {
   TransformUtils::SetLocalScaleY(plain, 5);
   EXPECT_EQ(plain->transform().localScale, (Vector3{1, 5, 3}));
 
-  auto* root = GameObject::Create("Root");
+  auto* root = SceneObject::Create("Root");
   root->transform().localScale = {2, 2, 1};
   root->transform().localPosition = {100, 0, 0};
-  auto* child = GameObject::Create("Child", root);
+  auto* child = SceneObject::Create("Child", root);
   TransformUtils::SetPosition(child, 110, 40, 0);
   TransformUtils::SetPositionY(child, 60);
   EXPECT_EQ(child->position(), (Vector3{110, 60, 0}));
   EXPECT_EQ(child->transform().localPosition, (Vector3{5, 30, 0}));
 
-  auto* node = LayoutNode("Node", canvas);
+  auto* node = MakeLayoutNode("Node", canvas);
   TransformUtils::SetAnchoredPosition(node, Vector2{4, 5});
   TransformUtils::SetAnchoredPositionX(node, 40);
   EXPECT_EQ(TransformUtils::GetAnchoredPosition(node), (Vector2{40, 5}));
@@ -190,7 +190,7 @@ TEST_F(TransformUtilsTest, OneCoordinateSettersKeepTheOthers) {
 }
 
 TEST_F(TransformUtilsTest, MovingALayoutNodesTransformMovesItsAnchoredPosition) {
-  auto* node = LayoutNode("Node", canvas);
+  auto* node = MakeLayoutNode("Node", canvas);
   TransformUtils::SetAnchoredPosition(node, 10, 10);
   TransformUtils::SetLocalPositionX(node, 50);
   EXPECT_EQ(TransformUtils::GetAnchoredPosition(node), (Vector2{50, 10}));
@@ -200,39 +200,39 @@ TEST_F(TransformUtilsTest, MovingALayoutNodesTransformMovesItsAnchoredPosition) 
 }
 
 TEST_F(TransformUtilsTest, SetAlphaKeepsTheColour) {
-  auto* image = LayoutNode("Img", canvas)->AddComponent<engine::ui::Image>();
+  auto* image = MakeLayoutNode("Img", canvas)->AddComponent<engine::ui::Image>();
   image->color = {0.1f, 0.2f, 0.3f, 1};
   TransformUtils::SetAlpha(image, 0.25f);
   EXPECT_EQ(image->color, (engine::Color{0.1f, 0.2f, 0.3f, 0.25f}));
 }
 
 TEST_F(TransformUtilsTest, SetMaxSiblingIndexPutsTheNodeLast) {
-  auto* a = GameObject::Create("A", canvas);
-  auto* b = GameObject::Create("B", canvas);
+  auto* a = SceneObject::Create("A", canvas);
+  auto* b = SceneObject::Create("B", canvas);
   TransformUtils::SetMaxSiblingIndex(a);
   EXPECT_EQ(canvas->children().back(), a);
   EXPECT_EQ(b->siblingIndex(), 0);
 }
 
 TEST_F(TransformUtilsTest, WrongNodesRaiseErrors) {
-  auto* plain = GameObject::Create("Plain", canvas);
+  auto* plain = SceneObject::Create("Plain", canvas);
   auto layoutOnly = {
-      +[](GameObject* g) { TransformUtils::Clone(g); },
-      +[](GameObject* g) { TransformUtils::SetAnchoredPosition(g, 1, 2); },
-      +[](GameObject* g) { TransformUtils::SetAnchoredPositionY(g, 1); },
-      +[](GameObject* g) { TransformUtils::GetAnchoredPosition(g); },
-      +[](GameObject* g) { TransformUtils::SetAnchoredMin(g, 0, 0); },
-      +[](GameObject* g) { TransformUtils::SetAnchoredMax(g, 1, 1); },
-      +[](GameObject* g) { TransformUtils::SetPivot(g, 0, 0); },
-      +[](GameObject* g) { TransformUtils::SetSizeDeltaX(g, 1); },
-      +[](GameObject* g) { TransformUtils::ScaleTo(g, 1, 1); },
-      +[](GameObject* g) { TransformUtils::LayoutExpand(g); },
+      +[](SceneObject* g) { TransformUtils::Clone(g); },
+      +[](SceneObject* g) { TransformUtils::SetAnchoredPosition(g, 1, 2); },
+      +[](SceneObject* g) { TransformUtils::SetAnchoredPositionY(g, 1); },
+      +[](SceneObject* g) { TransformUtils::GetAnchoredPosition(g); },
+      +[](SceneObject* g) { TransformUtils::SetAnchoredMin(g, 0, 0); },
+      +[](SceneObject* g) { TransformUtils::SetAnchoredMax(g, 1, 1); },
+      +[](SceneObject* g) { TransformUtils::SetPivot(g, 0, 0); },
+      +[](SceneObject* g) { TransformUtils::SetSizeDeltaX(g, 1); },
+      +[](SceneObject* g) { TransformUtils::ScaleTo(g, 1, 1); },
+      +[](SceneObject* g) { TransformUtils::LayoutExpand(g); },
   };
   for (auto call : layoutOnly) {
     EXPECT_THROW(call(plain), std::invalid_argument);
     EXPECT_THROW(call(nullptr), std::invalid_argument);
   }
-  EXPECT_THROW(TransformUtils::SetMaxSiblingIndex(GameObject::Create("Root")), std::invalid_argument);
+  EXPECT_THROW(TransformUtils::SetMaxSiblingIndex(SceneObject::Create("Root")), std::invalid_argument);
   EXPECT_THROW(TransformUtils::SetActive(nullptr, true), std::invalid_argument);
   EXPECT_THROW(TransformUtils::SetAlpha(nullptr, 1), std::invalid_argument);
   EXPECT_EQ(canvas->children().size(), 1u);  // a failed Clone left nothing behind

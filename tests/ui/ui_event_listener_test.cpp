@@ -34,9 +34,9 @@ class UIEventListenerTest : public test::UiTest {
     r.name = name;
     return Action::bind(&r, &Recorder::Heard);
   }
-  engine::GameObject* farTube = nullptr;
-  engine::GameObject* nearTube = nullptr;
-  engine::GameObject* overlay = nullptr;
+  engine::SceneObject* farTube = nullptr;
+  engine::SceneObject* nearTube = nullptr;
+  engine::SceneObject* overlay = nullptr;
   UIEventListener* listener = nullptr;
   std::vector<std::string> log;
 };
@@ -146,7 +146,7 @@ TEST_F(UIEventListenerTest, AChildOfTheListenersObjectCountsAsBelow) {
 TEST_F(UIEventListenerTest, AnElementWithoutHandlersOrAListenerThatDestroysItsObjectEndsQuietly) {
   listener->isAllowThrough = true;
   engine::ui::input::Click({100, 50});  // nothing below takes clicks
-  listener->AddClickListener(Action::from([&](const PointerEventData&) { engine::GameObject::DestroyImmediate(overlay); }));
+  listener->AddClickListener(Action::from([&](const PointerEventData&) { engine::SceneObject::DestroyImmediate(overlay); }));
   listener->AddClickListener(Action::from([&](const PointerEventData&) { log.push_back("after"); }));
   engine::ui::input::Click({100, 50});
   EXPECT_TRUE(log.empty());
@@ -156,7 +156,7 @@ TEST_F(UIEventListenerTest, ACopyKeepsPassThroughButNoListeners) {
   Recorder r;
   listener->isAllowThrough = true;
   listener->AddClickListener(Listen(r, "overlay"));
-  auto* copy = engine::GameObject::Instantiate(overlay, canvas)->GetComponent<UIEventListener>();
+  auto* copy = engine::SceneObject::Instantiate(overlay, canvas)->GetComponent<UIEventListener>();
   EXPECT_TRUE(copy->isAllowThrough);
   EXPECT_TRUE(copy->clickActionList.empty());
 }

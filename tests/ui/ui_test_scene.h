@@ -8,7 +8,7 @@
 #include "engine/ui/events.h"
 #include "engine/ui/pointer_input.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "support/engine_fixture.h"
 
 namespace engine {
@@ -35,25 +35,25 @@ class UiTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     engine::ui::SetScreenSize({200, 100});
-    canvas = engine::GameObject::Create("Canvas");
-    canvas->AddComponent<engine::ui::RectTransform>();
+    canvas = engine::SceneObject::Create("Canvas");
+    canvas->AddComponent<engine::ui::LayoutNode>();
     canvas->AddComponent<engine::ui::Canvas>();
   }
   // A layout node centred in its parent; elements made later are drawn in front.
-  engine::GameObject* Node(const std::string& name, engine::GameObject* parent, engine::Vector2 size, engine::Vector2 position = {}) {
-    auto* g = engine::GameObject::Create(name, parent);
-    auto* rect = g->AddComponent<engine::ui::RectTransform>();
+  engine::SceneObject* Node(const std::string& name, engine::SceneObject* parent, engine::Vector2 size, engine::Vector2 position = {}) {
+    auto* g = engine::SceneObject::Create(name, parent);
+    auto* rect = g->AddComponent<engine::ui::LayoutNode>();
     rect->SetSizeDelta(size);
     rect->SetAnchoredPosition(position);
     return g;
   }
   // The same with an image, so pointer hit tests see it.
-  engine::GameObject* Element(const std::string& name, engine::GameObject* parent, engine::Vector2 size, engine::Vector2 position = {}) {
+  engine::SceneObject* Element(const std::string& name, engine::SceneObject* parent, engine::Vector2 size, engine::Vector2 position = {}) {
     auto* g = Node(name, parent, size, position);
     g->AddComponent<engine::ui::Image>();
     return g;
   }
-  engine::GameObject* canvas = nullptr;
+  engine::SceneObject* canvas = nullptr;
 };
 
 }  // namespace test

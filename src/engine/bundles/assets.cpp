@@ -46,7 +46,7 @@ constexpr std::string_view kSceneNamePrefix = "Resources/";
 
 std::optional<std::string> SceneFromOpenBundles(const std::string& name) {
   std::string entry = "Assets/" + name + ".scene";
-  for (AssetBundle* bundle : AssetBundle::GetAllLoadedAssetBundles()) {
+  for (Bundle* bundle : Bundle::AllOpen()) {
     if (!bundle->Contains(entry)) continue;
     if (Asset* scene = bundle->LoadAsset<SceneAsset>(entry)) return scene->text();
   }

@@ -64,14 +64,14 @@ struct PrefabAsset {
   static bool Accepts(AssetKind k) { return k == AssetKind::Prefab; }
 };
 
-class AssetBundle : public Object {
+class Bundle : public Object {
  public:
   // Opens a bundle file; null (never a crash) for a missing, damaged or truncated archive.
-  static AssetBundle* LoadFromFile(const std::string& path);
+  static Bundle* LoadFromFile(const std::string& path);
   // True when `data` is a whole bundle: the archive opens and every entry reads back intact
   // (sizes and checksums). Otherwise false, with the reason in `reason` when given.
   static bool CheckArchive(const uint8_t* data, size_t size, std::string* reason = nullptr);
-  ~AssetBundle() override;
+  ~Bundle() override;
 
   // The asset of that full name when its kind fits; null otherwise (also when the entry's data is
   // damaged). Loaded once, then reused.
@@ -88,10 +88,10 @@ class AssetBundle : public Object {
   const std::string& path() const;
 
   // Every bundle open now, in the order they were opened.
-  static std::vector<AssetBundle*> GetAllLoadedAssetBundles();
+  static std::vector<Bundle*> AllOpen();
 
  private:
-  AssetBundle() = default;
+  Bundle() = default;
   struct Impl;
   Impl* impl_ = nullptr;
 };

@@ -16,7 +16,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "engine/ui/scrollbar.h"
 
 namespace engine::render {
@@ -144,7 +144,7 @@ void DrawImageNode(ui::Image& image, const SDL_Rect& box) {
 TextStyle StyleOf(const ui::Text& text) {
   TextStyle style;
   // Font sizes are in the node's units; the canvas scale (and any node scale) turns them to pixels.
-  float scale = text.gameObject() ? text.gameObject()->lossyScale().y : 1.0f;
+  float scale = text.sceneObject() ? text.sceneObject()->lossyScale().y : 1.0f;
   style.pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * scale)));
   static constexpr HorizontalAlign kColumns[] = {HorizontalAlign::Left, HorizontalAlign::Center, HorizontalAlign::Right};
   static constexpr VerticalAlign kRows[] = {VerticalAlign::Top, VerticalAlign::Middle, VerticalAlign::Bottom};
@@ -155,8 +155,8 @@ TextStyle StyleOf(const ui::Text& text) {
   return style;
 }
 
-void DrawNode(GameObject* object) {
-  ui::RectTransform* rect = ui::RectOf(object);
+void DrawNode(SceneObject* object) {
+  ui::LayoutNode* rect = ui::RectOf(object);
   if (!rect) return;
   SDL_Rect box = ToPixels(rect->worldRect());
   if (auto* image = object->GetComponent<ui::Image>(); image && image->isActiveAndEnabled()) DrawImageNode(*image, box);
@@ -191,7 +191,7 @@ void Clear(const ui::Camera& camera) {
   SDL_SetRenderDrawBlendMode(sdlRenderer(), SDL_BLENDMODE_BLEND);
 }
 
-void DrawCanvas(ui::Canvas* canvas) { ui::ForEachInDrawOrder(canvas->gameObject(), DrawNode); }
+void DrawCanvas(ui::Canvas* canvas) { ui::ForEachInDrawOrder(canvas->sceneObject(), DrawNode); }
 }  // namespace
 
 SDL_Color ToSdlColor(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/ui/json_read.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 
 namespace engine::ui {
 
@@ -14,7 +14,7 @@ Vector2& Screen() {
   return *size;
 }
 
-void CollectCanvases(GameObject* g, std::vector<Canvas*>& out) {
+void CollectCanvases(SceneObject* g, std::vector<Canvas*>& out) {
   if (!g->activeSelf()) return;
   if (auto* canvas = g->GetComponent<Canvas>(); canvas && canvas->enabled()) {
     out.push_back(canvas);
@@ -23,7 +23,7 @@ void CollectCanvases(GameObject* g, std::vector<Canvas*>& out) {
   for (auto* child : g->children()) CollectCanvases(child, out);
 }
 
-void CollectCameras(GameObject* g, std::vector<Camera*>& out) {
+void CollectCameras(SceneObject* g, std::vector<Camera*>& out) {
   if (!g->activeSelf()) return;
   for (auto& c : g->components())
     if (auto* camera = dynamic_cast<Camera*>(c.get()); camera && camera->enabled()) out.push_back(camera);
@@ -59,15 +59,15 @@ void Canvas::Configure(const nlohmann::json& s) {
 }
 
 void Canvas::Start() {
-  // A canvas is laid out by its RectTransform; scenes need not spell one out. Not at Awake: a scene
-  // may list the RectTransform after the Canvas.
-  if (!gameObject()->GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+  // A canvas is laid out by its LayoutNode; scenes need not spell one out. Not at Wake: a scene
+  // may list the LayoutNode after the Canvas.
+  if (!sceneObject()->GetComponent<LayoutNode>()) sceneObject()->AddComponent<LayoutNode>();
 }
 
 Camera* Canvas::worldCamera() {
   if (Camera* camera = camera_.get()) return camera;
   if (cameraName_.empty()) return nullptr;
-  if (GameObject* g = GameObject::Find(cameraName_)) camera_ = Ref<Camera>(g->GetComponent<Camera>());
+  if (SceneObject* g = SceneObject::Find(cameraName_)) camera_ = Ref<Camera>(g->GetComponent<Camera>());
   return camera_.get();
 }
 
@@ -86,14 +86,14 @@ float Canvas::scaleFactor() const {
 }
 
 bool Canvas::isRootCanvas() const {
-  for (GameObject* p = gameObject() ? gameObject()->parent() : nullptr; p; p = p->parent())
+  for (SceneObject* p = sceneObject() ? sceneObject()->parent() : nullptr; p; p = p->parent())
     if (p->GetComponent<Canvas>()) return false;
   return true;
 }
 
 std::vector<Canvas*> CanvasesInDrawOrder() {
   std::vector<Canvas*> canvases;
-  for (auto* root : GameObject::Roots()) CollectCanvases(root, canvases);
+  for (auto* root : SceneObject::Roots()) CollectCanvases(root, canvases);
   std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) {
     Camera* ca = a->worldCamera();
     Camera* cb = b->worldCamera();
@@ -106,12 +106,12 @@ std::vector<Canvas*> CanvasesInDrawOrder() {
 
 std::vector<Camera*> CamerasInDrawOrder() {
   std::vector<Camera*> cameras;
-  for (auto* root : GameObject::Roots()) CollectCameras(root, cameras);
+  for (auto* root : SceneObject::Roots()) CollectCameras(root, cameras);
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   return cameras;
 }
 
-void ForEachInDrawOrder(GameObject* root, const std::function<void(GameObject*)>& visit) {
+void ForEachInDrawOrder(SceneObject* root, const std::function<void(SceneObject*)>& visit) {
   if (!root || !root->activeSelf()) return;
   visit(root);
   // By index: a visit may add children (they are drawn too) but must not remove any.

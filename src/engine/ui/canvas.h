@@ -69,6 +69,6 @@ std::vector<Camera*> CamerasInDrawOrder();
 
 // Visits `root` and every active descendant in draw order (parent before its children, siblings in
 // sibling order); inactive objects and their subtrees are skipped.
-void ForEachInDrawOrder(GameObject* root, const std::function<void(GameObject*)>& visit);
+void ForEachInDrawOrder(SceneObject* root, const std::function<void(SceneObject*)>& visit);
 
 }  // namespace engine::ui

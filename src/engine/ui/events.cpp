@@ -5,7 +5,7 @@
 #include "engine/contain.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 
 namespace engine::ui::events {
 
@@ -17,7 +17,7 @@ void Deliver(Component* c, EventKind kind, PointerEventData& data) {
   Contain("Pointer event handler", c->typeName(), [&] { c->OnPointerEvent(kind, data); });
 }
 
-bool HasActiveHandler(const GameObject* g, EventKind kind) {
+bool HasActiveHandler(const SceneObject* g, EventKind kind) {
   for (auto& c : g->components())
     if (c->isActiveAndEnabled() && Handles(c.get(), kind)) return true;
   return false;
@@ -25,13 +25,13 @@ bool HasActiveHandler(const GameObject* g, EventKind kind) {
 
 }  // namespace
 
-std::vector<GameObject*> RaycastAll(Vector2 point) {
-  std::vector<GameObject*> hits;
+std::vector<SceneObject*> RaycastAll(Vector2 point) {
+  std::vector<SceneObject*> hits;
   for (Canvas* canvas : CanvasesInDrawOrder()) {
-    ForEachInDrawOrder(canvas->gameObject(), [&](GameObject* g) {
+    ForEachInDrawOrder(canvas->sceneObject(), [&](SceneObject* g) {
       auto* graphic = g->GetComponent<Graphic>();
       if (!graphic || !graphic->raycastTarget || !graphic->isActiveAndEnabled()) return;
-      RectTransform* rt = RectOf(g);
+      LayoutNode* rt = RectOf(g);
       if (rt && rt->worldRect().Contains(point)) hits.push_back(g);
     });
   }
@@ -39,7 +39,7 @@ std::vector<GameObject*> RaycastAll(Vector2 point) {
   return hits;
 }
 
-bool Execute(GameObject* target, EventKind kind, PointerEventData& data) {
+bool Execute(SceneObject* target, EventKind kind, PointerEventData& data) {
   if (!target) return false;
   // Handlers may add or remove components; deliver to those present now, while they live.
   std::vector<Ref<Component>> handlers;
@@ -54,14 +54,14 @@ bool Execute(GameObject* target, EventKind kind, PointerEventData& data) {
   return any;
 }
 
-GameObject* HandlerInHierarchy(GameObject* target, EventKind kind) {
-  for (GameObject* at = target; at; at = at->parent())
+SceneObject* HandlerInHierarchy(SceneObject* target, EventKind kind) {
+  for (SceneObject* at = target; at; at = at->parent())
     if (HasActiveHandler(at, kind)) return at;
   return nullptr;
 }
 
-GameObject* ExecuteHierarchy(GameObject* target, EventKind kind, PointerEventData& data) {
-  GameObject* handler = HandlerInHierarchy(target, kind);
+SceneObject* ExecuteHierarchy(SceneObject* target, EventKind kind, PointerEventData& data) {
+  SceneObject* handler = HandlerInHierarchy(target, kind);
   if (handler) Execute(handler, kind, data);
   return handler;
 }

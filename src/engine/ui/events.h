@@ -17,7 +17,7 @@ struct PointerEventData {
   Vector2 scrollDelta;    // wheel steps: x to the right, y away from the player
   int button = 0;         // 0 left, 1 right, 2 middle
   int clickCount = 0;
-  Ref<GameObject> pointerPress;  // the object that took the down
+  Ref<SceneObject> pointerPress;  // the object that took the down
   bool used = false;
 };
 
@@ -63,16 +63,16 @@ namespace events {
 
 // Every active, hit-testable graphic whose rectangle holds the point, front to back (the last drawn
 // first), over all canvases.
-std::vector<GameObject*> RaycastAll(Vector2 screenPoint);
+std::vector<SceneObject*> RaycastAll(Vector2 screenPoint);
 
 // Calls every active handler of that kind on `target` itself (not its parents); true when there was
 // at least one.
-bool Execute(GameObject* target, EventKind kind, PointerEventData& data);
+bool Execute(SceneObject* target, EventKind kind, PointerEventData& data);
 // Delivers to the first object from `target` up through its parents that handles the kind; that
 // object, or null.
-GameObject* ExecuteHierarchy(GameObject* target, EventKind kind, PointerEventData& data);
+SceneObject* ExecuteHierarchy(SceneObject* target, EventKind kind, PointerEventData& data);
 // The first object from `target` upwards with a handler of that kind, without delivering.
-GameObject* HandlerInHierarchy(GameObject* target, EventKind kind);
+SceneObject* HandlerInHierarchy(SceneObject* target, EventKind kind);
 
 }  // namespace events
 }  // namespace engine::ui

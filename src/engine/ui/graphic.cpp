@@ -2,20 +2,20 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/json_read.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 
 namespace engine::ui {
 
 Color Graphic::drawColor() const {
   Color c = color;
-  if (auto* button = gameObject() ? gameObject()->GetComponent<Button>() : nullptr) {
+  if (auto* button = sceneObject() ? sceneObject()->GetComponent<Button>() : nullptr) {
     Color t = button->tint();
     c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
   }
   return c;
 }
 
-RectTransform* Graphic::rectTransform() const { return RectOf(gameObject()); }
+LayoutNode* Graphic::layoutNode() const { return RectOf(sceneObject()); }
 
 void Graphic::ConfigureGraphic(const nlohmann::json& s) {
   const char* owner = typeName().empty() ? "Graphic" : typeName().data();

@@ -8,7 +8,7 @@
 
 namespace engine::ui {
 
-class RectTransform;
+class LayoutNode;
 
 class Graphic : public Component {
  public:
@@ -17,7 +17,7 @@ class Graphic : public Component {
   bool raycastTarget = true;
   // The colour after the tint of a Button on the same object (what the renderer draws).
   Color drawColor() const;
-  RectTransform* rectTransform() const;
+  LayoutNode* layoutNode() const;
 
  protected:
   // Reads "color" and "raycastTarget".

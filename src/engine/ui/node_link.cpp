@@ -4,9 +4,9 @@ namespace engine::ui {
 
 namespace {
 // The child path from `top` down to `node`; false when `node` is not below `top`.
-bool PathBelow(const GameObject* top, const GameObject* node, std::string& path) {
+bool PathBelow(const SceneObject* top, const SceneObject* node, std::string& path) {
   std::string built;
-  for (const GameObject* at = node; at; at = at->parent()) {
+  for (const SceneObject* at = node; at; at = at->parent()) {
     if (at == top) {
       path = built;
       return !built.empty();
@@ -22,15 +22,15 @@ void NodeLink::SetPath(std::string path) {
   ref_ = nullptr;
 }
 
-void NodeLink::Set(const GameObject* owner, RectTransform* node) {
+void NodeLink::Set(const SceneObject* owner, LayoutNode* node) {
   path_.clear();
   ref_ = nullptr;
-  if (node && owner && PathBelow(owner, node->gameObject(), path_)) return;
+  if (node && owner && PathBelow(owner, node->sceneObject(), path_)) return;
   path_.clear();
-  ref_ = Ref<RectTransform>(node);
+  ref_ = Ref<LayoutNode>(node);
 }
 
-RectTransform* NodeLink::Get(const GameObject* owner) const {
+LayoutNode* NodeLink::Get(const SceneObject* owner) const {
   if (!path_.empty()) return owner ? RectOf(owner->FindChild(path_)) : nullptr;
   return ref_.get();
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/object.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 
 namespace engine::ui {
 
@@ -13,14 +13,14 @@ class NodeLink {
  public:
   // A path below the owner ("Viewport/Content"), as scene files give it.
   void SetPath(std::string path);
-  void Set(const GameObject* owner, RectTransform* node);
+  void Set(const SceneObject* owner, LayoutNode* node);
   // Null when unset, or when the node is gone.
-  RectTransform* Get(const GameObject* owner) const;
+  LayoutNode* Get(const SceneObject* owner) const;
   bool hasPath() const { return !path_.empty(); }
 
  private:
   std::string path_;
-  Ref<RectTransform> ref_;
+  Ref<LayoutNode> ref_;
 };
 
 }  // namespace engine::ui

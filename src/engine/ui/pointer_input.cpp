@@ -9,8 +9,8 @@ namespace engine::ui::input {
 
 namespace {
 struct Press {
-  Ref<GameObject> pressed;     // takes the pointer-up and the click
-  Ref<GameObject> dragTarget;  // takes the drag begin, drags and drag end
+  Ref<SceneObject> pressed;     // takes the pointer-up and the click
+  Ref<SceneObject> dragTarget;  // takes the drag begin, drags and drag end
   Vector2 pressPosition;
   Vector2 lastPosition;
   bool dragging = false;
@@ -25,7 +25,7 @@ State& S() {
   return *s;
 }
 
-GameObject* TopHit(Vector2 point) {
+SceneObject* TopHit(Vector2 point) {
   auto hits = events::RaycastAll(point);
   return hits.empty() ? nullptr : hits.front();
 }
@@ -54,7 +54,7 @@ void BeginDrag(int pointer, Vector2 point) {
   PointerEventData data = DataFor(press, point, pointer);
   data.delta = {point.x - press.pressPosition.x, point.y - press.pressPosition.y};
   // A button under the finger lets go when the finger starts scrolling its list.
-  if (GameObject* pressed = press.pressed.get(); pressed && pressed != press.dragTarget.get()) {
+  if (SceneObject* pressed = press.pressed.get(); pressed && pressed != press.dragTarget.get()) {
     entry.pressed = nullptr;
     data.pointerPress = nullptr;
     events::Execute(pressed, EventKind::PointerUp, data);
@@ -69,7 +69,7 @@ void Release(int pointer, Vector2 point, bool click) {
   Press press = it->second;
   S().presses.erase(it);  // handlers may press again
   PointerEventData data = DataFor(press, point, pointer);
-  if (GameObject* pressed = press.pressed.get()) {
+  if (SceneObject* pressed = press.pressed.get()) {
     events::Execute(pressed, EventKind::PointerUp, data);
     // The element may be gone after its pointer-up.
     pressed = press.pressed.get();
@@ -93,8 +93,8 @@ void PointerDown(Vector2 point, int pointer) {
   Press press;
   press.pressPosition = press.lastPosition = point;
   PointerEventData data = DataFor(press, point, pointer);
-  GameObject* hit = TopHit(point);
-  GameObject* pressed = events::ExecuteHierarchy(hit, EventKind::PointerDown, data);
+  SceneObject* hit = TopHit(point);
+  SceneObject* pressed = events::ExecuteHierarchy(hit, EventKind::PointerDown, data);
   // An element that only takes clicks still owns the press, so its click can arrive.
   if (!pressed) pressed = events::HandlerInHierarchy(hit, EventKind::PointerClick);
   press.pressed = pressed;
@@ -110,7 +110,7 @@ void PointerMove(Vector2 point, int pointer) {
   it->second.lastPosition = point;
   if (!press.dragging) {
     if (press.dragTarget.get() && Distance(point, press.pressPosition) >= S().threshold) BeginDrag(pointer, point);
-  } else if (GameObject* target = press.dragTarget.get()) {
+  } else if (SceneObject* target = press.dragTarget.get()) {
     PointerEventData data = DataFor(press, point, pointer);
     events::Execute(target, EventKind::Drag, data);
   }

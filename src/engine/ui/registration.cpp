@@ -4,7 +4,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/spinner.h"
@@ -12,7 +12,7 @@
 namespace engine::ui {
 
 void RegisterUiComponents() {
-  components::Register<RectTransform>("RectTransform");
+  components::Register<LayoutNode>("LayoutNode");
   components::Register<Canvas>("Canvas");
   components::Register<Camera>("Camera");
   components::Register<Text>("Text");

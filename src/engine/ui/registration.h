@@ -3,7 +3,7 @@
 
 namespace engine::ui {
 
-// RectTransform, Canvas, Camera, Text, Image, Button, Scrollbar.
+// LayoutNode, Canvas, Camera, Text, Image, Button, Scrollbar.
 void RegisterUiComponents();
 
 }  // namespace engine::ui

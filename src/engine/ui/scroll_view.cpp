@@ -5,7 +5,7 @@
 
 #include "engine/time.h"
 #include "engine/ui/json_read.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 
 namespace engine::ui {
 
@@ -61,35 +61,35 @@ void ScrollView::Configure(const nlohmann::json& s) {
     json::Fail("ScrollView", "movement", "\"clamped\" or \"elastic\"");
 }
 
-RectTransform* ScrollView::content() const {
-  GameObject* g = gameObject();
-  if (RectTransform* c = content_.Get(g)) return c;
+LayoutNode* ScrollView::content() const {
+  SceneObject* g = sceneObject();
+  if (LayoutNode* c = content_.Get(g)) return c;
   if (content_.hasPath() || !g) return nullptr;
   for (const char* p : kDefaultContentPaths)
-    if (RectTransform* c = RectOf(g->FindChild(p))) return c;
+    if (LayoutNode* c = RectOf(g->FindChild(p))) return c;
   return nullptr;
 }
 
-void ScrollView::SetContent(RectTransform* c) { content_.Set(gameObject(), c); }
+void ScrollView::SetContent(LayoutNode* c) { content_.Set(sceneObject(), c); }
 
-RectTransform* ScrollView::viewport() const {
-  if (RectTransform* v = viewport_.Get(gameObject())) return v;
-  return RectOf(gameObject());
+LayoutNode* ScrollView::viewport() const {
+  if (LayoutNode* v = viewport_.Get(sceneObject())) return v;
+  return RectOf(sceneObject());
 }
 
-void ScrollView::SetViewport(RectTransform* v) { viewport_.Set(gameObject(), v); }
+void ScrollView::SetViewport(LayoutNode* v) { viewport_.Set(sceneObject(), v); }
 
 Vector2 ScrollView::ParentScale() const {
-  RectTransform* c = content();
-  GameObject* parent = c ? c->gameObject()->parent() : nullptr;
+  LayoutNode* c = content();
+  SceneObject* parent = c ? c->sceneObject()->parent() : nullptr;
   if (!parent) return {1, 1};
   Vector3 s = parent->lossyScale();
   return {s.x, s.y};
 }
 
 Vector2 ScrollView::BoundsOffset() const {
-  RectTransform* c = content();
-  RectTransform* v = viewport();
+  LayoutNode* c = content();
+  LayoutNode* v = viewport();
   if (!c || !v) return {};
   Rect cr = c->worldRect();
   Rect vr = v->worldRect();
@@ -101,7 +101,7 @@ Vector2 ScrollView::BoundsOffset() const {
 }
 
 void ScrollView::MoveContent(Vector2 position, bool fromDrag) {
-  RectTransform* c = content();
+  LayoutNode* c = content();
   if (!c) return;
   Vector2 now = c->anchoredPosition();
   if (!horizontal) position.x = now.x;
@@ -112,7 +112,7 @@ void ScrollView::MoveContent(Vector2 position, bool fromDrag) {
   if (fromDrag && movement == Movement::Elastic) {
     // Back inside, then out again by the resisted overshoot.
     Vector2 view{};
-    if (RectTransform* v = viewport()) {
+    if (LayoutNode* v = viewport()) {
       Rect vr = v->worldRect();
       Vector2 scale = ParentScale();
       view = {SafeDivide(vr.width, scale.x), SafeDivide(vr.height, scale.y)};
@@ -127,7 +127,7 @@ void ScrollView::MoveContent(Vector2 position, bool fromDrag) {
 }
 
 void ScrollView::OnBeginDrag(PointerEventData& data) {
-  RectTransform* c = content();
+  LayoutNode* c = content();
   if (data.button != 0 || !c) return;
   dragging_ = true;
   pointerStart_ = data.position;
@@ -147,7 +147,7 @@ void ScrollView::OnEndDrag(PointerEventData& data) {
 }
 
 void ScrollView::ScrollBy(Vector2 steps) {
-  RectTransform* c = content();
+  LayoutNode* c = content();
   if (!c) return;
   // A wheel turned away from the player shows what is above: the content goes down.
   Vector2 delta{-steps.x, -steps.y};
@@ -162,7 +162,7 @@ void ScrollView::ScrollBy(Vector2 steps) {
 void ScrollView::OnScroll(PointerEventData& data) { ScrollBy(data.scrollDelta); }
 
 void ScrollView::Update() {
-  RectTransform* c = content();
+  LayoutNode* c = content();
   if (!c || dragging_) return;
   Vector2 offset = BoundsOffset();
   if (offset == Vector2{}) return;

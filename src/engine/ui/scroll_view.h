@@ -43,10 +43,10 @@ class ScrollView : public CloneableComponent<ScrollView>,
   float scrollSensitivity = 30;
 
   // Without a content node the view does nothing; without a viewport its own rectangle is one.
-  RectTransform* content() const;
-  void SetContent(RectTransform* content);
-  RectTransform* viewport() const;
-  void SetViewport(RectTransform* viewport);
+  LayoutNode* content() const;
+  void SetContent(LayoutNode* content);
+  LayoutNode* viewport() const;
+  void SetViewport(LayoutNode* viewport);
 
   bool dragging() const { return dragging_; }
   // Scrolls as the wheel does: `steps` as the wheel reports them (x right, y away from the player),

@@ -48,18 +48,18 @@ void Scrollbar::SetDirection(Direction d) {
   UpdateHandle();
 }
 
-RectTransform* Scrollbar::handleRect() const {
-  GameObject* g = gameObject();
+LayoutNode* Scrollbar::handleRect() const {
+  SceneObject* g = sceneObject();
   if (!g) return nullptr;
-  if (RectTransform* handle = handle_.Get(g)) return handle;
+  if (LayoutNode* handle = handle_.Get(g)) return handle;
   if (handle_.hasPath()) return nullptr;
   for (const char* path : kDefaultHandlePaths)
     if (auto* handle = RectOf(g->FindChild(path))) return handle;
   return nullptr;
 }
 
-void Scrollbar::SetHandleRect(RectTransform* handle) {
-  handle_.Set(gameObject(), handle);
+void Scrollbar::SetHandleRect(LayoutNode* handle) {
+  handle_.Set(sceneObject(), handle);
   UpdateHandle();
 }
 
@@ -72,7 +72,7 @@ Rect Scrollbar::handleAnchors() const {
 }
 
 void Scrollbar::UpdateHandle() {
-  RectTransform* handle = handleRect();
+  LayoutNode* handle = handleRect();
   if (!handle) return;
   Rect a = handleAnchors();
   handle->SetAnchorMin({a.xMin(), a.yMin()});
@@ -80,11 +80,11 @@ void Scrollbar::UpdateHandle() {
 }
 
 Rect Scrollbar::handleWorldRect() {
-  if (RectTransform* handle = handleRect()) {
+  if (LayoutNode* handle = handleRect()) {
     UpdateHandle();
     return handle->worldRect();
   }
-  RectTransform* own = RectOf(gameObject());
+  LayoutNode* own = RectOf(sceneObject());
   if (!own) return {};
   Rect bar = own->worldRect();
   Rect a = handleAnchors();

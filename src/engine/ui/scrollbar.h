@@ -9,7 +9,7 @@
 
 #include "engine/object.h"
 #include "engine/ui/node_link.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 
 namespace engine::ui {
 
@@ -30,8 +30,8 @@ class Scrollbar : public CloneableComponent<Scrollbar> {
 
   // The handle's layout node; a descendant is kept by its child path, so a copy of the bar drives
   // its own handle.
-  RectTransform* handleRect() const;
-  void SetHandleRect(RectTransform* handle);
+  LayoutNode* handleRect() const;
+  void SetHandleRect(LayoutNode* handle);
 
   // The handle's anchors in its parent: the part of the sliding area the handle covers.
   Rect handleAnchors() const;
@@ -39,7 +39,7 @@ class Scrollbar : public CloneableComponent<Scrollbar> {
   Rect handleWorldRect();
 
  protected:
-  void Awake() override { UpdateHandle(); }
+  void Wake() override { UpdateHandle(); }
 
  private:
   void UpdateHandle();

@@ -12,7 +12,7 @@ namespace engine::ui {
 void Spinner::Configure(const nlohmann::json& settings) { json::ReadFloat(settings, "Spinner", "degreesPerSecond", degreesPerSecond); }
 
 void Spinner::Update() {
-  auto* image = gameObject()->GetComponent<Image>();
+  auto* image = sceneObject()->GetComponent<Image>();
   if (!image) return;
   image->rotation = std::fmod(image->rotation + degreesPerSecond * Time::unscaledDeltaTime(), 360.0f);
 }

@@ -11,7 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "platform/review.h"
 
 namespace platform::review {
@@ -42,7 +42,7 @@ void CompleteNextFrame(std::shared_ptr<Operation> op, ReviewErrorCode error) {
 class RatingDialog : public engine::Component {
  public:
   explicit RatingDialog(std::shared_ptr<LaunchFlowOperation> launch) : launch_(std::move(launch)) {}
-  void Close() { engine::GameObject::Destroy(gameObject()); }
+  void Close() { engine::SceneObject::Destroy(sceneObject()); }
 
  protected:
   void OnDestroy() override {
@@ -53,15 +53,15 @@ class RatingDialog : public engine::Component {
   std::shared_ptr<LaunchFlowOperation> launch_;
 };
 
-engine::GameObject* Node(const char* name, engine::GameObject* parent, engine::Vector2 size, engine::Vector2 position) {
-  auto* g = engine::GameObject::Create(name, parent);
-  auto* rect = g->AddComponent<engine::ui::RectTransform>();
+engine::SceneObject* Node(const char* name, engine::SceneObject* parent, engine::Vector2 size, engine::Vector2 position) {
+  auto* g = engine::SceneObject::Create(name, parent);
+  auto* rect = g->AddComponent<engine::ui::LayoutNode>();
   rect->SetSizeDelta(size);
   rect->SetAnchoredPosition(position);
   return g;
 }
 
-void Label(engine::GameObject* parent, const char* text, int fontSize, engine::Vector2 size, engine::Vector2 position) {
+void Label(engine::SceneObject* parent, const char* text, int fontSize, engine::Vector2 size, engine::Vector2 position) {
   auto* label = Node("Text", parent, size, position)->AddComponent<engine::ui::Text>();
   label->text = text;
   label->fontSize = fontSize;
@@ -70,7 +70,7 @@ void Label(engine::GameObject* parent, const char* text, int fontSize, engine::V
   label->raycastTarget = false;
 }
 
-void AddButton(RatingDialog* dialog, engine::GameObject* parent, const std::string& name, const char* text, engine::Vector2 size,
+void AddButton(RatingDialog* dialog, engine::SceneObject* parent, const std::string& name, const char* text, engine::Vector2 size,
                engine::Vector2 position) {
   auto* g = Node(name.c_str(), parent, size, position);
   g->AddComponent<engine::ui::Image>()->color = {0.9f, 0.92f, 0.96f, 1};
@@ -83,8 +83,8 @@ void AddButton(RatingDialog* dialog, engine::GameObject* parent, const std::stri
 }
 
 void ShowDialog(std::shared_ptr<LaunchFlowOperation> launch) {
-  auto* root = engine::GameObject::Create("ReviewDialog");
-  root->AddComponent<engine::ui::RectTransform>();
+  auto* root = engine::SceneObject::Create("ReviewDialog");
+  root->AddComponent<engine::ui::LayoutNode>();
   auto* canvas = root->AddComponent<engine::ui::Canvas>();
   canvas->sortingOrder = 32000;  // over every screen of the game
   canvas->referenceResolution = {720, 1280};
@@ -92,8 +92,8 @@ void ShowDialog(std::shared_ptr<LaunchFlowOperation> launch) {
   auto* dialog = root->AddComponent<RatingDialog>(std::move(launch));
 
   // The dimmed backdrop takes the pointer, so the game under the dialog gets no touch meanwhile.
-  auto* shade = engine::GameObject::Create("Shade", root);
-  auto* shadeRect = shade->AddComponent<engine::ui::RectTransform>();
+  auto* shade = engine::SceneObject::Create("Shade", root);
+  auto* shadeRect = shade->AddComponent<engine::ui::LayoutNode>();
   shadeRect->SetAnchorMin({0, 0});
   shadeRect->SetAnchorMax({1, 1});
   shadeRect->SetSizeDelta({0, 0});

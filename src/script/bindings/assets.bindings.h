@@ -51,12 +51,12 @@ inline int32_t Length(engine::Asset* asset) { return static_cast<int32_t>(Requir
 inline engine::AssetKind Kind(engine::Asset* asset) { return Required(asset, "the asset")->kind(); }
 
 // A prefab is scene text; every instantiation builds a fresh copy of its tree.
-inline engine::GameObject* InstantiatePrefab(engine::Asset* prefab, engine::GameObject* parent) {
+inline engine::SceneObject* InstantiatePrefab(engine::Asset* prefab, engine::SceneObject* parent) {
   Required(prefab, "the prefab");
   if (prefab->kind() != engine::AssetKind::Prefab) throw std::invalid_argument("the asset " + prefab->name() + " is no prefab");
-  std::vector<engine::GameObject*> roots = engine::scenes::Instantiate(prefab->text(), parent);
+  std::vector<engine::SceneObject*> roots = engine::scenes::Instantiate(prefab->text(), parent);
   if (roots.size() != 1) {
-    for (auto* root : roots) engine::GameObject::DestroyImmediate(root);
+    for (auto* root : roots) engine::SceneObject::DestroyImmediate(root);
     throw std::invalid_argument("the prefab " + prefab->name() + " must hold exactly one root object, it holds " +
                                 std::to_string(roots.size()));
   }

@@ -22,7 +22,7 @@
 #include "script/script_domain.h"
 
 GAMEHOST_SCRIPT_HANDLE(engine::Object, "HostObject");
-GAMEHOST_SCRIPT_HANDLE(engine::GameObject, "GameObject");
+GAMEHOST_SCRIPT_HANDLE(engine::SceneObject, "SceneObject");
 GAMEHOST_SCRIPT_HANDLE(engine::Component, "Component");
 GAMEHOST_SCRIPT_HANDLE(script::ScriptComponentAdaptor, "ScriptComponent");
 
@@ -31,50 +31,50 @@ using namespace script::binding;
 using script::Required;
 
 inline bool IsAlive(uint64_t handle) { return script::ResolveHandle(handle) != nullptr; }
-inline void Destroy(engine::Object* object) { engine::GameObject::Destroy(Required(object, "the object to destroy")); }
+inline void Destroy(engine::Object* object) { engine::SceneObject::Destroy(Required(object, "the object to destroy")); }
 
-inline engine::GameObject* CreateObject(const std::string& name) { return engine::GameObject::Create(name); }
-inline engine::GameObject* FindObject(const std::string& name) { return engine::GameObject::Find(name); }
-inline std::string GetName(engine::GameObject* g) { return Required(g, "the scene object")->name(); }
-inline void SetName(engine::GameObject* g, const std::string& name) { Required(g, "the scene object")->SetName(name); }
-inline bool GetActiveSelf(engine::GameObject* g) { return Required(g, "the scene object")->activeSelf(); }
-inline void SetActiveSelf(engine::GameObject* g, bool on) { Required(g, "the scene object")->SetActive(on); }
-inline engine::GameObject* GetParent(engine::GameObject* g) { return Required(g, "the scene object")->parent(); }
-inline void SetParent(engine::GameObject* g, engine::GameObject* parent) { Required(g, "the scene object")->SetParent(parent); }
+inline engine::SceneObject* CreateObject(const std::string& name) { return engine::SceneObject::Create(name); }
+inline engine::SceneObject* FindObject(const std::string& name) { return engine::SceneObject::Find(name); }
+inline std::string GetName(engine::SceneObject* g) { return Required(g, "the scene object")->name(); }
+inline void SetName(engine::SceneObject* g, const std::string& name) { Required(g, "the scene object")->SetName(name); }
+inline bool GetActiveSelf(engine::SceneObject* g) { return Required(g, "the scene object")->activeSelf(); }
+inline void SetActiveSelf(engine::SceneObject* g, bool on) { Required(g, "the scene object")->SetActive(on); }
+inline engine::SceneObject* GetParent(engine::SceneObject* g) { return Required(g, "the scene object")->parent(); }
+inline void SetParent(engine::SceneObject* g, engine::SceneObject* parent) { Required(g, "the scene object")->SetParent(parent); }
 
-inline engine::GameObject* GameObjectOf(engine::Component* c) { return Required(c, "the component")->gameObject(); }
+inline engine::SceneObject* SceneObjectOf(engine::Component* c) { return Required(c, "the component")->sceneObject(); }
 inline bool GetEnabled(engine::Component* c) { return Required(c, "the component")->enabled(); }
 inline void SetEnabled(engine::Component* c, bool on) { Required(c, "the component")->SetEnabled(on); }
 
 inline engine::RoutineHandle StartRoutine(script::ScriptComponentAdaptor* self, engine::Routine routine) {
-  return Required(self, "the script component")->StartCoroutine(std::move(routine));
+  return Required(self, "the script component")->StartRoutine(std::move(routine));
 }
 inline void StopRoutine(script::ScriptComponentAdaptor* self, engine::RoutineHandle handle) {
-  Required(self, "the script component")->StopCoroutine(handle);
+  Required(self, "the script component")->StopRoutine(handle);
 }
 
 inline constexpr auto table = std::make_tuple(
     Handle<engine::Object>{"", "A host object (scene object, component, asset) as scripts see it.", ""},
-    Handle<engine::GameObject>{"HostObject", "An object of the scene: a name, an active switch, a parent, components.", ""},
+    Handle<engine::SceneObject>{"HostObject", "An object of the scene: a name, an active switch, a parent, components.", ""},
     Handle<engine::Component>{"HostObject", "A component on a scene object.", ""},
     Handle<script::ScriptComponentAdaptor>{"Component",
                                            "Base of script components: AddComponent<T> of a derived class puts it on a scene object; "
-                                           "its Awake, Start, Update and FixedUpdate are called like an engine component's.",
+                                           "its Wake, Start, Update and FixedStep are called like an engine component's.",
                                            ""},
     Static<&IsAlive>{"HostObject", "IsAlive", "handle", "Whether a host object still exists.", Fast},
     Static<&Destroy>{"HostObject", "Destroy", "obj", "Destroys a scene object or component at the end of the frame."},
-    Static<&CreateObject>{"GameObject", "Create", "name", "A new root object of the active scene."},
-    Static<&FindObject>{"GameObject", "Find", "name", "An active scene object by name, or null."},
-    InstanceProperty<&GetName, &SetName>{"GameObject", "name", "The object's name."},
-    InstanceProperty<&GetActiveSelf>{"GameObject", "activeSelf", "The object's own active switch."},
-    Instance<&SetActiveSelf>{"GameObject", "SetActive", "value", "Switches the object on or off."},
-    InstanceProperty<&GetParent, &SetParent>{"GameObject", "parent", "The parent object, or null for a root object."},
-    InstanceProperty<&GameObjectOf>{"Component", "gameObject", "The scene object the component is on."},
+    Static<&CreateObject>{"SceneObject", "Create", "name", "A new root object of the active scene."},
+    Static<&FindObject>{"SceneObject", "Find", "name", "An active scene object by name, or null."},
+    InstanceProperty<&GetName, &SetName>{"SceneObject", "name", "The object's name."},
+    InstanceProperty<&GetActiveSelf>{"SceneObject", "activeSelf", "The object's own active switch."},
+    Instance<&SetActiveSelf>{"SceneObject", "SetActive", "value", "Switches the object on or off."},
+    InstanceProperty<&GetParent, &SetParent>{"SceneObject", "parent", "The parent object, or null for a root object."},
+    InstanceProperty<&SceneObjectOf>{"Component", "sceneObject", "The scene object the component is on."},
     InstanceProperty<&GetEnabled, &SetEnabled>{"Component", "enabled", "Whether the component takes part in updates."},
-    Instance<&StartRoutine>{"ScriptComponent", "StartCoroutine", "routine",
+    Instance<&StartRoutine>{"ScriptComponent", "StartRoutine", "routine",
                             "Starts a frame routine owned by this component (it stops when the component is destroyed)."},
-    Instance<&StopRoutine>{"ScriptComponent", "StopCoroutine", "handle", "Stops a routine of this component."},
+    Instance<&StopRoutine>{"ScriptComponent", "StopRoutine", "handle", "Stops a routine of this component."},
     Static<&script::RedirectGeneric>{"HostRuntime", "RedirectGeneric", "target, method, type",
-                                     "The redirected generic methods of GameObject (AddComponent<T>, GetComponent<T>).", Wrapped, Internal});
+                                     "The redirected generic methods of SceneObject (AddComponent<T>, GetComponent<T>).", Wrapped, Internal});
 
 }  // namespace script_bindings::core

@@ -5,22 +5,22 @@
 
 #include "engine/object.h"
 #include "engine/scene.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 #include "script/binding.h"
 #include "script/bindings/core.bindings.h"
 
-GAMEHOST_SCRIPT_HANDLE(engine::ui::RectTransform, "LayoutNode");
+GAMEHOST_SCRIPT_HANDLE(engine::ui::LayoutNode, "LayoutNode");
 
 namespace script_bindings::scene {
 using namespace script::binding;
 using script::Required;
-using G = engine::GameObject*;
-using L = engine::ui::RectTransform*;
+using G = engine::SceneObject*;
+using L = engine::ui::LayoutNode*;
 
 inline G Object(G g) { return Required(g, "the scene object"); }
 inline L Node(L n) { return Required(n, "the layout node"); }
 
-inline G CreateChild(const std::string& name, G parent) { return engine::GameObject::Create(name, Object(parent)); }
+inline G CreateChild(const std::string& name, G parent) { return engine::SceneObject::Create(name, Object(parent)); }
 inline bool GetActiveInHierarchy(G g) { return Object(g)->activeInHierarchy(); }
 inline int32_t ChildCount(G g) { return static_cast<int32_t>(Object(g)->children().size()); }
 inline G GetChild(G g, int32_t index) {
@@ -33,8 +33,8 @@ inline G FindChild(G g, const std::string& path) { return Object(g)->FindChild(p
 inline void SetParentKeeping(G g, G parent, bool worldPositionStays) { Object(g)->SetParent(parent, worldPositionStays); }
 inline int32_t GetSiblingIndex(G g) { return Object(g)->siblingIndex(); }
 inline void SetSiblingIndex(G g, int32_t index) { Object(g)->SetSiblingIndex(index); }
-inline G Instantiate(G source, G parent) { return engine::GameObject::Instantiate(Object(source), parent); }
-inline void DontDestroyOnLoad(G g) { engine::GameObject::DontDestroyOnLoad(Object(g)); }
+inline G Instantiate(G source, G parent) { return engine::SceneObject::Instantiate(Object(source), parent); }
+inline void KeepAcrossScenes(G g) { engine::SceneObject::KeepAcrossScenes(Object(g)); }
 
 inline engine::Vector3 GetLocalPosition(G g) { return Object(g)->transform().localPosition; }
 inline void SetLocalPosition(G g, engine::Vector3 v) { Object(g)->transform().localPosition = v; }
@@ -70,27 +70,27 @@ inline engine::Vector2 GetScreenSize(L n) {
 inline bool ContainsScreenPoint(L n, engine::Vector2 p) { return Node(n)->worldRect().Contains(p); }
 
 inline constexpr auto table = std::make_tuple(
-    Handle<engine::ui::RectTransform>{"Component",
+    Handle<engine::ui::LayoutNode>{"Component",
                                       "A layout node: a rectangle placed inside its parent's by two anchors (fractions of the parent), "
                                       "a size delta, a pivot and an anchored position. Screen units are pixels, y up.",
-                                      "RectTransform"},
-    Static<&CreateChild>{"GameObject", "Create", "name, parent", "A new object under a parent (a root object when the parent is null)."},
-    InstanceProperty<&GetActiveInHierarchy>{"GameObject", "activeInHierarchy", "Whether the object and all its parents are on."},
-    InstanceProperty<&ChildCount>{"GameObject", "childCount", "The number of children."},
-    Instance<&GetChild>{"GameObject", "GetChild", "index", "The child at this sibling index (0 first, drawn first)."},
-    Instance<&FindChild>{"GameObject", "FindChild", "path", "A descendant by a path of names separated by \"/\", or null."},
-    Instance<&SetParentKeeping>{"GameObject", "SetParent", "parent, worldPositionStays",
+                                      "LayoutNode"},
+    Static<&CreateChild>{"SceneObject", "Create", "name, parent", "A new object under a parent (a root object when the parent is null)."},
+    InstanceProperty<&GetActiveInHierarchy>{"SceneObject", "activeInHierarchy", "Whether the object and all its parents are on."},
+    InstanceProperty<&ChildCount>{"SceneObject", "childCount", "The number of children."},
+    Instance<&GetChild>{"SceneObject", "GetChild", "index", "The child at this sibling index (0 first, drawn first)."},
+    Instance<&FindChild>{"SceneObject", "FindChild", "path", "A descendant by a path of names separated by \"/\", or null."},
+    Instance<&SetParentKeeping>{"SceneObject", "SetParent", "parent, worldPositionStays",
                                 "Reparents; with worldPositionStays the world position and scale are kept."},
-    InstanceProperty<&GetSiblingIndex, &SetSiblingIndex>{"GameObject", "siblingIndex",
+    InstanceProperty<&GetSiblingIndex, &SetSiblingIndex>{"SceneObject", "siblingIndex",
                                                          "The place among the siblings (an index past the end puts it last)."},
-    Static<&Instantiate>{"GameObject", "Instantiate", "source, parent",
+    Static<&Instantiate>{"SceneObject", "Instantiate", "source, parent",
                          "A copy of an object with its children and engine components, under a parent (a root when null). "
                          "Script components are not copied."},
-    Static<&DontDestroyOnLoad>{"GameObject", "DontDestroyOnLoad", "obj", "Keeps a root object (and its tree) across scene loads."},
-    InstanceProperty<&GetLocalPosition, &SetLocalPosition>{"GameObject", "localPosition", "Position relative to the parent."},
-    InstanceProperty<&GetPosition, &SetPosition>{"GameObject", "position", "World position."},
-    InstanceProperty<&GetLocalScale, &SetLocalScale>{"GameObject", "localScale", "Scale relative to the parent."},
-    InstanceProperty<&LayoutOf>{"GameObject", "layoutNode", "The object's layout node, or null for a plain node."},
+    Static<&KeepAcrossScenes>{"SceneObject", "KeepAcrossScenes", "obj", "Keeps a root object (and its tree) across scene loads."},
+    InstanceProperty<&GetLocalPosition, &SetLocalPosition>{"SceneObject", "localPosition", "Position relative to the parent."},
+    InstanceProperty<&GetPosition, &SetPosition>{"SceneObject", "position", "World position."},
+    InstanceProperty<&GetLocalScale, &SetLocalScale>{"SceneObject", "localScale", "Scale relative to the parent."},
+    InstanceProperty<&LayoutOf>{"SceneObject", "layoutNode", "The object's layout node, or null for a plain node."},
     InstanceProperty<&GetAnchoredPosition, &SetAnchoredPosition>{"LayoutNode", "anchoredPosition",
                                                                  "Where the pivot sits relative to the anchors' reference point."},
     InstanceProperty<&GetAnchorMin, &SetAnchorMin>{"LayoutNode", "anchorMin", "Lower-left anchor, in fractions of the parent."},

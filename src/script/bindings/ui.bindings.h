@@ -7,7 +7,7 @@ GAMEHOST_SCRIPT_HANDLE(engine::ui::Text, "Text");
 
 namespace script_bindings::ui {
 using namespace script::binding;
-using G = engine::GameObject*;
+using G = engine::SceneObject*;
 
 inline G Clone(G node, const std::optional<std::string>& name) { return TransformUtils::Clone(node, name ? name->c_str() : nullptr); }
 

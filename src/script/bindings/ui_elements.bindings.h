@@ -79,7 +79,7 @@ inline float GetScaleFactor(ui::Canvas* c) { return C(c)->scaleFactor(); }
 
 inline engine::Vector2 ScreenSize() { return ui::ScreenSize(); }
 
-using Node = engine::GameObject*;
+using Node = engine::SceneObject*;
 inline Node FindNode(Node node, const std::optional<std::string>& path) { return TransformUtils::FindNode(node, path ? path->c_str() : nullptr); }
 
 inline constexpr auto table = std::make_tuple(

@@ -15,7 +15,7 @@ public static class AdsScript {
   public static void PlayAgainWithoutListeners() {
     RewardedAdManager.onShowEvent.RemoveListener(Shown);
     RewardedAdManager.onCloseEvent.RemoveListener(Closed);
-    InterstitialAdManager.Play(r => Log.Info("script interstitial " + r));
+    RewardedAdManager.Play(r => Log.Info("script second rewarded " + r));
   }
 
   public static void Banner() {

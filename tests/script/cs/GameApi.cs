@@ -12,8 +12,8 @@ public static class GameApiChecks {
   public static void Prefabs() {
     Prefab box = ResManager.Load<Prefab>("t/Box.prefab");
     Say("prefab loaded " + (box != null) + " kind " + box.kind);
-    GameObject parent = GameObject.Create("Holder");
-    GameObject a = box.Instantiate(parent), b = box.Instantiate(parent);
+    SceneObject parent = SceneObject.Create("Holder");
+    SceneObject a = box.Instantiate(parent), b = box.Instantiate(parent);
     Say("copies " + parent.childCount + " distinct " + (a != b) + " parent " + (a.parent == parent) +
         " child " + a.FindChild("Label").name + " text " + TransformUtils.FindComponent<Text>(a, "Label").text);
     a.FindChild("Label").GetComponent<Text>().text = "changed";
@@ -58,10 +58,10 @@ public static class GameApiChecks {
 
   // A button in a canvas filling the screen; the host clicks it at the centre.
   public static void MakeButton() {
-    GameObject root = GameObject.Create("UiRoot");
+    SceneObject root = SceneObject.Create("UiRoot");
     root.AddComponent<LayoutNode>();
     root.AddComponent<Canvas>();
-    GameObject go = GameObject.Create("Btn", root);
+    SceneObject go = SceneObject.Create("Btn", root);
     LayoutNode node = go.AddComponent<LayoutNode>();
     node.anchorMin = new Vector2(0, 0);
     node.anchorMax = new Vector2(1, 1);
@@ -74,7 +74,7 @@ public static class GameApiChecks {
   }
 
   public static void RemoveClick() {
-    GameObject.Find("Btn").GetComponent<Button>().RemoveClickListener(OnClick);
+    SceneObject.Find("Btn").GetComponent<Button>().RemoveClickListener(OnClick);
   }
 
   public static void StartTween() {

@@ -7,7 +7,7 @@ public static class PointerUi {
   static string F(float f) { return f.ToString("R", CultureInfo.InvariantCulture); }
 
   public static void Listen() {
-    UIEventListener listener = GameObject.Find("Overlay").GetComponent<UIEventListener>();
+    UIEventListener listener = SceneObject.Find("Overlay").GetComponent<UIEventListener>();
     listener.isAllowThrough = true;
     listener.AddDownListener(d => Log.Info("script down " + F(d.position.x) + " " + F(d.position.y)));
     listener.AddUpListener(d => Log.Info("script up"));
@@ -15,7 +15,7 @@ public static class PointerUi {
   }
 
   public static void WatchDrags() {
-    HorizontalScrollRect list = GameObject.Find("List").GetComponent<HorizontalScrollRect>();
+    HorizontalScrollRect list = SceneObject.Find("List").GetComponent<HorizontalScrollRect>();
     list.onBegionDrag.AddListener(p => Log.Info("drag began " + F(p.x) + " " + F(p.y)));
     list.onEndDrag.AddListener(p => Log.Info("drag ended " + F(p.x) + " " + F(p.y)));
   }
@@ -27,7 +27,7 @@ public static class PointerUi {
     Log.Info("vibration again " + VibrateManager.enabled);
   }
 
-  public static void WatchWheel() { GameObject.Find("List").AddComponent<WheelWatcher>(); }
+  public static void WatchWheel() { SceneObject.Find("List").AddComponent<WheelWatcher>(); }
 
   public static void Review() { GameReviewManager.Show(() => Log.Info("review failed")); }
 }

@@ -3,11 +3,11 @@ using System;
 using System.Collections;
 
 public class Counter : ScriptComponent {
-  public static int awakes;
-  void Awake() { awakes++; Log.Info("Counter.Awake " + awakes); }
+  public static int wakes;
+  void Wake() { wakes++; Log.Info("Counter.Wake " + wakes); }
   void Start() { Log.Info("Counter.Start"); }
   void Update() { Log.Info("Counter.Update"); }
-  void FixedUpdate() { Log.Info("Counter.FixedUpdate"); }
+  void FixedStep() { Log.Info("Counter.FixedStep"); }
 }
 
 public class Tagged : ScriptComponent {
@@ -42,7 +42,7 @@ public class Runner : ScriptComponent {
   }
   void Start() {
     CoroutineManager.AddCoroutine(Count());
-    StartCoroutine(Own());
+    StartRoutine(Own());
   }
 }
 
@@ -51,16 +51,16 @@ public class Breaker : ScriptComponent {
 }
 
 public static class Cases {
-  static GameObject kept;
+  static SceneObject kept;
 
   public static void AddComponentOnce() {
-    GameObject go = GameObject.Create("host");
+    SceneObject go = SceneObject.Create("host");
     Counter c = go.AddComponent<Counter>();
-    Log.Info("added " + (c != null) + " awakes " + Counter.awakes + " found-same " + ReferenceEquals(go.GetComponent<Counter>(), c));
+    Log.Info("added " + (c != null) + " wakes " + Counter.wakes + " found-same " + ReferenceEquals(go.GetComponent<Counter>(), c));
   }
 
   public static void SameTypeTwice() {
-    GameObject go = GameObject.Create("twice");
+    SceneObject go = SceneObject.Create("twice");
     Tagged a = go.AddComponent<Tagged>();
     a.label = "first";
     Tagged b = go.AddComponent<Tagged>();
@@ -69,15 +69,15 @@ public static class Cases {
   }
 
   public static void BaseTypeIsNotFound() {
-    GameObject go = GameObject.Create("derived");
+    SceneObject go = SceneObject.Create("derived");
     go.AddComponent<DerivedScript>();
     Log.Info("base-null " + (go.GetComponent<BaseScript>() == null) + " derived-found " + (go.GetComponent<DerivedScript>() != null));
   }
 
-  public static void NoAdaptors() { Log.Info("none-null " + (GameObject.Create("plain").GetComponent<Counter>() == null)); }
+  public static void NoAdaptors() { Log.Info("none-null " + (SceneObject.Create("plain").GetComponent<Counter>() == null)); }
 
   public static void HostTypes() {
-    GameObject go = GameObject.Create("texts");
+    SceneObject go = SceneObject.Create("texts");
     Log.Info("before " + (go.GetComponent<Text>() == null));
     Text t = go.AddComponent<Text>();
     t.text = "hello";
@@ -85,7 +85,7 @@ public static class Cases {
   }
 
   public static void MakeAndDestroy() {
-    kept = GameObject.Create("doomed");
+    kept = SceneObject.Create("doomed");
     HostObject.Destroy(kept);
     Log.Info("destroyed-yet " + (kept == null));
   }
@@ -106,11 +106,11 @@ public static class Cases {
     }
   }
 
-  public static void AddRunner() { kept = GameObject.Create("runner"); kept.AddComponent<Runner>(); }
+  public static void AddRunner() { kept = SceneObject.Create("runner"); kept.AddComponent<Runner>(); }
   public static void DestroyKept() { HostObject.Destroy(kept); }
-  public static void AddClicky() { kept = GameObject.Create("clicky"); kept.AddComponent<Clicky>(); }
-  public static void AddClickBreaker() { kept = GameObject.Create("click-breaker"); kept.AddComponent<ClickBreaker>(); }
-  public static void AddBreaker() { GameObject.Create("breaker").AddComponent<Breaker>(); }
+  public static void AddClicky() { kept = SceneObject.Create("clicky"); kept.AddComponent<Clicky>(); }
+  public static void AddClickBreaker() { kept = SceneObject.Create("click-breaker"); kept.AddComponent<ClickBreaker>(); }
+  public static void AddBreaker() { SceneObject.Create("breaker").AddComponent<Breaker>(); }
 
   static IEnumerator Inner() {
     yield return null;
@@ -120,7 +120,7 @@ public static class Cases {
     Log.Info("outer start at frame " + Time.frameCount);
     yield return Inner();
     Log.Info("outer after inner at frame " + Time.frameCount);
-    yield return new WaitForSeconds(0.5f);
+    yield return new Wait(0.5f);
     Log.Info("outer after wait at frame " + Time.frameCount);
   }
   public static void RunNested() { CoroutineManager.AddCoroutine(Outer()); }
@@ -151,7 +151,7 @@ public static class Cases {
   }
 
   public static void VectorsByValue() {
-    GameObject go = GameObject.Create("moved");
+    SceneObject go = SceneObject.Create("moved");
     TransformUtils.SetLocalPosition(go, new Vector3(1.5f, -2, 3));
     TransformUtils.SetLocalPositionY(go, 7);
   }
@@ -174,7 +174,7 @@ public static class Cases {
   }
 
   public static void VectorResult() {
-    GameObject layout = GameObject.Find("layout");
+    SceneObject layout = SceneObject.Find("layout");
     TransformUtils.SetAnchoredPosition(layout, new Vector2(12.5f, -3));
     Vector2 p = TransformUtils.GetAnchoredPosition(layout);
     Log.Info("anchored " + p.x.ToString(System.Globalization.CultureInfo.InvariantCulture) + " " + p.y.ToString(System.Globalization.CultureInfo.InvariantCulture));

@@ -1,8 +1,8 @@
 using System;
 
-public partial class GameObject {
+public partial class SceneObject {
   /// <summary>Adds a component of type T (an engine component or a script class deriving from
-  /// ScriptComponent) and returns it; a script component has run its Awake when this returns.
+  /// ScriptComponent) and returns it; a script component has run its Wake when this returns.
   /// Fails with a NullReferenceException on a destroyed object.</summary>
   public T AddComponent<T>() where T : Component {
     return (T)HostRuntime.RedirectGeneric(this, "AddComponent`1", typeof(T));

@@ -1,5 +1,5 @@
 #pragma once
-// Layout nodes. A GameObject that carries a RectTransform places a rectangle inside its parent's
+// Layout nodes. A SceneObject that carries a LayoutNode places a rectangle inside its parent's
 // rectangle: the two anchors pick a sub-rectangle of the parent (in fractions of its size), the size
 // delta grows that sub-rectangle, the pivot is the point of the rectangle that the anchored position
 // moves away from the anchors' reference point.
@@ -7,7 +7,7 @@
 // UI coordinates are pixels of the screen with y up from the bottom-left corner (what the scripts'
 // positions mean). The renderer, which draws y-down, flips with ToTopLeft.
 //
-// The node's GameObject transform stays meaningful: its local position is kept equal to the pivot's
+// The node's SceneObject transform stays meaningful: its local position is kept equal to the pivot's
 // place in the parent rectangle, so world positions, SetParent(worldPositionStays) and scripts that
 // move localPosition all agree with the rectangle. A move of localPosition done elsewhere is taken
 // into the anchored position the next time the rectangle is read. Before the first placement the
@@ -35,9 +35,9 @@ struct Rect {
 // A rectangle in y-down pixels of a target `screenHeight` pixels tall (what SDL draws into).
 Rect ToTopLeft(const Rect& r, float screenHeight);
 
-class RectTransform : public CloneableComponent<RectTransform> {
+class LayoutNode : public CloneableComponent<LayoutNode> {
  public:
-  std::string_view typeName() const override { return "RectTransform"; }
+  std::string_view typeName() const override { return "LayoutNode"; }
   // {"anchorMin":[x,y],"anchorMax":[x,y],"anchoredPosition":[x,y],"sizeDelta":[w,h],"pivot":[x,y],
   //  "offsetMin":[x,y],"offsetMax":[x,y]} (every key optional; offsets apply after the others).
   void Configure(const nlohmann::json& settings) override;
@@ -66,9 +66,9 @@ class RectTransform : public CloneableComponent<RectTransform> {
   Rect worldRect();
 
   // The parent's layout node, or null under a plain node or at the root.
-  RectTransform* parentRect() const;
+  LayoutNode* parentRect() const;
 
-  // Brings the GameObject's local position up to date with the rectangle (and takes in a move of
+  // Brings the SceneObject's local position up to date with the rectangle (and takes in a move of
   // localPosition made since); the getters above do it themselves.
   void Sync();
 
@@ -92,6 +92,6 @@ class RectTransform : public CloneableComponent<RectTransform> {
 };
 
 // The layout node of an object (null for a plain node).
-RectTransform* RectOf(const GameObject* object);
+LayoutNode* RectOf(const SceneObject* object);
 
 }  // namespace engine::ui

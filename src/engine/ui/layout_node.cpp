@@ -1,4 +1,4 @@
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/layout_node.h"
 
 #include <vector>
 
@@ -16,49 +16,49 @@ Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
 
 Rect ToTopLeft(const Rect& r, float screenHeight) { return {r.x, screenHeight - r.y - r.height, r.width, r.height}; }
 
-RectTransform* RectOf(const GameObject* object) { return object ? object->GetComponent<RectTransform>() : nullptr; }
+LayoutNode* RectOf(const SceneObject* object) { return object ? object->GetComponent<LayoutNode>() : nullptr; }
 
-void RectTransform::Configure(const nlohmann::json& s) {
-  json::ReadVector2(s, "RectTransform", "anchorMin", anchorMin_);
-  json::ReadVector2(s, "RectTransform", "anchorMax", anchorMax_);
-  json::ReadVector2(s, "RectTransform", "anchoredPosition", anchoredPosition_);
-  json::ReadVector2(s, "RectTransform", "sizeDelta", sizeDelta_);
-  json::ReadVector2(s, "RectTransform", "pivot", pivot_);
+void LayoutNode::Configure(const nlohmann::json& s) {
+  json::ReadVector2(s, "LayoutNode", "anchorMin", anchorMin_);
+  json::ReadVector2(s, "LayoutNode", "anchorMax", anchorMax_);
+  json::ReadVector2(s, "LayoutNode", "anchoredPosition", anchoredPosition_);
+  json::ReadVector2(s, "LayoutNode", "sizeDelta", sizeDelta_);
+  json::ReadVector2(s, "LayoutNode", "pivot", pivot_);
   // Offsets are defined by the other values, so they are applied on top of them.
   if (s.contains("offsetMin")) {
     Vector2 offset;
-    json::ReadVector2(s, "RectTransform", "offsetMin", offset);
+    json::ReadVector2(s, "LayoutNode", "offsetMin", offset);
     PlaceBetween(offset, Add(anchoredPosition_, Mul(sizeDelta_, Sub({1, 1}, pivot_))));
   }
   if (s.contains("offsetMax")) {
     Vector2 offset;
-    json::ReadVector2(s, "RectTransform", "offsetMax", offset);
+    json::ReadVector2(s, "LayoutNode", "offsetMax", offset);
     PlaceBetween(Sub(anchoredPosition_, Mul(sizeDelta_, pivot_)), offset);
   }
 }
 
 // Computed from the two corners directly (not by adding differences), so corners of 0 stay exactly 0.
-void RectTransform::PlaceBetween(Vector2 lower, Vector2 upper) {
+void LayoutNode::PlaceBetween(Vector2 lower, Vector2 upper) {
   sizeDelta_ = Sub(upper, lower);
   anchoredPosition_ = Add(lower, Mul(sizeDelta_, pivot_));
 }
 
-RectTransform* RectTransform::parentRect() const {
-  GameObject* g = gameObject();
+LayoutNode* LayoutNode::parentRect() const {
+  SceneObject* g = sceneObject();
   return g ? RectOf(g->parent()) : nullptr;
 }
 
-Rect RectTransform::ParentLocalRect() {
-  RectTransform* p = parentRect();
+Rect LayoutNode::ParentLocalRect() {
+  LayoutNode* p = parentRect();
   return p ? p->rect() : Rect{};
 }
 
-Canvas* RectTransform::DrivingCanvas() const {
-  auto* canvas = gameObject() ? gameObject()->GetComponent<Canvas>() : nullptr;
+Canvas* LayoutNode::DrivingCanvas() const {
+  auto* canvas = sceneObject() ? sceneObject()->GetComponent<Canvas>() : nullptr;
   return canvas && canvas->isRootCanvas() ? canvas : nullptr;
 }
 
-Rect RectTransform::LocalRect(const Rect& parent, const Canvas* driving) const {
+Rect LayoutNode::LocalRect(const Rect& parent, const Canvas* driving) const {
   Vector2 size;
   if (driving) {
     Vector2 screen = ScreenSize();
@@ -70,18 +70,18 @@ Rect RectTransform::LocalRect(const Rect& parent, const Canvas* driving) const {
   return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
 
-Rect RectTransform::rect() { return LocalRect(ParentLocalRect(), DrivingCanvas()); }
+Rect LayoutNode::rect() { return LocalRect(ParentLocalRect(), DrivingCanvas()); }
 
-Vector2 RectTransform::AnchorReference(const Rect& parent) const {
+Vector2 LayoutNode::AnchorReference(const Rect& parent) const {
   auto along = [](float lo, float hi, float pivot) { return lo + (hi - lo) * pivot; };
   return {parent.x + parent.width * along(anchorMin_.x, anchorMax_.x, pivot_.x),
           parent.y + parent.height * along(anchorMin_.y, anchorMax_.y, pivot_.y)};
 }
 
-void RectTransform::Sync() { Place(ParentLocalRect(), DrivingCanvas()); }
+void LayoutNode::Sync() { Place(ParentLocalRect(), DrivingCanvas()); }
 
-void RectTransform::Place(const Rect& parent, const Canvas* driving) {
-  GameObject* g = gameObject();
+void LayoutNode::Place(const Rect& parent, const Canvas* driving) {
+  SceneObject* g = sceneObject();
   if (!g) return;
   Transform& t = g->transform();
   if (driving) {
@@ -97,7 +97,7 @@ void RectTransform::Place(const Rect& parent, const Canvas* driving) {
     written_ = false;
     return;
   }
-  GameObject* parentObject = g->parent();
+  SceneObject* parentObject = g->parent();
   ObjectId parentId = parentObject ? parentObject->id() : ObjectId{};
   Vector2 local{t.localPosition.x, t.localPosition.y};
   Vector2 reference = AnchorReference(parent);
@@ -113,81 +113,81 @@ void RectTransform::Place(const Rect& parent, const Canvas* driving) {
   written_ = true;
 }
 
-Vector2 RectTransform::anchoredPosition() {
+Vector2 LayoutNode::anchoredPosition() {
   Sync();
   return anchoredPosition_;
 }
 
-Vector2 RectTransform::offsetMin() {
+Vector2 LayoutNode::offsetMin() {
   Sync();
   return Sub(anchoredPosition_, Mul(sizeDelta_, pivot_));
 }
 
-Vector2 RectTransform::offsetMax() {
+Vector2 LayoutNode::offsetMax() {
   Sync();
   return Add(anchoredPosition_, Mul(sizeDelta_, Sub({1, 1}, pivot_)));
 }
 
-void RectTransform::SetAnchoredPosition(Vector2 p) {
+void LayoutNode::SetAnchoredPosition(Vector2 p) {
   Sync();
   anchoredPosition_ = p;
   Sync();
 }
 
-void RectTransform::SetAnchorMin(Vector2 a) {
+void LayoutNode::SetAnchorMin(Vector2 a) {
   Sync();
   anchorMin_ = a;
   Sync();
 }
 
-void RectTransform::SetAnchorMax(Vector2 a) {
+void LayoutNode::SetAnchorMax(Vector2 a) {
   Sync();
   anchorMax_ = a;
   Sync();
 }
 
-void RectTransform::SetPivot(Vector2 p) {
+void LayoutNode::SetPivot(Vector2 p) {
   Sync();
   pivot_ = p;
   Sync();
 }
 
-void RectTransform::SetSizeDelta(Vector2 s) {
+void LayoutNode::SetSizeDelta(Vector2 s) {
   Sync();
   sizeDelta_ = s;
   Sync();
 }
 
-void RectTransform::SetOffsetMin(Vector2 o) {
+void LayoutNode::SetOffsetMin(Vector2 o) {
   Vector2 upper = offsetMax();
   PlaceBetween(o, upper);
   Sync();
 }
 
-void RectTransform::SetOffsetMax(Vector2 o) {
+void LayoutNode::SetOffsetMax(Vector2 o) {
   Vector2 lower = offsetMin();
   PlaceBetween(lower, o);
   Sync();
 }
 
-Rect RectTransform::worldRect() {
-  GameObject* g = gameObject();
+Rect LayoutNode::worldRect() {
+  SceneObject* g = sceneObject();
   if (!g) return {};
   // World positions compose the local positions of every ancestor, so those are brought up to date
   // first, top down, each from its parent's rectangle of the same pass.
-  std::vector<RectTransform*> chain;
-  for (GameObject* at = g; at; at = at->parent())
+  std::vector<LayoutNode*> chain;
+  for (SceneObject* at = g; at; at = at->parent())
     if (auto* rt = RectOf(at)) chain.push_back(rt);
   Rect parentRect;
-  const RectTransform* above = nullptr;
+  const LayoutNode* above = nullptr;
   bool canvasAbove = false;
   Rect local;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    RectTransform* rt = *it;
-    Rect parent = above && above->gameObject() == rt->gameObject()->parent() ? parentRect : Rect{};
+    LayoutNode* rt = *it;
+    Rect parent = above && above->sceneObject() == rt->sceneObject()->parent() ? parentRect : Rect{};
     const Canvas* driving = nullptr;
     if (!canvasAbove)
-      if (auto* canvas = rt->gameObject()->GetComponent<Canvas>()) {
+      if (auto* canvas = rt->sceneObject()->GetComponent<Canvas>()) {
         canvasAbove = true;
         if (canvas->isRootCanvas()) driving = canvas;
       }

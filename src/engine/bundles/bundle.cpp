@@ -12,8 +12,8 @@ namespace engine {
 
 namespace {
 
-std::vector<AssetBundle*>& OpenBundles() {
-  static auto* open = new std::vector<AssetBundle*>;
+std::vector<Bundle*>& OpenBundles() {
+  static auto* open = new std::vector<Bundle*>;
   return *open;
 }
 
@@ -49,7 +49,7 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, std::vector<uint8_t>* out) {
 
 }  // namespace
 
-struct AssetBundle::Impl {
+struct Bundle::Impl {
   std::string path;
   zip_t* archive = nullptr;
   std::unordered_map<std::string, zip_uint64_t> entries;  // asset name to entry index
@@ -57,7 +57,7 @@ struct AssetBundle::Impl {
   std::unordered_map<std::string, std::unique_ptr<Asset>> loaded;
 };
 
-AssetBundle* AssetBundle::LoadFromFile(const std::string& path) {
+Bundle* Bundle::LoadFromFile(const std::string& path) {
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
   if (!archive) return nullptr;
@@ -76,14 +76,14 @@ AssetBundle* AssetBundle::LoadFromFile(const std::string& path) {
     if (name.empty() || name.back() == '/') continue;  // folder entries hold no asset
     if (impl->entries.emplace(name, static_cast<zip_uint64_t>(i)).second) impl->names.push_back(std::move(name));
   }
-  auto* bundle = new AssetBundle;
+  auto* bundle = new Bundle;
   bundle->impl_ = impl.release();
   OpenBundles().push_back(bundle);
   RegisterSceneSources();
   return bundle;
 }
 
-bool AssetBundle::CheckArchive(const uint8_t* data, size_t size, std::string* reason) {
+bool Bundle::CheckArchive(const uint8_t* data, size_t size, std::string* reason) {
   auto fail = [reason](std::string why) {
     if (reason) *reason = std::move(why);
     return false;
@@ -116,7 +116,7 @@ bool AssetBundle::CheckArchive(const uint8_t* data, size_t size, std::string* re
   return whole ? true : fail(why);
 }
 
-AssetBundle::~AssetBundle() {
+Bundle::~Bundle() {
   auto& open = OpenBundles();
   open.erase(std::remove(open.begin(), open.end(), this), open.end());
   if (impl_) {
@@ -125,7 +125,7 @@ AssetBundle::~AssetBundle() {
   }
 }
 
-Asset* AssetBundle::LoadAsset(const std::string& name, bool (*accepts)(AssetKind)) {
+Asset* Bundle::LoadAsset(const std::string& name, bool (*accepts)(AssetKind)) {
   if (auto it = impl_->loaded.find(name); it != impl_->loaded.end()) return accepts(it->second->kind()) ? it->second.get() : nullptr;
   auto entry = impl_->entries.find(name);
   if (entry == impl_->entries.end()) return nullptr;
@@ -138,19 +138,19 @@ Asset* AssetBundle::LoadAsset(const std::string& name, bool (*accepts)(AssetKind
   return slot.get();
 }
 
-bool AssetBundle::Contains(const std::string& name) const { return impl_->entries.count(name) != 0; }
+bool Bundle::Contains(const std::string& name) const { return impl_->entries.count(name) != 0; }
 
-std::vector<std::string> AssetBundle::GetAllAssetNames() const { return impl_->names; }
+std::vector<std::string> Bundle::GetAllAssetNames() const { return impl_->names; }
 
-const std::string& AssetBundle::path() const { return impl_->path; }
+const std::string& Bundle::path() const { return impl_->path; }
 
-void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+void Bundle::Unload(bool unloadAllLoadedObjects) {
   if (!unloadAllLoadedObjects)
     for (auto& [name, asset] : impl_->loaded) asset_store::Keep(std::move(asset));
   impl_->loaded.clear();
   delete this;
 }
 
-std::vector<AssetBundle*> AssetBundle::GetAllLoadedAssetBundles() { return OpenBundles(); }
+std::vector<Bundle*> Bundle::AllOpen() { return OpenBundles(); }
 
 }  // namespace engine
