@@ -155,6 +155,7 @@ int RunPlayer(const PlayerOptions& options) {
 
   engine::MainThread::BindToCurrentThread();
   RegisterHostComponents();
+  RegisterHostApiTables();
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
