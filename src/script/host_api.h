@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "script/binding.h"
+// A table's thunks turn script delegates into host callbacks through the domain's callback registry,
+// so whoever builds a table with its thunks needs the domain's templates too.
+#include "script/script_domain.h"
 
 namespace script {
-class ScriptDomain;
 
 // Builds one table's entries with their thunks.
 using HostApiTableBuilder = binding::TableText (*)();
