@@ -6,12 +6,10 @@
 #include <climits>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -95,8 +93,9 @@ bool IsServerUrl(const std::string& url) {
 }
 
 std::string ReadWholeFile(const fs::path& path) {
-  auto bytes = engine::ReadWholeFile(path.string());
-  if (!bytes) throw PackError("cannot read " + path.string());
+  std::string whyNot;
+  auto bytes = engine::ReadWholeFile(path.string(), engine::kNoSizeLimit, &whyNot);
+  if (!bytes) throw PackError("cannot read " + path.string() + ": it " + whyNot);
   return std::move(*bytes);
 }
 

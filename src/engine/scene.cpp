@@ -1,8 +1,6 @@
 #include "engine/scene.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
