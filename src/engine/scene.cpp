@@ -72,11 +72,11 @@ SceneObject* Build(const nlohmann::json& node, SceneObject* parent, std::vector<
   if (node.contains("position")) g->transform().localPosition = ReadVector(node["position"], {});
   if (node.contains("scale")) g->transform().localScale = ReadVector(node["scale"], {1, 1, 1});
   if (node.value("keep", false) && !parent) SceneObject::KeepAcrossScenes(g);
-  for (auto& spec : node.value("components", nlohmann::json::array())) {
-    std::string type = spec.value("type", std::string());
+  for (auto& componentSettings : node.value("components", nlohmann::json::array())) {
+    std::string type = componentSettings.value("type", std::string());
     auto c = components::Create(type);
     if (!c) throw std::runtime_error("unknown component type \"" + type + "\" on object \"" + g->name() + "\"");
-    c->Configure(spec);
+    c->Configure(componentSettings);
     toAdd.emplace_back(g, std::move(c));
   }
   for (auto& child : node.value("children", nlohmann::json::array())) Build(child, g, toAdd);
