@@ -57,7 +57,7 @@ std::optional<std::string> FindText(const std::string& name) {
   return ReadWholeFile(*file);
 }
 
-// [x, y] or [x, y, z]; a missing z keeps the fallback's.
+// [x, y] or [x, y, z]; with two numbers z stays as it was.
 void ReadVector(const nlohmann::json& node, std::string_view where, const char* key, Vector3& out) {
   const nlohmann::json* v = json_fields::Find(node, key);
   if (!v) return;
