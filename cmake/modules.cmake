@@ -23,7 +23,7 @@ function(gamehost_tests name dir)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  # Every test file parses the test framework and most the JSON library: parsed once per executable.
+  # Every test file parses the test framework, many the JSON library too: once per executable instead.
   if(GAMEHOST_PRECOMPILED_HEADERS)
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
       <functional> <map> <memory> <optional> <string> <vector>)
