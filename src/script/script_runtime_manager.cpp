@@ -5,6 +5,7 @@
 #include "engine/bundles/assets.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "engine/scope_exit.h"
 #include "platform/files.h"
 #include "platform/signing.h"
 #include "res/res_manager.h"
@@ -54,31 +55,20 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   // 3. and 4. The bundle, opened directly (not through the loading API), and the asset.
   engine::Bundle* bundle = engine::Bundle::LoadFromFile(item->abFile);
   if (!bundle) throw ScriptStartError("the script bundle " + item->abFile + " cannot be opened");
+  // The bundle goes on every way out of here, a failed start included.
+  engine::ScopeExit unloadBundle([bundle] { bundle->Unload(true); });
   engine::Asset* asset = bundle->LoadAsset<engine::TextAsset>(assetName);
 
   // 5. The script domain.
-  try {
-    scriptDomain = std::make_unique<script::ScriptDomain>("game");
-  } catch (...) {
-    bundle->Unload(true);
-    throw;
-  }
+  scriptDomain = std::make_unique<script::ScriptDomain>("game");
   script::SetActiveDomain(scriptDomain.get());
   script::RegisterHostApi(*scriptDomain);
 
   // 6. The bytes (a copy), checked before anything of them runs; 7. the bundle goes.
-  if (!asset) {
-    bundle->Unload(true);
-    throw ScriptStartError("the script bundle " + item->abFile + " has no asset " + assetName);
-  }
+  if (!asset) throw ScriptStartError("the script bundle " + item->abFile + " has no asset " + assetName);
   std::vector<uint8_t> bytes = asset->bytes();
-  try {
-    CheckSignature(bytes, bundle);
-  } catch (...) {
-    bundle->Unload(true);
-    throw;
-  }
-  bundle->Unload(true);
+  CheckSignature(bytes, bundle);
+  unloadBundle.Now();
 
   // 8. The assembly, without symbols; the runtime keeps its own copy of the image.
   try {
