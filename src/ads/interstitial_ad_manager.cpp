@@ -6,6 +6,9 @@
 
 using platform::analytics::AdAction;
 
+InterstitialAdManager::Pool InterstitialAdManager::pool{platform::analytics::AdType::Interstitial, &platform::ads::LoadInterstitialAd,
+    {&OnAdLoaded, &OnAdFailedToLoad, &OnAdOpening, &OnAdFailedToShow, &OnAdClosed, &OnUserEarnedReward}};
+
 void InterstitialAdManager::Init(engine::Component* routineHost, const std::string& adUnitId) {
   if (!pool.Init(routineHost, adUnitId)) {
     engine::log::Warning("InterstitialAdManager不允许重复执行初始化");

@@ -43,7 +43,6 @@ class InterstitialAdManager {
   static void OnAdClosed();
   static void OnUserEarnedReward(const platform::ads::ImpressionValue& value);
 
-  static inline Pool pool{platform::analytics::AdType::Interstitial,
-                          &platform::ads::LoadInterstitialAd,
-                          {&OnAdLoaded, &OnAdFailedToLoad, &OnAdOpening, &OnAdFailedToShow, &OnAdClosed, &OnUserEarnedReward}};
+  // Defined beside the handlers, so only the ads library refers to them.
+  static Pool pool;
 };

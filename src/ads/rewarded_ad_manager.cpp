@@ -6,6 +6,9 @@
 
 using platform::analytics::AdAction;
 
+RewardedAdManager::Pool RewardedAdManager::pool{platform::analytics::AdType::RewardedVideo, &platform::ads::LoadRewardedAd,
+    {&OnAdLoaded, &OnAdFailedToLoad, &OnAdOpening, &OnAdFailedToShow, &OnAdClosed, &OnUserEarnedReward}};
+
 void RewardedAdManager::Init(engine::Component* routineHost, const std::string& adUnitId) {
   if (!pool.Init(routineHost, adUnitId)) {
     engine::log::Warning("RewardedAdManager不允许重复执行初始化");

@@ -46,7 +46,6 @@ class RewardedAdManager {
   static void OnUserEarnedReward(const platform::ads::ImpressionValue& value);
 
   static inline bool isEarnedReward = false;
-  static inline Pool pool{platform::analytics::AdType::RewardedVideo,
-                          &platform::ads::LoadRewardedAd,
-                          {&OnAdLoaded, &OnAdFailedToLoad, &OnAdOpening, &OnAdFailedToShow, &OnAdClosed, &OnUserEarnedReward}};
+  // Defined beside the handlers, so only the ads library refers to them.
+  static Pool pool;
 };
