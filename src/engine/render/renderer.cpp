@@ -29,6 +29,7 @@ struct State {
   // A window without a GPU: the target is drawn offscreen at its logical size and shown scaled.
   bool presenting = false;
   WindowPresenter presenter;
+  bool windowShown = false;
 };
 
 State& S() {
@@ -77,11 +78,15 @@ std::string SoftwareGlName(SDL_Renderer* renderer) {
   return {};
 }
 
+// Hidden until its first frame is drawn: a window shown at creation is black until then, while the
+// scene loads.
+constexpr Uint32 kWindowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+
 bool CreateWindowTarget(State& s) {
   int w = 0, h = 0;
   WindowSize(s.options, w, h);
   s.window = SDL_CreateWindow(s.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                              kWindowFlags);
   if (!s.window) return false;
   // The GPU where the machine has one (it spares the frame thread the pixel work), else SDL's
   // software renderer. No vsync: the frame clock already paces frames to the target rate.
@@ -97,7 +102,7 @@ bool CreateWindowTarget(State& s) {
     // A window that held a GL context may refuse a plain framebuffer: start it afresh.
     SDL_DestroyWindow(s.window);
     s.window = SDL_CreateWindow(s.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                kWindowFlags);
     if (!s.window) return false;
   }
   if (!s.renderer) {
@@ -126,6 +131,15 @@ SDL_Surface* ReadPixels(State& s) {
   }
   return out;
 }
+// Why SDL found no display: its own message when it left one, else what the environment offered.
+std::string NoDisplayReason(const std::string& sdlError) {
+  if (!sdlError.empty()) return sdlError;
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return std::string("DISPLAY=") + (display ? display : "(unset)") + ", WAYLAND_DISPLAY=" + (wayland ? wayland : "(unset)") +
+         ", XDG_RUNTIME_DIR=" + (runtime ? runtime : "(unset)");
+}
 }  // namespace
 
 bool Start(const Options& options) {
@@ -138,7 +152,11 @@ bool Start(const Options& options) {
   s.options = options;
   // An offscreen target needs no display; the dummy driver keeps SDL from looking for one.
   if (options.target == Target::Offscreen) SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
+  SDL_ClearError();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("cannot start SDL video");
+  // SDL goes down its list of video drivers until one starts; when no display answered, that is
+  // its offscreen (or dummy) driver, and a "window" there is never seen by anyone.
+  std::string whyNoDisplay = SDL_GetError();
   s.started = true;
   if (!TTF_WasInit() && TTF_Init() != 0) return Fail(std::string("cannot start SDL_ttf (") + TTF_GetError() + ")");
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
@@ -148,9 +166,15 @@ bool Start(const Options& options) {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(s.renderer, &info);
   const char* driver = SDL_GetCurrentVideoDriver();
-  log::Info(std::string("Renderer: ") + (options.target == Target::Window ? "window" : "offscreen") + " " +
-            std::to_string(options.width) + "x" + std::to_string(options.height) + ", video driver " +
-            (driver ? driver : "none") + ", " + (info.name ? info.name : "unknown") + " renderer");
+  std::string driverName = driver ? driver : "none";
+  if (options.target == Target::Window && (driverName == "offscreen" || driverName == "dummy")) {
+    log::Warning("Renderer: no window could be opened: SDL fell back to its " + driverName + " video driver (" + NoDisplayReason(whyNoDisplay) +
+                 "); drawing " + std::to_string(options.width) + "x" + std::to_string(options.height) + " offscreen");
+  } else {
+    log::Info(std::string("Renderer: ") + (options.target == Target::Window ? "window" : "offscreen") + " " +
+              std::to_string(options.width) + "x" + std::to_string(options.height) + ", video driver " + driverName + ", " +
+              (info.name ? info.name : "unknown") + " renderer");
+  }
   // Layout follows the target, so the UI fills what is drawn.
   ui::SetScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
   return true;
@@ -170,6 +194,7 @@ void Shutdown() {
   s.surface = nullptr;
   s.window = nullptr;
   s.presenting = false;
+  s.windowShown = false;
   s.presenter = WindowPresenter{};
   IMG_Quit();
   if (TTF_WasInit()) TTF_Quit();
@@ -213,6 +238,10 @@ void EndFrame(const std::vector<SDL_Rect>* areas) {
     s.presenter.Present(s.surface, s.window, areas);
   } else {
     SDL_RenderPresent(s.renderer);
+  }
+  if (s.window && !s.windowShown) {
+    SDL_ShowWindow(s.window);
+    s.windowShown = true;
   }
   TrimTextures();
 }
