@@ -267,19 +267,25 @@ void SetSpriteSource(SpriteSource source) {
 }
 
 namespace {
-void WalkUi() {
+// The UI under the overlays (cameras and their canvases, then canvases without one), or the
+// canvases over them.
+void WalkUi(bool overOverlays) {
   std::vector<ui::Canvas*> canvases = ui::CanvasesInDrawOrder();
+  if (overOverlays) {
+    for (ui::Canvas* canvas : canvases)
+      if (canvas->overOverlays) DrawCanvas(canvas);
+    return;
+  }
   for (ui::Camera* camera : ui::CamerasInDrawOrder()) {
     Clear(*camera);
     for (ui::Canvas* canvas : canvases)
-      if (canvas->worldCamera() == camera) DrawCanvas(canvas);
+      if (canvas->worldCamera() == camera && !canvas->overOverlays) DrawCanvas(canvas);
   }
   for (ui::Canvas* canvas : canvases)
-    if (!canvas->worldCamera()) DrawCanvas(canvas);
+    if (!canvas->worldCamera() && !canvas->overOverlays) DrawCanvas(canvas);
 }
-}  // namespace
 
-void DrawUi() {
+void Paint(bool overOverlays) {
   if (!sdlRenderer()) return;
   auto& s = S();
   s.clip.reset();
@@ -289,10 +295,14 @@ void DrawUi() {
     SDL_RenderGetClipRect(sdlRenderer(), &area);
     s.frameClip = area;
   }
-  WalkUi();
+  WalkUi(overOverlays);
   s.clip.reset();
   ApplyClip();
 }
+}  // namespace
+
+void DrawUi() { Paint(false); }
+void DrawUiOverOverlays() { Paint(true); }
 
 void ListUi(std::vector<DrawItem>& items) {
   items.clear();
@@ -302,7 +312,8 @@ void ListUi(std::vector<DrawItem>& items) {
   items.push_back({{0, 0, width(), height()}, source.value()});
   S().listing = &items;
   S().clip.reset();
-  WalkUi();
+  WalkUi(false);
+  WalkUi(true);
   S().listing = nullptr;
   S().clip.reset();
 }
