@@ -212,9 +212,10 @@ TEST_P(SampleGameLayout, NoTubeCoversTheHeaderAButtonOrTheHintAndNoButtonLiesUnd
   StoreSetting("sort.tutorialDone", 1);
   test::WriteFile(work + "/ads.json", R"({"rewarded": {"loadLatency": 0, "openSeconds": 0.2}, "banner": {"loadLatency": 0}})");
   constexpr int kLevels = 8;
-  // The reached level comes first; the extra tube makes its board the largest the game has.
-  std::string script = "wait GameScreen\n0 wait Tube0\n60 layout " + work + "/start.json\n0 tap ExtraTubeButton\n0 wait Tube8\n2 layout " + work +
-                       "/extra.json\n";
+  // The reached level comes first; a Restart tapped during a pour restarts it once the pour is
+  // over. The extra tube then makes its board the largest the game has.
+  std::string script = "wait GameScreen\n0 wait Tube0\n60 tap Tube0\n10 tap Tube6\n3 tap RestartButton\n60 layout " + work +
+                       "/start.json\n0 tap ExtraTubeButton\n0 wait Tube8\n2 layout " + work + "/extra.json\n";
   for (int level = 1; level <= kLevels; ++level) {
     script += "2 tap LevelsButton\n0 wait Chapter1\n";
     if (level == 1) script += "15 layout " + work + "/picker.json\n";
@@ -224,6 +225,8 @@ TEST_P(SampleGameLayout, NoTubeCoversTheHeaderAButtonOrTheHintAndNoButtonLiesUnd
   ASSERT_EQ(Play(script, "run.log", {"--window", GetParam(), "--ads", work + "/ads.json"}), 0) << test::ReadFile(work + "/run.log");
   std::string log = test::ReadFile(work + "/data/gamehost.log");
   ASSERT_NE(log.find("extra tube added (9 tubes)"), std::string::npos) << log;
+  size_t restarted = log.find("Sort puzzle: level 8 started", log.find("Sort puzzle: level 8 started") + 1);
+  EXPECT_LT(restarted, log.find("extra tube added")) << "restarted after the pour\n" << log;
 
   std::vector<std::string> dumps = {"start", "extra", "picker"};
   for (int level = 1; level <= kLevels; ++level) dumps.push_back("level" + std::to_string(level));
