@@ -131,14 +131,20 @@ SDL_Surface* ReadPixels(State& s) {
   }
   return out;
 }
-// Why SDL found no display: its own message when it left one, else what the environment offered.
-std::string NoDisplayReason(const std::string& sdlError) {
-  if (!sdlError.empty()) return sdlError;
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  return std::string("DISPLAY=") + (display ? display : "(unset)") + ", WAYLAND_DISPLAY=" + (wayland ? wayland : "(unset)") +
-         ", XDG_RUNTIME_DIR=" + (runtime ? runtime : "(unset)");
+// Why SDL found no display: the driver was asked for, or what the environment offered it (SDL's
+// own error text after a fallback is about whatever it tried last, so it is not used).
+std::string NoDisplayReason() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) return std::string("SDL_VIDEODRIVER=") + asked + " asks for it";
+  auto shown = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(name) + "=" + (value && *value ? value : "(unset)");
+  };
+  std::string runtime = shown("XDG_RUNTIME_DIR");
+  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+  std::error_code ec;
+  if (runtimeDir && *runtimeDir && !std::filesystem::is_directory(runtimeDir, ec)) runtime += " (not a folder)";
+  return "no display answered: " + shown("DISPLAY") + ", " + shown("WAYLAND_DISPLAY") + ", " + runtime;
 }
 }  // namespace
 
@@ -152,11 +158,7 @@ bool Start(const Options& options) {
   s.options = options;
   // An offscreen target needs no display; the dummy driver keeps SDL from looking for one.
   if (options.target == Target::Offscreen) SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
-  SDL_ClearError();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("cannot start SDL video");
-  // SDL goes down its list of video drivers until one starts; when no display answered, that is
-  // its offscreen (or dummy) driver, and a "window" there is never seen by anyone.
-  std::string whyNoDisplay = SDL_GetError();
   s.started = true;
   if (!TTF_WasInit() && TTF_Init() != 0) return Fail(std::string("cannot start SDL_ttf (") + TTF_GetError() + ")");
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
@@ -167,8 +169,10 @@ bool Start(const Options& options) {
   SDL_GetRendererInfo(s.renderer, &info);
   const char* driver = SDL_GetCurrentVideoDriver();
   std::string driverName = driver ? driver : "none";
+  // SDL goes down its list of video drivers until one starts; when no display answered, that is
+  // its offscreen (or dummy) driver, and a "window" there is never seen by anyone.
   if (options.target == Target::Window && (driverName == "offscreen" || driverName == "dummy")) {
-    log::Warning("Renderer: no window could be opened: SDL fell back to its " + driverName + " video driver (" + NoDisplayReason(whyNoDisplay) +
+    log::Warning("Renderer: no window could be opened: SDL fell back to its " + driverName + " video driver (" + NoDisplayReason() +
                  "); drawing " + std::to_string(options.width) + "x" + std::to_string(options.height) + " offscreen");
   } else {
     log::Info(std::string("Renderer: ") + (options.target == Target::Window ? "window" : "offscreen") + " " +
