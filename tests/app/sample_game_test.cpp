@@ -84,6 +84,18 @@ class SampleGame : public ::testing::Test {
     return count;
   }
 
+  // Seconds of the day at which the first log line holding `text` was written.
+  static double LoggedAt(const std::string& log, const std::string& text) {
+    size_t at = log.find(text);
+    if (at == std::string::npos) return -1e9;
+    size_t line = log.rfind('\n', at);
+    line = line == std::string::npos ? 0 : line + 1;
+    int year = 0, month = 0, day = 0, hours = 0, minutes = 0;
+    double seconds = 0;
+    if (std::sscanf(log.c_str() + line, "[%d-%d-%d %d:%d:%lf]", &year, &month, &day, &hours, &minutes, &seconds) != 6) return -1e9;
+    return hours * 3600 + minutes * 60 + seconds;
+  }
+
   static SDL_Color PixelAt(SDL_Surface* s, int x, int y) {
     Uint32 p = static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
     SDL_Color c;
@@ -177,10 +189,13 @@ TEST_F(SampleGame, SecondStartWithEveryBundlePresentDownloadsNothingAndGoesOnAtT
 }
 
 // The +1 Tube button plays a rewarded ad; headless it closes by itself as watched through, and only
-// then does the fourth tube appear. The banner and the pooled formats came up with the game.
+// then does the fourth tube appear. The banner and the pooled formats came up with the game. The
+// level clock stood still under the ad (5 s) and the level picker (6 s).
 TEST_F(SampleGame, AWatchedRewardedAdGivesOneExtraEmptyTube) {
-  ASSERT_EQ(Play("wait GameScreen\n0 wait Tube0\n120 tap ExtraTubeButton\n0 wait Tube3\n30 tap ExtraTubeButton\n600 quit\n", "run1.log"), 0)
-      << test::ReadFile(work + "/run1.log");
+  std::string script = kSolveFirstLevel;
+  script.replace(script.find("40 screenshot first.png\n"), 24,
+                 "120 tap ExtraTubeButton\n0 wait Tube3\n30 tap ExtraTubeButton\n10 tap LevelsButton\n0 wait Chapter1\n360 tap CloseButton\n");
+  ASSERT_EQ(Play(script, "run1.log"), 0) << test::ReadFile(work + "/run1.log");
   std::string log = test::ReadFile(work + "/data/gamehost.log");
   EXPECT_NE(log.find("MobAdsManager.Init"), std::string::npos) << log;
   // Each pooled format asked for an ad, named by its ad-unit id.
@@ -193,6 +208,17 @@ TEST_F(SampleGame, AWatchedRewardedAdGivesOneExtraEmptyTube) {
   ASSERT_NE(reward, std::string::npos) << log;
   EXPECT_NE(log.find("Sort puzzle: extra tube added (4 tubes)", reward), std::string::npos) << log;
   EXPECT_EQ(log.find("extra tube added (5 tubes)"), std::string::npos) << "one extra tube a level\n" << log;
+  // The level's time leaves out the 11 s under the ad and the picker, by the log's own clock.
+  const std::string solvedIn = "Sort puzzle: level 1 solved in 3 moves, ";
+  size_t solved = log.find(solvedIn);
+  ASSERT_NE(solved, std::string::npos) << log;
+  int minutes = -1, seconds = -1;
+  ASSERT_EQ(std::sscanf(log.c_str() + solved + solvedIn.size(), "%d:%d", &minutes, &seconds), 2) << log;
+  double played = LoggedAt(log, solvedIn) - LoggedAt(log, "Sort puzzle: level 1 started");
+  double paused = LoggedAt(log, "RewardedAd OnAdClosed") - LoggedAt(log, "RewardedAd OnAdOpening") +
+                  LoggedAt(log, "Input script: tap CloseButton") - LoggedAt(log, "Input script: Chapter1 is there");
+  EXPECT_GT(paused, 10);
+  EXPECT_NEAR(minutes * 60 + seconds, played - paused, 2.0) << "timed without the ad and the picker\n" << log;
   EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
 }
 
