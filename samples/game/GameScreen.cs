@@ -161,7 +161,8 @@ public sealed class GameScreen : ScriptComponent {
     float boardHeight = laidOutSize.y - HeaderBand - board.layoutNode.offsetMin.y;
     float needWidth = perRow * TubeWidth + (perRow - 1) * TubeGap;
     float needHeight = rows * TubeHeight + (rows - 1) * RowGap + FlightRoom;
-    boardScale = Math.Min(1f, Math.Min(boardWidth / needWidth, boardHeight / needHeight));
+    // A window too small for any board still gets one, if a tiny one.
+    boardScale = Math.Max(0.1f, Math.Min(1f, Math.Min(boardWidth / needWidth, boardHeight / needHeight)));
     boardOffset = new Vector2(0, -FlightRoom * boardScale / 2);
   }
 
