@@ -4,8 +4,8 @@
 
 namespace {
 
-// Each bad byte is one replacement mark and what follows it still reads.
-TEST(Utf8, EachBadByteIsOneReplacementAndTheRestSurvives) {
+// Each bad sequence is one replacement mark and what follows it still reads.
+TEST(Utf8, EachBadSequenceIsOneReplacementAndTheRestSurvives) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -19,14 +19,17 @@ TEST(Utf8, EachBadByteIsOneReplacementAndTheRestSurvives) {
       {"empty", "", U""},
       {"byte that starts nothing", "a\xFF" "b", U"a\uFFFDb"},
       {"lone continuation", "\x80z", U"\uFFFDz"},
-      {"cut short at the end", "\xE4\xB8", U"\uFFFD\uFFFD"},
-      {"cut short by a character", "\xE4\xB8z", U"\uFFFD\uFFFDz"},
-      {"overlong two bytes", "\xC0\xAF", U"\uFFFD\uFFFD"},
-      {"overlong three bytes", "\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD"},
-      {"overlong four bytes", "\xF0\x80\x80\xAF", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
-      {"past U+10FFFF", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"lead byte past F4", "\xF5\x80\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"two stray continuations", "\x80\xBFz", U"\uFFFD\uFFFDz"},
+      {"cut short at the end", "\xE4\xB8", U"\uFFFD"},
+      {"cut short by a character", "\xE4\xB8z", U"\uFFFDz"},
+      {"cut short by another lead", "\xF0\x9F\xE4\xB8\xAD", U"\uFFFD\u4E2D"},
+      {"overlong two bytes", "\xC0\xAF", U"\uFFFD"},
+      {"overlong three bytes", "\xE0\x80\xAF", U"\uFFFD"},
+      {"overlong four bytes", "\xF0\x80\x80\xAF", U"\uFFFD"},
+      {"surrogate", "\xED\xA0\x80z", U"\uFFFDz"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", U"\uFFFD"},
+      {"lead byte past F4", "\xF5\x80\x80\x80", U"\uFFFD"},
+      {"byte past F7", "\xF8\x80", U"\uFFFD\uFFFD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
