@@ -68,9 +68,7 @@ bool Live(RoutineHandle r) {
 void Finish(uint32_t index) {
   auto& s = S();
   Slot& slot = s.slots[index];
-  if (slot.h.promise().error) LogFailure("Routine", {}, slot.h.promise().error);
-  slot.h.destroy();
-  slot.h = {};
+  Routine::Handle h = std::exchange(slot.h, {});
   slot.live = false;
   slot.stopRequested = false;
   ++slot.generation;
@@ -86,6 +84,10 @@ void Finish(uint32_t index) {
   --s.running;
   // A nested routine is part of the routine that awaits it: it ends with it, and so on down.
   Stop(nested);
+  // Last, once the slot is free: ending a routine's frame runs the destructors of what it holds,
+  // and a script routine's cleanup (its finally blocks) may start or stop routines itself.
+  if (h.promise().error) LogFailure("Routine", {}, h.promise().error);
+  h.destroy();
 }
 
 void Resume(RoutineHandle r) {
