@@ -215,6 +215,14 @@ struct World {
   }
 }
 
+  static void LateUpdateAll() {
+  auto& w = Get();
+  for (size_t i = 0; i < w.components.size(); ++i) {
+    Component* c = w.components[i];
+    if (c && c->started_ && !c->destroying_ && c->isActiveAndEnabled()) Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
+  }
+}
+
   static void DestroyPending() {
   auto& w = Get();
   while (!w.pendingDestroy.empty()) {
@@ -480,6 +488,7 @@ Component* SceneObject::FindObjectOfTypeName(std::string_view typeName) {
 namespace world {
 void StartPending() { World::StartPending(); }
 void UpdateAll() { World::UpdateAll(); }
+void LateUpdateAll() { World::LateUpdateAll(); }
 void DestroyPending() { World::DestroyPending(); }
 void SendApplicationPause(bool paused) { World::SendApplicationPause(paused); }
 void DestroySceneObjects() { World::DestroySceneObjects(); }

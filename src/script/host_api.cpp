@@ -1,6 +1,8 @@
 #include "script/host_api.h"
 
+#include "engine/scene.h"
 #include "script/binding_tables.h"
+#include "script/component_adaptor.h"
 #include "script/script_domain.h"
 
 namespace script {
@@ -24,6 +26,9 @@ std::vector<InternalCall> HostApiInternalCalls() {
 void RegisterHostApi(ScriptDomain& domain) {
   for (const InternalCall& call : HostApiInternalCalls()) rt::AddInternalCall(call.name, call.function);
   for (const auto& handle : HostApiTable().handles) domain.RegisterHostType(handle.name, handle.engineType);
+  // Scene and prefab files name script components by their class; the game's assembly is asked
+  // when one is built, so the classes need no registration of their own.
+  engine::components::SetFallback(&ScriptComponentNamed);
 }
 
 }  // namespace script

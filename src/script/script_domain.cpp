@@ -143,6 +143,11 @@ std::string ScriptDomain::EngineTypeOf(rt::Class* klass) const {
   return it == engineTypes_.end() ? std::string() : it->second;
 }
 
+rt::Class* ScriptDomain::HostClassOfEngineType(std::string_view engineType) const {
+  auto it = classForEngineType_.find(std::string(engineType));
+  return it == classForEngineType_.end() ? nullptr : HostClass(it->second);
+}
+
 rt::Class* ScriptDomain::HostClass(std::string_view name) const {
   auto it = hostClasses_.find(name);
   if (it != hostClasses_.end()) return it->second;

@@ -76,6 +76,8 @@ class ScriptDomain {
   void RegisterHostType(const std::string& csName, const std::string& engineType);
   // The engine component type for a host API class, or "" when it has none.
   std::string EngineTypeOf(rt::Class* klass) const;
+  // The host API class registered for an engine component type, or null.
+  rt::Class* HostClassOfEngineType(std::string_view engineType) const;
   rt::Class* HostClass(std::string_view name) const;
   bool IsHostClass(rt::Class* klass) const { return klass && rt::ImageOf(klass) == hostApi_; }
   // A new script object of a handle class standing for a host object.
