@@ -26,16 +26,14 @@ std::optional<std::vector<uint8_t>> PackagePublicKey() {
   return key;
 }
 
-void CheckSignature(const std::vector<uint8_t>& assembly, engine::Bundle* bundle) {
-  auto key = PackagePublicKey();
-  if (!key) {
-    engine::log::Warning("The script assembly is unverified: the package holds no script key");
-    return;
-  }
-  engine::Asset* signature = bundle->LoadAsset<engine::TextAsset>(ScriptRuntimeManager::kSignatureKey);
-  if (!signature) throw ScriptStartError(std::string("the script bundle holds no signature (") + ScriptRuntimeManager::kSignatureKey + ")");
-  if (!platform::signing::Verify(assembly, signature->bytes(), *key))
-    throw ScriptStartError("the script assembly's signature does not match the package's key");
+// With a package key, `bytes` must carry a matching detached signature under `signatureKey`.
+void CheckSignature(const std::optional<std::vector<uint8_t>>& key, const std::vector<uint8_t>& bytes, engine::Bundle* bundle,
+                    const char* signatureKey, const std::string& what) {
+  if (!key) return;
+  engine::Asset* signature = bundle->LoadAsset<engine::TextAsset>(signatureKey);
+  if (!signature) throw ScriptStartError("the script bundle holds no signature of the " + what + " (" + signatureKey + ")");
+  if (!platform::signing::Verify(bytes, signature->bytes(), *key))
+    throw ScriptStartError("the " + what + "'s signature does not match the package's key");
 }
 
 }  // namespace
@@ -71,21 +69,32 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
     bundle->Unload(true);
     throw ScriptStartError("the script bundle " + item->abFile + " has no asset " + assetName);
   }
+  // The symbol file beside it is optional and checked like the assembly: the runtime parses it.
   std::vector<uint8_t> bytes = asset->bytes();
+  std::vector<uint8_t> symbols;
   try {
-    CheckSignature(bytes, bundle);
+    auto key = PackagePublicKey();
+    if (!key) engine::log::Warning("The script assembly is unverified: the package holds no script key");
+    CheckSignature(key, bytes, bundle, kSignatureKey, "script assembly");
+    if (bundle->Contains(kSymbolsKey)) {
+      if (engine::Asset* file = bundle->LoadAsset<engine::TextAsset>(kSymbolsKey)) symbols = file->bytes();
+      CheckSignature(key, symbols, bundle, kSymbolsSignatureKey, "script assembly's symbol file");
+    }
   } catch (...) {
     bundle->Unload(true);
     throw;
   }
   bundle->Unload(true);
 
-  // 8. The assembly, without symbols; the runtime keeps its own copy of the image.
+  // 8. The assembly, with its symbols when the bundle has them; the runtime keeps its own copies.
   try {
-    scriptDomain->LoadGame(bytes);
+    scriptDomain->LoadGame(bytes, symbols);
   } catch (const platform::script::RuntimeError& e) {
     throw ScriptStartError(std::string("the script assembly cannot be loaded: ") + e.what());
   }
+  if (!symbols.empty() && !platform::script::HasSymbols(scriptDomain->game()))
+    engine::log::Warning(std::string("The script bundle's symbol file (") + kSymbolsKey +
+                         ") does not belong to its assembly; stacks will not name file and line");
   bytes.clear();
   bytes.shrink_to_fit();
 
@@ -106,8 +115,11 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   size_t dot = startupFunc->rfind('.');
   if (dot == std::string::npos) throw ScriptStartError("the startup function \"" + *startupFunc + "\" has no \".\" between type and method");
 
-  // 15. Invoke it; a missing type or method invokes nothing.
-  scriptDomain->InvokeStatic(startupFunc->substr(0, dot), startupFunc->substr(dot + 1));
+  // 15. Invoke it. A startup function that is not there would leave the loading screen standing
+  // with no game and no word why, so it is a failure that says what the assembly has instead.
+  const std::string typeName = startupFunc->substr(0, dot), methodName = startupFunc->substr(dot + 1);
+  if (!scriptDomain->InvokeStatic(typeName, methodName))
+    throw ScriptStartError("the startup function " + *startupFunc + " was not found: " + scriptDomain->WhyNotInvokable(typeName, methodName));
 }
 
 void ScriptRuntimeManager::RegisterDelegate() {

@@ -8,6 +8,7 @@
 #include <mono/metadata/exception.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-debug.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
@@ -15,10 +16,17 @@
 #include <mono/metadata/tokentype.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/script_runtime.h"
 
+#include "engine/log.h"
 #include "engine/utf8.h"
+
+// Public in the runtime, but its header needs glib's headers, which the host does not use.
+extern "C" mono_bool mono_debug_symfile_is_loaded(MonoSymbolFile* symfile);
 
 namespace platform::script {
 
@@ -49,11 +57,37 @@ std::string ReadStringProperty(MonoObject* object, const char* name) {
   return {};
 }
 
-[[noreturn]] void ThrowFrom(MonoObject* exception) {
-  MonoClass* klass = mono_object_get_class(exception);
+std::string TypeName(MonoObject* object) {
+  MonoClass* klass = mono_object_get_class(object);
   std::string ns = mono_class_get_namespace(klass);
-  std::string type = ns.empty() ? mono_class_get_name(klass) : ns + "." + mono_class_get_name(klass);
-  throw ScriptException(type, ReadStringProperty(exception, "Message"), ReadStringProperty(exception, "StackTrace"));
+  return ns.empty() ? mono_class_get_name(klass) : ns + "." + mono_class_get_name(klass);
+}
+
+[[noreturn]] void ThrowFrom(MonoObject* exception) {
+  throw ScriptException(TypeName(exception), ReadStringProperty(exception, "Message"), ReadStringProperty(exception, "StackTrace"),
+                        W(exception));
+}
+
+std::thread::id runtimeThread;
+
+// Called by the runtime for an exception that nothing caught on a thread the scripts started. The
+// runtime's own answer is to end the process; a game must not die of a failed side task, so the
+// failure is logged and only that thread ends. The runtime's thread never gets here (every call
+// into scripts from the host catches what the script throws).
+void OnUnhandledException(MonoObject* exception, void*) {
+  std::string text = "A script thread failed and was ended: " + TypeName(exception) + ": " + ReadStringProperty(exception, "Message");
+  std::string stack = ReadStringProperty(exception, "StackTrace");
+  if (!stack.empty()) text += "\n" + stack;
+  engine::log::Error(text);
+  if (std::this_thread::get_id() != runtimeThread) mono_thread_exit();
+  // On the runtime's own thread there is nothing left to save: the runtime aborts after this.
+}
+
+// Symbol files handed to the runtime, kept for the life of the process: the runtime reads them
+// whenever it formats a stack.
+std::vector<std::vector<uint8_t>>& SymbolFiles() {
+  static auto* files = new std::vector<std::vector<uint8_t>>;
+  return *files;
 }
 
 }  // namespace
@@ -66,6 +100,11 @@ void Initialize() {
   setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
   // Needed for file access from managed code (it reads the machine configuration).
   mono_config_parse(nullptr);
+  // Before the JIT starts, so that every method it compiles keeps its line table for stacks of
+  // images that come with symbols.
+  mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+  runtimeThread = std::this_thread::get_id();
+  mono_install_unhandled_exception_hook(&OnUnhandledException, nullptr);
   rootDomain = mono_jit_init_version("gamehost", "v4.0.30319");
   if (!rootDomain) throw RuntimeError("the script runtime did not start");
 }
@@ -88,18 +127,30 @@ void UnloadDomain(Domain* domain) {
 
 Domain* CurrentDomain() { return reinterpret_cast<Domain*>(mono_domain_get()); }
 
-Image* LoadAssembly(Domain* domain, std::span<const uint8_t> bytes, const std::string& name) {
+Image* LoadAssembly(Domain* domain, std::span<const uint8_t> bytes, const std::string& name, std::span<const uint8_t> symbols) {
   if (bytes.empty()) throw RuntimeError("the assembly image " + name + " is empty");
   mono_domain_set(D(domain), 0);
   MonoImageOpenStatus status = MONO_IMAGE_OK;
   MonoImage* image = mono_image_open_from_data_with_name(reinterpret_cast<char*>(const_cast<uint8_t*>(bytes.data())),
                                                          static_cast<uint32_t>(bytes.size()), 1, &status, 0, name.c_str());
   if (!image || status != MONO_IMAGE_OK) throw RuntimeError("\"" + name + "\" is not a valid assembly image (" + mono_image_strerror(status) + ")");
+  // Between opening the image and loading it as an assembly: the load looks for symbols of its
+  // own and keeps whatever it found first. The runtime checks the file's header and that it was
+  // written for this very image.
+  if (!symbols.empty() && symbols.size() < static_cast<size_t>(INT32_MAX)) {
+    auto& kept = SymbolFiles().emplace_back(symbols.begin(), symbols.end());
+    mono_debug_open_image_from_memory(image, kept.data(), static_cast<int>(kept.size()));
+  }
   MonoAssembly* assembly = mono_assembly_load_from_full(image, name.c_str(), &status, 0);
   // The assembly holds its own reference to the image.
   mono_image_close(image);
   if (!assembly || status != MONO_IMAGE_OK) throw RuntimeError("the assembly \"" + name + "\" cannot be loaded (" + mono_image_strerror(status) + ")");
   return reinterpret_cast<Image*>(mono_assembly_get_image(assembly));
+}
+
+bool HasSymbols(Image* image) {
+  MonoDebugHandle* handle = mono_debug_get_handle(I(image));
+  return handle && handle->symfile && mono_debug_symfile_is_loaded(handle->symfile);
 }
 
 Image* CorlibImage() { return reinterpret_cast<Image*>(mono_get_corlib()); }
@@ -274,6 +325,13 @@ void SetPendingError(ErrorKind kind, std::string_view message) {
   MonoException* exception = mono_exception_from_name_msg(mono_get_corlib(), "System", name, text.c_str());
   mono_runtime_set_pending_exception(exception, 0);
 }
+
+void RaiseInScript(Object* exception) { mono_runtime_set_pending_exception(reinterpret_cast<MonoException*>(O(exception)), 0); }
+
+ScriptException::ScriptException(std::string type, std::string message, std::string stackTrace, Object* original)
+    : engine::ScriptError(std::move(type), std::move(message), std::move(stackTrace)),
+      original_(original ? std::make_shared<GCHandle>(original) : nullptr) {}
+Object* ScriptException::original() const { return original_ ? original_->get() : nullptr; }
 
 void CollectGarbage() { mono_gc_collect(mono_gc_max_generation()); }
 

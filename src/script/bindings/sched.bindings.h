@@ -18,7 +18,6 @@ C Given(C callback) {
 }
 inline engine::RoutineHandle SetTimeout(float seconds, Action callback) { return CoroutineManager::SetTimeout(seconds, Given(std::move(callback))); }
 inline bool AddSecondTimer(Action callback) { return CoroutineManager::AddSecondTimer(Given(std::move(callback))); }
-inline void CallLater(Action callback) { CoroutineManager::CallLater(Given(std::move(callback))); }
 inline void AddApplicationPauseHandler(ResLoadedHandler handler) { CoroutineManager::AddApplicationPauseHandler(Given(std::move(handler))); }
 
 inline constexpr auto table = std::make_tuple(
@@ -33,7 +32,6 @@ inline constexpr auto table = std::make_tuple(
                                               "Calls the callback once a second; false when an equal callback is already listed."},
     Static<&CoroutineManager::RemoveSecondTimer>{"CoroutineManager", "RemoveSecondTimer", "callback",
                                                  "The equal callback leaves the once-a-second list on the next frame."},
-    Static<&CallLater>{"CoroutineManager", "CallLater", "callback", "Calls the callback once, on the next frame."},
     Static<&AddApplicationPauseHandler>{"CoroutineManager", "AddApplicationPauseHandler", "handler",
                                                           "Told with a boxed bool when the app is paused (true) or resumed (false)."},
     Static<&CoroutineManager::RemoveApplicationPauseHandler>{"CoroutineManager", "RemoveApplicationPauseHandler", "handler",
