@@ -60,6 +60,7 @@ TEST_F(Threads, AHostCallFromTaskRunFailsAtOnceAndCallLaterHandsWorkToTheFrameTh
   EXPECT_TRUE(Logged("from Task.Run: System.InvalidOperationException: Host calls are only allowed on the frame thread")) << AllLogged();
   EXPECT_TRUE(Logged("await")) << AllLogged();
   EXPECT_TRUE(Logged("CoroutineManager.CallLater")) << AllLogged();
+  EXPECT_TRUE(Logged("fast call from Task.Run: System.InvalidOperationException")) << AllLogged();
   EXPECT_EQ(engine::SceneObject::Find("made on a pool thread"), nullptr);
   Frames(1);
   EXPECT_TRUE(Logged("CallLater from Task.Run ran on the frame thread")) << AllLogged();
@@ -69,6 +70,7 @@ struct ThreadCase {
   const char* method;
   const char* failure;
 };
+void PrintTo(const ThreadCase& c, std::ostream* os) { *os << c.method; }
 class FailingThreads : public Threads, public ::testing::WithParamInterface<ThreadCase> {};
 
 TEST_P(FailingThreads, AreLoggedWithTheirStackAndEndOnlyThatThread) {

@@ -13,6 +13,7 @@ public class WakeBreaker : ScriptComponent {
 
 public static class Threads {
   static int frameThread;
+  static string fastFailure;
 
   static string Where() { return Thread.CurrentThread.ManagedThreadId == frameThread ? "frame thread" : "another thread"; }
 
@@ -47,9 +48,15 @@ public static class Threads {
       } catch (Exception e) {
         failure = e;
       }
+      try {
+        fastFailure = Time.frameCount >= 0 ? "no failure" : "";  // a fast call, bound without the runtime's wrapper
+      } catch (InvalidOperationException e) {
+        fastFailure = e.GetType().FullName;
+      }
       CoroutineManager.CallLater(() => Log.Info("CallLater from Task.Run ran on the " + Where()));
     }).Wait();
     Log.Info("from Task.Run: " + (failure == null ? "no failure" : failure.GetType().FullName + ": " + failure.Message));
+    Log.Info("fast call from Task.Run: " + fastFailure);
   }
 
   public static void ThreadThatThrows() {
