@@ -51,7 +51,8 @@ class RuntimeError : public std::runtime_error {
 // ---- runtime and domains ----
 // Starts the runtime once per process; later calls do nothing. The thread that starts it is the
 // runtime's own thread. An exception that escapes a thread script code started (a plain thread, a
-// thread-pool work item) is logged with its stack and ends that thread only, never the process.
+// thread-pool work item) is logged with its stack and ends that thread only, never the process;
+// only a throwing finalizer still ends the process (the runtime has one finalizer thread).
 void Initialize();
 bool IsInitialized();
 // A new domain with default settings; it becomes the current domain.
@@ -63,7 +64,8 @@ Domain* CurrentDomain();
 // Loads an assembly image from memory. The runtime keeps its own copy of the bytes. Throws
 // RuntimeError when the bytes are no valid assembly. `symbols`, when given, is the compiler's
 // symbol file for the image (mcs -debug writes it beside the assembly as "<name>.mdb"); with it,
-// managed stack traces name file and line. Symbols that do not match the image are left unused.
+// managed stack traces name file and line. Symbols that are damaged or do not match the image are
+// left unused.
 Image* LoadAssembly(Domain* domain, std::span<const uint8_t> bytes, const std::string& name, std::span<const uint8_t> symbols = {});
 // Whether the image's managed stacks can name file and line.
 bool HasSymbols(Image* image);

@@ -72,11 +72,12 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   // The symbol file beside it is optional and checked like the assembly: the runtime parses it.
   std::vector<uint8_t> bytes = asset->bytes();
   std::vector<uint8_t> symbols;
+  const bool hasSymbols = bundle->Contains(kSymbolsKey);
   try {
     auto key = PackagePublicKey();
     if (!key) engine::log::Warning("The script assembly is unverified: the package holds no script key");
     CheckSignature(key, bytes, bundle, kSignatureKey, "script assembly");
-    if (bundle->Contains(kSymbolsKey)) {
+    if (hasSymbols) {
       if (engine::Asset* file = bundle->LoadAsset<engine::TextAsset>(kSymbolsKey)) symbols = file->bytes();
       CheckSignature(key, symbols, bundle, kSymbolsSignatureKey, "script assembly's symbol file");
     }
@@ -92,9 +93,9 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   } catch (const platform::script::RuntimeError& e) {
     throw ScriptStartError(std::string("the script assembly cannot be loaded: ") + e.what());
   }
-  if (!symbols.empty() && !platform::script::HasSymbols(scriptDomain->game()))
+  if (hasSymbols && !platform::script::HasSymbols(scriptDomain->game()))
     engine::log::Warning(std::string("The script bundle's symbol file (") + kSymbolsKey +
-                         ") does not belong to its assembly; stacks will not name file and line");
+                         ") is damaged or belongs to another assembly; stacks will not name file and line");
   bytes.clear();
   bytes.shrink_to_fit();
 

@@ -165,13 +165,35 @@ TEST_P(Symbols, AFailingStackNamesFileAndLineOnlyWithTheSymbolFile) {
 INSTANTIATE_TEST_SUITE_P(Cases, Symbols, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "WithSymbols" : "WithoutSymbols"); });
 
-TEST_F(ScriptTest, ASymbolFileOfAnotherAssemblyIsLeftUnusedWithAWarning) {
-  InstallBundle({{ScriptRuntimeManager::kAssemblyKey, TestAssembly()},
-                 {ScriptRuntimeManager::kSymbolsKey, test::ReadFile(std::string(GAMEHOST_SCRIPT_SYMBOLS_DLL) + ".mdb")}});
-  ScriptRuntimeManager::Init(std::string("MainManager.Init"));
-  EXPECT_TRUE(Logged("MainManager.Init ran"));
+// A symbol file the runtime cannot use for the assembly: the game starts without file and line.
+struct BadSymbolsCase {
+  const char* name;
+  const char* assembly;
+  std::string (*symbols)();
+};
+void PrintTo(const BadSymbolsCase& c, std::ostream* os) { *os << c.name; }
+std::string RealSymbols() { return test::ReadFile(std::string(GAMEHOST_SCRIPT_SYMBOLS_DLL) + ".mdb"); }
+
+class BadSymbols : public ScriptTest, public ::testing::WithParamInterface<BadSymbolsCase> {};
+
+TEST_P(BadSymbols, AreLeftUnusedWithAWarning) {
+  InstallBundle({{ScriptRuntimeManager::kAssemblyKey, test::ReadFile(GetParam().assembly)},
+                 {ScriptRuntimeManager::kSymbolsKey, GetParam().symbols()}});
+  try {
+    ScriptRuntimeManager::Init(std::string("MainManager.Init"));
+  } catch (const platform::script::ScriptException& e) {
+    EXPECT_EQ(e.stackTrace().find("Broken.cs:"), std::string::npos) << e.stackTrace();
+  }
   EXPECT_TRUE(Logged("W The script bundle's symbol file")) << AllLogged();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSymbols,
+    ::testing::Values(BadSymbolsCase{"OfAnotherAssembly", GAMEHOST_SCRIPT_TESTS_DLL, &RealSymbols},
+                      BadSymbolsCase{"NoSymbolFile", GAMEHOST_SCRIPT_SYMBOLS_DLL, [] { return std::string(300, 'x'); }},
+                      BadSymbolsCase{"CutShort", GAMEHOST_SCRIPT_SYMBOLS_DLL, [] { return RealSymbols().substr(0, 40); }},
+                      BadSymbolsCase{"Empty", GAMEHOST_SCRIPT_SYMBOLS_DLL, [] { return std::string(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the host API assembly and the binding tables ----
 

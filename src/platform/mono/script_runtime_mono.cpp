@@ -15,8 +15,10 @@
 #include <mono/metadata/threads.h>
 #include <mono/metadata/tokentype.h>
 
+#include <pthread.h>
+
 #include <cstdlib>
-#include <mutex>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -73,14 +75,45 @@ std::thread::id runtimeThread;
 // Called by the runtime for an exception that nothing caught on a thread the scripts started. The
 // runtime's own answer is to end the process; a game must not die of a failed side task, so the
 // failure is logged and only that thread ends. The runtime's thread never gets here (every call
-// into scripts from the host catches what the script throws).
+// into scripts from the host catches what the script throws). Nor can the runtime's finalizer
+// thread be let go: without it no finalizer would ever run again and a script waiting for them
+// would wait forever, so a throwing finalizer still ends the process, with its stack logged.
 void OnUnhandledException(MonoObject* exception, void*) {
-  std::string text = "A script thread failed and was ended: " + TypeName(exception) + ": " + ReadStringProperty(exception, "Message");
+  char threadName[32] = {};
+  pthread_getname_np(pthread_self(), threadName, sizeof threadName);
+  const bool finalizer = std::string_view(threadName) == "Finalizer";
+  const bool ownThread = std::this_thread::get_id() == runtimeThread;
+  std::string text = finalizer   ? "A script finalizer failed; the script runtime ends the process: "
+                     : ownThread ? "A script call failed outside any host call; the script runtime ends the process: "
+                                 : "A script thread failed and was ended: ";
+  text += TypeName(exception) + ": " + ReadStringProperty(exception, "Message");
   std::string stack = ReadStringProperty(exception, "StackTrace");
   if (!stack.empty()) text += "\n" + stack;
   engine::log::Error(text);
-  if (std::this_thread::get_id() != runtimeThread) mono_thread_exit();
-  // On the runtime's own thread there is nothing left to save: the runtime aborts after this.
+  if (!finalizer && !ownThread) mono_thread_exit();
+}
+
+// The runtime reads a symbol file's tables where its header says they are, without checking that
+// they lie inside the file; a file cut short or damaged would have it read past the end. So the
+// header is checked first: the mdb format 50 header (magic, version, GUID) and its offset table
+// of the file size and the five tables, each of which must lie inside the file.
+bool SymbolFileFits(std::span<const uint8_t> file) {
+  constexpr size_t kHeaderBytes = 8 + 4 + 4 + 16 + 20 * 4;
+  if (file.size() < kHeaderBytes || file.size() > static_cast<size_t>(INT32_MAX)) return false;
+  auto at = [&](size_t offset, auto value) {
+    std::memcpy(&value, file.data() + offset, sizeof value);
+    return value;
+  };
+  if (at(0, uint64_t{}) != 0x45e82623fd7fa614ull || at(8, int32_t{}) != 50) return false;
+  auto field = [&](int index) { return at(32 + 4 * static_cast<size_t>(index), int32_t{}); };
+  const int64_t size = static_cast<int64_t>(file.size());
+  if (field(0) != size) return false;
+  // (offset, size) of the data section and of the compile-unit, source, method and scope tables.
+  for (auto [offsetField, sizeField] : {std::pair{1, 2}, std::pair{4, 5}, std::pair{7, 8}, std::pair{10, 11}, std::pair{14, 15}}) {
+    const int64_t offset = field(offsetField), length = field(sizeField);
+    if (offset < 0 || length < 0 || offset > size || length > size - offset) return false;
+  }
+  return true;
 }
 
 // Symbol files handed to the runtime, kept for the life of the process: the runtime reads them
@@ -135,9 +168,9 @@ Image* LoadAssembly(Domain* domain, std::span<const uint8_t> bytes, const std::s
                                                          static_cast<uint32_t>(bytes.size()), 1, &status, 0, name.c_str());
   if (!image || status != MONO_IMAGE_OK) throw RuntimeError("\"" + name + "\" is not a valid assembly image (" + mono_image_strerror(status) + ")");
   // Between opening the image and loading it as an assembly: the load looks for symbols of its
-  // own and keeps whatever it found first. The runtime checks the file's header and that it was
-  // written for this very image.
-  if (!symbols.empty() && symbols.size() < static_cast<size_t>(INT32_MAX)) {
+  // own and keeps whatever it found first. The runtime checks that the file was written for this
+  // very image.
+  if (SymbolFileFits(symbols)) {
     auto& kept = SymbolFiles().emplace_back(symbols.begin(), symbols.end());
     mono_debug_open_image_from_memory(image, kept.data(), static_cast<int>(kept.size()));
   }
