@@ -70,11 +70,10 @@ public static partial class CoroutineManager {
   /// <summary>Calls the callback once, on the next frame. Any thread may call it: from another
   /// thread the callback still runs on the frame thread, at the start of the next frame.</summary>
   public static void CallLater(Action callback) {
-    if (FrameContext.OnFrameThread) {
-      CallLaterOnFrame(callback);
-      return;
-    }
     if (callback == null) throw new ArgumentNullException("callback");
-    FrameContext.PostWork(state => ((Action)state)(), callback);
+    if (FrameContext.OnFrameThread)
+      CallLaterOnFrame(callback);
+    else
+      FrameContext.PostWork(state => ((Action)state)(), callback);
   }
 }
