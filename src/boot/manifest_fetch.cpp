@@ -93,6 +93,7 @@ bool Main::LaunchScripts() {
   engine::log::Info("Start-up reached the script runtime stage");
   try {
     ScriptRuntimeManager::Init(std::string(startupFunc));
+    ResManager::RemoveUnlistedBundles();
     return true;
   } catch (const engine::ScriptError& e) {
     // The screen shows type and message; the log also gets the stack where the script raised it.

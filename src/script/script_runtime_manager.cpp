@@ -5,6 +5,7 @@
 #include "engine/bundles/assets.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "engine/scope_exit.h"
 #include "platform/files.h"
 #include "platform/signing.h"
 #include "res/res_manager.h"
@@ -41,7 +42,7 @@ void CheckSignature(const std::optional<std::vector<uint8_t>>& key, const std::v
 void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   // The runtime is only ever entered from the frame thread (a thread it never saw aborts it).
   if (!engine::MainThread::IsMainThread()) throw ScriptStartError("the script runtime can only start on the frame thread");
-  // 1. and 2. The catalogue entry and its first asset.
+  // Find the script assembly: its catalogue entry and the first asset the entry lists.
   auto& dict = ResManager::resDict();
   auto entry = dict.find(kAssemblyKey);
   if (entry == dict.end()) throw ScriptStartError(std::string("the catalogue has no entry for \"") + kAssemblyKey + "\"");
@@ -49,45 +50,35 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   if (item->resFileNameList.empty()) throw ScriptStartError("the script bundle " + item->abFileName + " lists no asset");
   const std::string assetName = item->resFileNameList.front();
 
-  // 3. and 4. The bundle, opened directly (not through the loading API), and the asset.
+  // Open its bundle directly (not through the loading API) and take the asset out.
   engine::Bundle* bundle = engine::Bundle::LoadFromFile(item->abFile);
   if (!bundle) throw ScriptStartError("the script bundle " + item->abFile + " cannot be opened");
+  // The bundle goes on every way out of here, a failed start included.
+  engine::ScopeExit unloadBundle([bundle] { bundle->Unload(true); });
   engine::Asset* asset = bundle->LoadAsset<engine::TextAsset>(assetName);
 
-  // 5. The script domain.
-  try {
-    scriptDomain = std::make_unique<script::ScriptDomain>("game");
-  } catch (...) {
-    bundle->Unload(true);
-    throw;
-  }
+  // Create the script domain the game will run in.
+  scriptDomain = std::make_unique<script::ScriptDomain>("game");
   script::SetActiveDomain(scriptDomain.get());
   script::RegisterHostApi(*scriptDomain);
 
-  // 6. The bytes (a copy), checked before anything of them runs; 7. the bundle goes.
-  if (!asset) {
-    bundle->Unload(true);
-    throw ScriptStartError("the script bundle " + item->abFile + " has no asset " + assetName);
-  }
-  // The symbol file beside it is optional and checked like the assembly: the runtime parses it.
+  // Copy the assembly bytes and check their signature before anything of them runs; then the
+  // bundle goes. The symbol file beside the assembly is optional and checked like it: the runtime
+  // parses it.
+  if (!asset) throw ScriptStartError("the script bundle " + item->abFile + " has no asset " + assetName);
   std::vector<uint8_t> bytes = asset->bytes();
   std::vector<uint8_t> symbols;
   const bool hasSymbols = bundle->Contains(kSymbolsKey);
-  try {
-    auto key = PackagePublicKey();
-    if (!key) engine::log::Warning("The script assembly is unverified: the package holds no script key");
-    CheckSignature(key, bytes, bundle, kSignatureKey, "script assembly");
-    if (hasSymbols) {
-      if (engine::Asset* file = bundle->LoadAsset<engine::TextAsset>(kSymbolsKey)) symbols = file->bytes();
-      CheckSignature(key, symbols, bundle, kSymbolsSignatureKey, "script assembly's symbol file");
-    }
-  } catch (...) {
-    bundle->Unload(true);
-    throw;
+  auto key = PackagePublicKey();
+  if (!key) engine::log::Warning("The script assembly is unverified: the package holds no script key");
+  CheckSignature(key, bytes, bundle, kSignatureKey, "script assembly");
+  if (hasSymbols) {
+    if (engine::Asset* file = bundle->LoadAsset<engine::TextAsset>(kSymbolsKey)) symbols = file->bytes();
+    CheckSignature(key, symbols, bundle, kSymbolsSignatureKey, "script assembly's symbol file");
   }
-  bundle->Unload(true);
+  unloadBundle.Now();
 
-  // 8. The assembly, with its symbols when the bundle has them; the runtime keeps its own copies.
+  // Load the assembly, with its symbols when the bundle has them; the runtime keeps its own copies.
   try {
     scriptDomain->LoadGame(bytes, symbols);
   } catch (const platform::script::RuntimeError& e) {
@@ -99,24 +90,25 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   bytes.clear();
   bytes.shrink_to_fit();
 
-  // 9. to 12. The registrations, in this order.
+  // Register what scripts call back through, in this order: delegate shapes, cross-binding
+  // adaptors, value-type binders, redirections.
   RegisterDelegate();
   RegisterCrossBindingAdaptor(*scriptDomain);
   RegisterValueTypeBinder(*scriptDomain);
   RegisterRedirection();
 
-  // 13. The optional direct-call bindings.
+  // Add the optional direct-call bindings where this build has them.
   if (auto initialize = script::optional_registrars::Find(script::kClrBindingsName))
     initialize(*scriptDomain);
   else
     engine::log::Warning("CLRBindings not exists");
 
-  // 14. The startup function's type and method.
+  // Split the startup function into its type and method.
   if (!startupFunc) throw ScriptStartError("no startup function was given");
   size_t dot = startupFunc->rfind('.');
   if (dot == std::string::npos) throw ScriptStartError("the startup function \"" + *startupFunc + "\" has no \".\" between type and method");
 
-  // 15. Invoke it. A startup function that is not there would leave the loading screen standing
+  // Invoke the startup function. One that is not there would leave the loading screen standing
   // with no game and no word why, so it is a failure that says what the assembly has instead.
   const std::string typeName = startupFunc->substr(0, dot), methodName = startupFunc->substr(dot + 1);
   if (!scriptDomain->InvokeStatic(typeName, methodName))

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/sntp_serve.h"
 #include "support/engine_fixture.h"
@@ -51,12 +53,17 @@ class SampleGame : public ::testing::Test {
 
   // Runs the player headless with an input script; its exit code. The frame limit only guards
   // against a script that never finishes.
-  int Play(const std::string& script, const std::string& logName) {
+  // `ads`, when given, is the simulated ad network's steering file.
+  int Play(const std::string& script, const std::string& logName, const std::string& ads = "") {
     test::WriteFile(work + "/input.txt", script);
-    return test::WaitExit(test::Spawn({GAMEHOST_BINARY, "run", "--package", work + "/package", "--data", work + "/data", "--platform", "android",
-                                       "--headless", "--input", work + "/input.txt", "--frames", "20000", "--time-servers",
-                                       timeServer.endpoint() + "," + timeServer.endpoint()},
-                                      work + "/" + logName));
+    std::vector<std::string> args = {GAMEHOST_BINARY, "run", "--package", work + "/package", "--data", work + "/data", "--platform", "android",
+                                     "--headless", "--input", work + "/input.txt", "--frames", "20000", "--time-servers",
+                                     timeServer.endpoint() + "," + timeServer.endpoint()};
+    if (!ads.empty()) {
+      test::WriteFile(work + "/ads.json", ads);
+      args.insert(args.end(), {"--ads", work + "/ads.json"});
+    }
+    return test::WaitExit(test::Spawn(args, work + "/" + logName));
   }
 
   // Bundle requests the server has answered since `from` (a length of its log).
@@ -162,8 +169,12 @@ TEST_F(SampleGame, SecondStartWithEveryBundlePresentDownloadsNothingAndGoesOnAtT
 
 // The +1 Tube button plays a rewarded ad; headless it closes by itself as watched through, and only
 // then does the fourth tube appear. The banner and the pooled formats came up with the game.
+// The ad stays open half a second instead of the network's five; the wait after the second tap
+// still covers a reload and a whole second showing, had the game let it play.
 TEST_F(SampleGame, AWatchedRewardedAdGivesOneExtraEmptyTube) {
-  ASSERT_EQ(Play("wait GameScreen\n0 wait Tube0\n120 tap ExtraTubeButton\n0 wait Tube3\n30 tap ExtraTubeButton\n600 quit\n", "run1.log"), 0)
+  ASSERT_EQ(Play("wait GameScreen\n0 wait Tube0\n120 tap ExtraTubeButton\n0 wait Tube3\n30 tap ExtraTubeButton\n180 quit\n", "run1.log",
+                 R"({"rewarded": {"openSeconds": 0.5}})"),
+            0)
       << test::ReadFile(work + "/run1.log");
   std::string log = test::ReadFile(work + "/data/gamehost.log");
   EXPECT_NE(log.find("MobAdsManager.Init"), std::string::npos) << log;

@@ -3,12 +3,11 @@
 // finds its ad again there by id, so an ad destroyed in between reports nothing.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 
+#include "engine/file_read.h"
 #include "engine/frame_loop.h"
 #include "engine/main_thread.h"
 #include "engine/render/renderer.h"
@@ -349,12 +348,10 @@ void Configure(const sim::Settings& settings) {
 }
 
 sim::Settings ReadSteeringFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::invalid_argument("ads steering file " + path + ": cannot be read");
-  std::stringstream text;
-  text << in.rdbuf();
+  auto text = engine::ReadWholeFile(path);
+  if (!text) throw std::invalid_argument("ads steering file " + path + ": cannot be read");
   try {
-    return sim::ParseSettings(text.str());
+    return sim::ParseSettings(*text);
   } catch (const std::invalid_argument& e) {
     throw std::invalid_argument("ads steering file " + path + ": " + e.what());
   }
