@@ -70,7 +70,7 @@ public static partial class CoroutineManager {
   /// <summary>Calls the callback once, on the next frame. Any thread may call it: from another
   /// thread the callback still runs on the frame thread, at the start of the next frame.</summary>
   public static void CallLater(Action callback) {
-    if (callback == null) throw new ArgumentNullException("callback");
+    if (callback == null) throw new ArgumentNullException("callback", "the callback is null");
     if (FrameContext.OnFrameThread)
       CallLaterOnFrame(callback);
     else
