@@ -136,9 +136,9 @@ void Main::RunDll() {
        entry_points::kBuiltinAssembly + ")");
 }
 
-void Main::Fail(const std::string& message) {
+void Main::Fail(const std::string& message, const std::string& logDetail) {
   failed_ = true;
-  engine::log::Error(message);
+  engine::log::Error(logDetail.empty() ? message : message + "\n" + logDetail);
   if (loading) loading->ShowError(message);
 }
 

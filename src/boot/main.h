@@ -92,8 +92,9 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   void Init();
   engine::Routine Run();
   void RunDll();
-  // Shows a start-up failure where a player looks (the loading screen) and in the log.
-  void Fail(const std::string& message);
+  // Shows a start-up failure where a player looks (the loading screen) and in the log;
+  // `logDetail` (a stack) goes to the log only.
+  void Fail(const std::string& message, const std::string& logDetail = {});
 
   // Stage steps of the content update.
   void StartDownloadQueue();

@@ -2,6 +2,7 @@
 #include "boot/main.h"
 #include "boot/package_file_data.h"
 #include "engine/application.h"
+#include "engine/contain.h"
 #include "engine/log.h"
 #include "platform/files.h"
 #include "loading/loading.h"
@@ -94,6 +95,10 @@ bool Main::LaunchScripts() {
     ScriptRuntimeManager::Init(std::string(startupFunc));
     ResManager::RemoveUnlistedBundles();
     return true;
+  } catch (const engine::ScriptError& e) {
+    // The screen shows type and message; the log also gets the stack where the script raised it.
+    Fail(std::string("The game cannot start: ") + e.what(), e.stackTrace());
+    return false;
   } catch (const std::exception& e) {
     Fail(std::string("The game cannot start: ") + e.what());
     return false;

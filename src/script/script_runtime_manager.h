@@ -22,8 +22,11 @@ class ScriptRuntimeManager {
   static constexpr const char* kAssemblyKey = script_files::kAssemblyKey;
   static constexpr const char* kSignatureKey = script_files::kSignatureKey;
   static constexpr const char* kPublicKeyFile = script_files::kPublicKeyFile;
+  static constexpr const char* kSymbolsKey = script_files::kSymbolsKey;
+  static constexpr const char* kSymbolsSignatureKey = script_files::kSymbolsSignatureKey;
 
-  // `startupFunc` is "Type.Method" (split at the last "."); null is a failure.
+  // `startupFunc` is "Type.Method" (split at the last "."); null is a failure, and so is a startup
+  // function the assembly does not have (the message says what it found instead).
   static void Init(const std::optional<std::string>& startupFunc);
 
   static void RegisterCrossBindingAdaptor(script::ScriptDomain& domain);

@@ -481,4 +481,51 @@ TEST_F(StartupTest, TheScriptStageCallsTheStartupFunctionAndTheBootControllerRem
   EXPECT_NE(engine::SceneObject::Find("Boot")->GetComponent<CoroutineManager>(), nullptr);
 }
 
+// A game that cannot start: the screen says why in one line, the log has the stack too.
+struct ScriptStageCase {
+  const char* name;
+  const char* assembly;
+  bool withSymbols;
+  const char* onScreen;
+  const char* inLogOnly;  // "": nothing beyond the screen's line
+};
+
+void PrintTo(const ScriptStageCase& c, std::ostream* os) { *os << c.name; }
+
+class ScriptStageFailure : public StartupTest, public ::testing::WithParamInterface<ScriptStageCase> {};
+
+TEST_P(ScriptStageFailure, StopsInTheScriptStageWithTheReasonOnScreenAndInTheLog) {
+  const ScriptStageCase& c = GetParam();
+  ConfigureApp(engine::RuntimePlatform::Android);
+  std::map<std::string, std::string> entries{{"Assets/Resources/dll.bytes", test::ReadFile(c.assembly)}};
+  if (c.withSymbols) entries["Assets/Resources/dll.bytes.mdb"] = test::ReadFile(std::string(c.assembly) + ".mdb");
+  test::WriteBundle(serverRoot + "/core.ab", entries);
+  test::WriteFile(serverRoot + "/res/manifest_2.dat", Record("core.ab", "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", ""));
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return main() && main()->failed(); }));
+  EXPECT_EQ(main()->stage(), 4);
+  const std::string screen = engine::SceneObject::FindObjectOfType<Loading>()->errorText();
+  EXPECT_EQ(screen.rfind(std::string("The game cannot start: ") + c.onScreen, 0), 0u) << screen;
+  std::string logged;
+  for (const auto& line : engine::log::Captured())
+    if (line.rfind("E The game cannot start", 0) == 0) logged = line;
+  EXPECT_NE(logged.find(c.onScreen), std::string::npos) << logged;
+  if (*c.inLogOnly) {
+    EXPECT_NE(logged.find(c.inLogOnly), std::string::npos) << logged;
+    EXPECT_EQ(screen.find(c.inLogOnly), std::string::npos) << screen;
+  }
+  Frames(10);
+  EXPECT_NE(main(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptStageFailure,
+    ::testing::Values(ScriptStageCase{"NoStartupFunction", GAMEHOST_SCRIPT_NO_START_DLL, false,
+                                      "the startup function MainManager.Init was not found: \"Init\" of MainManager is an instance method", ""},
+                      ScriptStageCase{"AThrowingStartupFunction", GAMEHOST_SCRIPT_SYMBOLS_DLL, true,
+                                      "System.InvalidOperationException: the level file is broken", "Broken.cs:13"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -60,6 +60,44 @@ TEST_F(Signature, ADamagedKeyFileStopsTheStart) {
   EXPECT_FALSE(Logged("MainManager.Init ran"));
 }
 
+// The symbol file is parsed by the runtime, so it is checked like the assembly.
+enum class SymbolsSignature { None, OfTheAssembly, ItsOwn };
+std::string NameOf(SymbolsSignature s) {
+  switch (s) {
+    case SymbolsSignature::None: return "Unsigned";
+    case SymbolsSignature::OfTheAssembly: return "WithTheAssemblysSignature";
+    case SymbolsSignature::ItsOwn: return "WithItsOwnSignature";
+  }
+  return "?";
+}
+class SymbolsSigned : public Signature, public ::testing::WithParamInterface<SymbolsSignature> {};
+
+TEST_P(SymbolsSigned, OnlyTheSymbolFilesOwnSignatureLetsTheGameStart) {
+  ShipKey(platform::signing::ToHex(keys.publicKey));
+  std::string broken = test::ReadFile(GAMEHOST_SCRIPT_SYMBOLS_DLL), symbols = test::ReadFile(std::string(GAMEHOST_SCRIPT_SYMBOLS_DLL) + ".mdb");
+  std::map<std::string, std::string> entries{{ScriptRuntimeManager::kAssemblyKey, broken},
+                                             {ScriptRuntimeManager::kSignatureKey, SignatureOf(broken)},
+                                             {ScriptRuntimeManager::kSymbolsKey, symbols}};
+  if (GetParam() == SymbolsSignature::OfTheAssembly) entries[ScriptRuntimeManager::kSymbolsSignatureKey] = SignatureOf(broken);
+  if (GetParam() == SymbolsSignature::ItsOwn) entries[ScriptRuntimeManager::kSymbolsSignatureKey] = SignatureOf(symbols);
+  Install(entries);
+  try {
+    ScriptRuntimeManager::Init(std::string("MainManager.Init"));
+    FAIL() << "Init returned";
+  } catch (const ScriptStartError& e) {
+    EXPECT_NE(GetParam(), SymbolsSignature::ItsOwn) << e.what();
+    EXPECT_NE(std::string(e.what()).find("symbol file"), std::string::npos) << e.what();
+  } catch (const platform::script::ScriptException& e) {
+    // Signed: the startup function runs (and fails, as this game does) with file and line.
+    EXPECT_EQ(GetParam(), SymbolsSignature::ItsOwn);
+    EXPECT_NE(e.stackTrace().find("Broken.cs:13"), std::string::npos) << e.stackTrace();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SymbolsSigned,
+                         ::testing::Values(SymbolsSignature::None, SymbolsSignature::OfTheAssembly, SymbolsSignature::ItsOwn),
+                         [](const auto& info) { return NameOf(info.param); });
+
 TEST_F(Signature, WithoutAKeyTheAssemblyRunsUnverifiedWithAWarning) {
   Install({{ScriptRuntimeManager::kAssemblyKey, assembly}});
   ScriptRuntimeManager::Init(std::string("MainManager.Init"));
