@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/dev.h"
 #include "app/pack.h"
 #include "app/player.h"
 #include "app/serve.h"
@@ -35,6 +36,16 @@ int main(int argc, char** argv) {
       });
   run->add_option("--review-fails", player.reviewFails, "Review step that fails: request or launch (default: none)")
       ->check(CLI::IsMember({"request", "launch"}));
+
+  dev::DevOptions developing;
+  auto* devCommand = app.add_subcommand("dev", "Build, serve and run a game folder; rebuild and restart on every saved change");
+  devCommand->add_option("game", developing.gameFolder, "Game folder: content.json, Resources/ and the C# sources in scripts/")->required();
+  devCommand->allow_extras();
+  devCommand->footer("Further options go to `gamehost run` as they are (--headless, --frames, --input, --ads, ...).");
+
+  std::string newFolder;
+  auto* newCommand = app.add_subcommand("new", "Write a minimal game folder that `gamehost dev` runs at once");
+  newCommand->add_option("name", newFolder, "The new game's folder")->required();
 
   pack::PackOptions packing;
   auto* packCommand = app.add_subcommand("pack", "Pack a content source into bundles, a manifest and a version answer");
@@ -69,6 +80,11 @@ int main(int argc, char** argv) {
 
   CLI11_PARSE(app, argc, argv);
   if (*run) return RunPlayer(player);
+  if (*devCommand) {
+    developing.runArguments = devCommand->remaining();
+    return dev::RunDev(developing);
+  }
+  if (*newCommand) return dev::RunNew(newFolder);
   if (*packCommand) {
     try {
       pack::PackResult result = pack::Pack(packing);

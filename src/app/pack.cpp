@@ -278,6 +278,13 @@ std::string Join(const std::vector<std::string>& items, const std::string& separ
   return out;
 }
 
+// "game/code.ab" with its archive's bytes -> "game/code.<first 16 hex digits of SHA-256>.ab".
+std::string ContentFileName(const std::string& name, const std::string& archive) {
+  auto digest = platform::signing::Sha256({reinterpret_cast<const uint8_t*>(archive.data()), archive.size()});
+  std::string hex = platform::signing::ToHex(digest).substr(0, 16);
+  return name.substr(0, name.size() - 3) + "." + hex + ".ab";
+}
+
 std::string HttpDatText(const std::vector<std::string>& servers, const std::vector<std::string>& bundles) {
   // The reader drops a first line that is no server URL, so a header keeps a package without
   // servers from losing its first bundle name.
@@ -338,6 +345,7 @@ PackResult PackContent(const PackOptions& options) {
     if (!signKey) throw PackError("signing key " + options.signKeyFile + " is not a secret key (128 hexadecimal digits)");
   }
 
+  PackResult result;
   // Build everything in memory first: a bad asset then stops the pack before any file is touched.
   const fs::path resourcesRoot = content / plan.resourcesRoot;
   std::vector<std::string> archives;
@@ -353,11 +361,18 @@ PackResult PackContent(const PackOptions& options) {
     record.deps = deps[i];
     records.push_back(std::move(record));
   }
+  // Each bundle's file is named by its content, so a changed bundle is a new file that devices
+  // download, while an unchanged one keeps its name and stays where it is.
+  std::vector<std::string> fileNames;
+  for (size_t i = 0; i < plan.bundles.size(); ++i) {
+    fileNames.push_back(ContentFileName(plan.bundles[i].name, archives[i]));
+    records[i].name = fileNames.back();
+    result.bundleFiles.emplace_back(plan.bundles[i].name, fileNames.back());
+  }
   const std::string manifest = ManifestText(records);
   std::string versionAnswer = plan.version;
   if (!plan.serverTag.empty()) versionAnswer += "\n" + plan.serverTag + "\n";
 
-  PackResult result;
   result.version = plan.version;
   result.manifestPath = "res/manifest_" + plan.version + ".dat";
   auto write = [&result](const fs::path& path, const std::string& bytes) {
@@ -367,18 +382,21 @@ PackResult PackContent(const PackOptions& options) {
   // The version answer goes last: a server that is already publishing never announces a version
   // whose manifest or bundles are not in place yet.
   const fs::path out(options.outputFolder);
-  for (size_t i = 0; i < plan.bundles.size(); ++i) write(out / plan.bundles[i].name, archives[i]);
+  for (size_t i = 0; i < plan.bundles.size(); ++i) write(out / fileNames[i], archives[i]);
   write(out / result.manifestPath, manifest);
   write(out / "version" / (plan.appVersion + ".dat"), versionAnswer);
 
   if (!options.packageFolder.empty()) {
     const fs::path package(options.packageFolder);
+    std::vector<std::string> shippedFiles;
     for (size_t i = 0; i < plan.bundles.size(); ++i)
-      if (std::count(plan.packageBundles.begin(), plan.packageBundles.end(), plan.bundles[i].name))
-        write(package / plan.bundles[i].name, archives[i]);
+      if (std::count(plan.packageBundles.begin(), plan.packageBundles.end(), plan.bundles[i].name)) {
+        write(package / fileNames[i], archives[i]);
+        shippedFiles.push_back(fileNames[i]);
+      }
     write(package / result.manifestPath, manifest);
     write(package / "manifest_version.dat", plan.version + "\n");
-    write(package / "http.dat", HttpDatText(plan.packageServers, plan.packageBundles));
+    write(package / "http.dat", HttpDatText(plan.packageServers, shippedFiles));
     if (signKey) write(package / script_files::kPublicKeyFile, platform::signing::ToHex(platform::signing::PublicKeyOf(*signKey)) + "\n");
   }
   return result;

@@ -16,7 +16,10 @@
 //                  "bundles": ["common.ab"] } }              bundles shipped inside the app
 //
 // Output folder (the content server's root):
-//   <bundle name>                  zip archive, one entry per asset named "Assets/Resources/<path>"
+//   <bundle file>                  zip archive, one entry per asset named "Assets/Resources/<path>";
+//                                  named by its content: "ui/ui.ab" becomes "ui/ui.<16 hex>.ab"
+//                                  (the first 16 hex digits of the archive's SHA-256), so changed
+//                                  content is a new file and unchanged content keeps its name
 //   res/manifest_<version>.dat     five lines per bundle: name, assets, size, level, dependencies
 //   version/<appVersion>.dat       the version answer, served for "/rs_<id>_re/<appVersion>.dat"
 // Package folder (with a package target): "http.dat", "manifest_version.dat", the manifest and
@@ -28,6 +31,7 @@
 // the inputs (sorted entries, fixed timestamps), so packing twice gives identical files.
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pack {
@@ -53,6 +57,8 @@ struct PackResult {
   std::string version;
   std::string manifestPath;  // relative to the output folder
   std::vector<std::string> writtenFiles;  // full paths, in the order written
+  // (name in the description, file name) of every bundle, in the description's order.
+  std::vector<std::pair<std::string, std::string>> bundleFiles;
 };
 
 // Throws PackError; on an error nothing of the output is half written (files that were already

@@ -16,21 +16,36 @@
 
 namespace engine {
 
+RealClock::TimePoint RealClock::NextDeadline(TimePoint previous, TimePoint now, std::chrono::duration<double> frameTime) {
+  auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
+  TimePoint next = previous + step;
+  if (now - next > kStallFrames * step) next = now;  // re-anchored after a stall
+  return next;
+}
+
 double RealClock::NextFrame() {
   using clock = std::chrono::steady_clock;
-  auto seconds = [](clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
   int fps = Application::targetFrameRate();
-  if (last_ < 0) {
-    last_ = seconds(clock::now());
+  if (!started_) {
+    started_ = true;
+    lastWake_ = deadline_ = clock::now();
+    lastFps_ = fps;
     return fps > 0 ? 1.0 / fps : 0.0;
   }
-  auto due = clock::now();
-  if (fps > 0) due = clock::time_point(std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(last_ + 1.0 / fps)));
+  TimePoint now = clock::now();
+  if (fps > 0) {
+    // A changed rate starts its grid at the last wake-up.
+    if (fps != lastFps_) deadline_ = lastWake_;
+    deadline_ = NextDeadline(deadline_, now, std::chrono::duration<double>(1.0 / fps));
+  } else {
+    deadline_ = now;
+  }
+  lastFps_ = fps;
   // Also without a frame rate: the idle wait then does what it can at once and returns.
-  FrameLoop::WaitUntil(due);
-  double now = seconds(clock::now());
-  double delta = now - last_;
-  last_ = now;
+  FrameLoop::WaitUntil(deadline_);
+  TimePoint woke = clock::now();
+  double delta = std::chrono::duration<double>(woke - lastWake_).count();
+  lastWake_ = woke;
   return delta;
 }
 

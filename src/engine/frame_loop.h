@@ -30,12 +30,24 @@ class FrameClock {
 
 // Waits to the application's target frame rate (as fast as possible when it is -1 or 0). The wait
 // goes to the idle wait when one is set (FrameLoop::SetIdleWait), else it sleeps.
+// Frames are due on a fixed grid: each deadline is the previous deadline plus the frame time, so a
+// late wake-up is not carried into the next frame and N frames take N frame times. A deadline that
+// has fallen more than kStallFrames frames behind (a long load, a suspended process) is moved to
+// now instead, so the loop does not race through the missed frames afterwards.
 class RealClock : public FrameClock {
  public:
+  using TimePoint = std::chrono::steady_clock::time_point;
+  static constexpr int kStallFrames = 3;
+
   double NextFrame() override;
+  // The deadline of the frame after the one due at `previous`, seen at `now`.
+  static TimePoint NextDeadline(TimePoint previous, TimePoint now, std::chrono::duration<double> frameTime);
 
  private:
-  double last_ = -1;
+  bool started_ = false;
+  TimePoint lastWake_{};
+  TimePoint deadline_{};
+  int lastFps_ = 0;
 };
 
 // Steps a chosen frame time per frame without sleeping; tests and benchmarks use it.

@@ -25,6 +25,9 @@ std::vector<uint8_t> Sign(std::span<const uint8_t> message, std::span<const uint
 // False for a wrong signature, a wrong key or sizes that do not fit.
 bool Verify(std::span<const uint8_t> message, std::span<const uint8_t> signature, std::span<const uint8_t> publicKey);
 
+// The SHA-256 digest of the bytes (32 bytes); content-named files take their names from it.
+std::vector<uint8_t> Sha256(std::span<const uint8_t> bytes);
+
 std::string ToHex(std::span<const uint8_t> bytes);
 // Hex text of exactly `bytes` bytes, surrounding white space ignored; nullopt otherwise.
 std::optional<std::vector<uint8_t>> FromHex(const std::string& text, size_t bytes);

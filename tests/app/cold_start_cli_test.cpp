@@ -79,9 +79,20 @@ TEST_F(ColdStart, ReachesTheScriptStageWithTheBundlesAndTheManifestCopy) {
   std::string log = test::ReadFile(work + "/data/gamehost.log");
   EXPECT_NE(log.find("Start-up reached the script runtime stage"), std::string::npos) << log;
   EXPECT_EQ(test::ReadFile(work + "/data/res/manifest_1.0.1.dat"), test::ReadFile(work + "/site/res/manifest_1.0.1.dat"));
-  EXPECT_EQ(test::ReadFile(work + "/data/common.ab"), test::ReadFile(work + "/site/common.ab"));
-  EXPECT_EQ(test::ReadFile(work + "/data/ui/ui.ab"), test::ReadFile(work + "/site/ui/ui.ab"));
-  EXPECT_FALSE(std::filesystem::exists(work + "/data/levels/level1.ab"));  // level 3: on demand only
+  // Bundle files are named by their content ("ui/ui.<16 hex>.ab"): the manifest names them.
+  auto file = [&](const std::string& stem) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(work + "/site")) {
+      std::string relative = std::filesystem::relative(entry.path(), work + "/site").string();
+      if (relative.rfind(stem + ".", 0) == 0 && relative.size() == stem.size() + 20 && relative.ends_with(".ab")) return relative;
+    }
+    ADD_FAILURE() << "no bundle file " << stem;
+    return std::string();
+  };
+  for (const char* stem : {"common", "ui/ui"}) {
+    std::string bundle = file(stem);
+    EXPECT_EQ(test::ReadFile(work + "/data/" + bundle), test::ReadFile(work + "/site/" + bundle)) << bundle;
+  }
+  EXPECT_FALSE(std::filesystem::exists(work + "/data/" + file("levels/level1")));  // level 3: on demand only
   auto events = DesignEvents();
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events[0], "EnterProgress:Loading");

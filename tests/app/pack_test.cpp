@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <regex>
 
 #include "app/pack.h"
 #include "platform/signing.h"
@@ -68,34 +69,55 @@ std::map<std::string, std::string> ZipEntries(const std::string& path) {
 
 std::string FileSize(const std::string& path) { return std::to_string(fs::file_size(path)); }
 
+// The file a bundle of the description was written as ("ui/ui.ab" -> "ui/ui.<16 hex>.ab").
+std::string FileOf(const pack::PackResult& result, const std::string& name) {
+  for (const auto& [bundle, file] : result.bundleFiles)
+    if (bundle == name) return file;
+  ADD_FAILURE() << "no bundle " << name;
+  return "";
+}
+
 TEST_F(PackTest, WritesBundlesAndTheFiveLineManifestWithRealSizesAndDependencyNumbers) {
   Describe(kThreeBundles, R"(, "package": {"servers": ["http://127.0.0.1:8765"], "bundles": ["common.ab"]})");
   pack::PackResult result = PackTo(out, root + "/package");
   EXPECT_EQ(result.manifestPath, "res/manifest_2.0.3.dat");
+  const std::string common = FileOf(result, "common.ab"), ui = FileOf(result, "ui/ui.ab"), level = FileOf(result, "levels/level1.ab");
+  EXPECT_TRUE(std::regex_match(ui, std::regex("ui/ui\\.[0-9a-f]{16}\\.ab"))) << ui;
 
   // The level bundle needs ui and, through it, common: the manifest lists both, since the loader
   // opens only what a record names.
-  std::string expected = "common.ab\nAssets/Resources/common/hello.txt,Assets/Resources/common/strings.json\n" +
-                         FileSize(out + "/common.ab") + "\n1\n\n" +
-                         "ui/ui.ab\nAssets/Resources/ui/logo.png\n" + FileSize(out + "/ui/ui.ab") + "\n2\n0\n" +
-                         "levels/level1.ab\nAssets/Resources/levels/Level 1.scene\n" + FileSize(out + "/levels/level1.ab") +
-                         "\n3\n0,1\n";
+  std::string expected = common + "\nAssets/Resources/common/hello.txt,Assets/Resources/common/strings.json\n" +
+                         FileSize(out + "/" + common) + "\n1\n\n" +
+                         ui + "\nAssets/Resources/ui/logo.png\n" + FileSize(out + "/" + ui) + "\n2\n0\n" +
+                         level + "\nAssets/Resources/levels/Level 1.scene\n" + FileSize(out + "/" + level) + "\n3\n0,1\n";
   EXPECT_EQ(test::ReadFile(out + "/res/manifest_2.0.3.dat"), expected);
   EXPECT_EQ(test::ReadFile(out + "/version/1.0.0.dat"), "2.0.3");
 
-  auto common = ZipEntries(out + "/common.ab");
-  ASSERT_EQ(common.size(), 2u);
-  EXPECT_EQ(common["Assets/Resources/common/hello.txt"], "hello\n");
-  EXPECT_EQ(ZipEntries(out + "/ui/ui.ab")["Assets/Resources/ui/logo.png"], std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+  auto entries = ZipEntries(out + "/" + common);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries["Assets/Resources/common/hello.txt"], "hello\n");
+  EXPECT_EQ(ZipEntries(out + "/" + ui)["Assets/Resources/ui/logo.png"], std::string("\x89PNG\r\n\x1a\n\0\0", 10));
 
   EXPECT_EQ(test::ReadFile(root + "/package/http.dat"),
-            "# gamehost package: server base URLs, then the bundles shipped in the package\nhttp://127.0.0.1:8765\ncommon.ab\n");
+            "# gamehost package: server base URLs, then the bundles shipped in the package\nhttp://127.0.0.1:8765\n" + common + "\n");
   EXPECT_EQ(test::ReadFile(root + "/package/manifest_version.dat"), "2.0.3\n");
   EXPECT_EQ(test::ReadFile(root + "/package/res/manifest_2.0.3.dat"), expected);
-  EXPECT_EQ(test::ReadFile(root + "/package/common.ab"), test::ReadFile(out + "/common.ab"));
-  EXPECT_FALSE(fs::exists(root + "/package/ui/ui.ab"));
+  EXPECT_EQ(test::ReadFile(root + "/package/" + common), test::ReadFile(out + "/" + common));
+  EXPECT_FALSE(fs::exists(root + "/package/" + ui));
   for (const auto& entry : fs::recursive_directory_iterator(root))
     EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+// A changed asset gives its bundle a new file name, so a device that has the old file downloads
+// the new one; the bundles that did not change keep their names and stay on the device.
+TEST_F(PackTest, BundleFilesAreNamedByTheirContent) {
+  Describe(kThreeBundles);
+  pack::PackResult before = PackTo(out);
+  test::WriteFile(content + "/Resources/ui/logo.png", std::string("\x89PNG\r\n\x1a\n\1\1", 10));
+  pack::PackResult after = PackTo(out);
+  EXPECT_NE(FileOf(before, "ui/ui.ab"), FileOf(after, "ui/ui.ab"));
+  EXPECT_EQ(FileOf(before, "common.ab"), FileOf(after, "common.ab"));
+  EXPECT_EQ(FileOf(before, "levels/level1.ab"), FileOf(after, "levels/level1.ab"));
 }
 
 TEST_F(PackTest, ServerTagBecomesTheSecondLineOfTheVersionAnswer) {
@@ -211,9 +233,9 @@ TEST_F(PackTest, ASigningKeySignsTheScriptAssemblyAndThePackageGetsThePublicKey)
   options.outputFolder = out;
   options.packageFolder = root + "/package";
   options.signKeyFile = root + "/signing.key";
-  pack::Pack(options);
+  pack::PackResult result = pack::Pack(options);
 
-  auto entries = ZipEntries(out + "/code.ab");
+  auto entries = ZipEntries(out + "/" + FileOf(result, "code.ab"));
   ASSERT_EQ(entries.count("Assets/Resources/dll.bytes.sig"), 1u);
   auto publicKey = platform::signing::FromHex(test::ReadFile(root + "/package/scripts.pub"), platform::signing::kPublicKeyBytes);
   ASSERT_TRUE(publicKey);
@@ -222,7 +244,7 @@ TEST_F(PackTest, ASigningKeySignsTheScriptAssemblyAndThePackageGetsThePublicKey)
   const std::string& signature = entries["Assets/Resources/dll.bytes.sig"];
   EXPECT_TRUE(platform::signing::Verify({reinterpret_cast<const uint8_t*>(assembly.data()), assembly.size()},
                                         {reinterpret_cast<const uint8_t*>(signature.data()), signature.size()}, *publicKey));
-  EXPECT_EQ(ZipEntries(out + "/common.ab").size(), 1u);  // only the script bundle is signed
+  EXPECT_EQ(ZipEntries(out + "/" + FileOf(result, "common.ab")).size(), 1u);  // only the script bundle is signed
   // The manifest lists the assets only: its format stays as it is.
   EXPECT_EQ(test::ReadFile(out + "/res/manifest_2.0.3.dat").find(".sig"), std::string::npos);
 }
@@ -235,7 +257,7 @@ TEST_F(PackTest, ASigningKeyFileThatHoldsNoKeyIsAClearError) {
   options.outputFolder = out;
   options.signKeyFile = root + "/bad.key";
   EXPECT_THROW(pack::Pack(options), pack::PackError);
-  EXPECT_FALSE(fs::exists(out + "/common.ab"));
+  EXPECT_FALSE(fs::exists(out));
 }
 
 TEST(PackPaths, SafeRelativePaths) {

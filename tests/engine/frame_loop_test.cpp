@@ -132,6 +132,30 @@ TEST_F(FrameLoopTest, TheWaitBetweenFramesGoesToTheIdleWait) {
   FrameLoop::SetIdleWait({});
 }
 
+// Deadlines lie on a fixed grid: a late wake-up does not move the next deadline, so lateness is
+// not added up over frames; only a deadline more than a few frames behind is moved to now.
+TEST(RealClockDeadlines, FollowTheGridAndReanchorOnlyAfterAStall) {
+  using namespace std::chrono;
+  using T = RealClock::TimePoint;
+  const duration<double> frame(0.01);  // 10 ms
+  const T zero{};
+  struct Case {
+    const char* what;
+    milliseconds previous, now, next;
+  };
+  const Case cases[] = {
+      {"woke on time", 100ms, 100ms, 110ms},
+      {"woke 4 ms late: the next frame is still due on the grid", 100ms, 104ms, 110ms},
+      {"woke past the next deadline: that frame is due at once", 100ms, 115ms, 110ms},
+      {"three frames behind: still on the grid", 100ms, 140ms, 110ms},
+      {"more than three frames behind: re-anchored at now", 100ms, 141ms, 141ms},
+  };
+  for (const Case& c : cases) {
+    T next = RealClock::NextDeadline(zero + c.previous, zero + c.now, frame);
+    EXPECT_EQ(duration_cast<milliseconds>(next - zero), c.next) << c.what;
+  }
+}
+
 TEST(Contain, LogsEveryKindOfFailureAndNeverRethrows) {
   log::StartCapture();
   Contain("Plain", [] { throw std::runtime_error("what it said"); });
