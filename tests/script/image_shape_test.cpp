@@ -17,6 +17,12 @@ TEST(AssemblyImageShape, AWholeImagePassesAndABrokenFrameIsNamed) {
     if (at != std::string::npos) copy.replace(at, from.size(), to);
     return copy;
   };
+  // The string heap said to be one byte long: every name in the tables points past it.
+  std::string shortStrings = dll;
+  if (size_t at = shortStrings.find(std::string("#Strings\0", 9)); at != std::string::npos) {
+    const char one[4] = {1, 0, 0, 0};
+    shortStrings.replace(at - 4, 4, one, 4);
+  }
   struct Case {
     const char* name;
     std::string bytes;
@@ -29,6 +35,7 @@ TEST(AssemblyImageShape, AWholeImagePassesAndABrokenFrameIsNamed) {
       {"cut short", dll.substr(0, dll.size() / 2), "the metadata lies outside the image"},
       {"no GUID stream", renamed(std::string("#GUID\0", 6), std::string("#GUIX\0", 6)), "a metadata stream is missing (#~, #Strings, #Blob and #GUID are needed)"},
       {"no metadata signature", renamed("BSJB", "BSJX"), "no metadata signature"},
+      {"names past the string heap", shortStrings, "row 1 of table Module points outside the image"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
