@@ -3,19 +3,17 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <climits>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <memory>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/file_read.h"
+#include "engine/json_fields.h"
 #include "engine/paths.h"
 #include "platform/files.h"
 #include "platform/signing.h"
@@ -95,51 +93,57 @@ bool IsServerUrl(const std::string& url) {
 }
 
 std::string ReadWholeFile(const fs::path& path) {
-  auto bytes = engine::ReadWholeFile(path.string());
-  if (!bytes) throw PackError("cannot read " + path.string());
+  std::string whyNot;
+  auto bytes = engine::ReadWholeFile(path.string(), engine::kNoSizeLimit, &whyNot);
+  if (!bytes) throw PackError("cannot read " + path.string() + ": it " + whyNot);
   return std::move(*bytes);
 }
 
-std::vector<std::string> StringList(const json& node, const std::string& what) {
-  if (node.is_null()) return {};
-  if (!node.is_array()) throw PackError(what + " must be a list of strings");
-  std::vector<std::string> list;
-  for (const auto& item : node) {
-    if (!item.is_string()) throw PackError(what + " must be a list of strings");
-    list.push_back(item.get<std::string>());
-  }
-  return list;
-}
+using engine::json_fields::ReadInt;
+using engine::json_fields::ReadStringList;
+using engine::json_fields::RequiredString;
 
-std::string RequiredString(const json& node, const char* key, const std::string& what) {
-  if (!node.contains(key) || !node[key].is_string()) throw PackError(what + ": \"" + key + "\" (a string) is missing");
-  return node[key].get<std::string>();
-}
-
-BundlePlan ParseBundle(const json& node) {
-  if (!node.is_object()) throw PackError("each entry of \"bundles\" must be an object");
+// `where` names the entry by its place in the file ("bundles[2]"): its name may be what is wrong.
+BundlePlan ParseBundle(const json& node, const std::string& where) {
+  engine::json_fields::CheckObject(node, where);
   BundlePlan bundle;
-  bundle.name = RequiredString(node, "name", "bundle");
+  bundle.name = RequiredString(node, where, "name");
   const std::string what = "bundle \"" + bundle.name + "\"";
   if (!IsPortableRelativePath(bundle.name) || !bundle.name.ends_with(".ab") || bundle.name.size() <= 3)
     throw PackError(what + ": a bundle name must be a relative path of letters, digits and \"._+-\" ending in \".ab\"");
-  bundle.assets = StringList(node.value("assets", json()), what + ": \"assets\"");
+  ReadStringList(node, where, "assets", bundle.assets);
   if (bundle.assets.empty()) throw PackError(what + " has no assets");
   std::sort(bundle.assets.begin(), bundle.assets.end());
   for (size_t i = 0; i < bundle.assets.size(); ++i) {
     if (!IsSafeAssetPath(bundle.assets[i])) throw PackError(what + ": unsafe asset path \"" + bundle.assets[i] + "\"");
     if (i > 0 && bundle.assets[i] == bundle.assets[i - 1]) throw PackError(what + " lists \"" + bundle.assets[i] + "\" twice");
   }
-  if (node.contains("level")) {
-    const auto& level = node["level"];
-    bool fits = level.is_number_unsigned() ? level.get<unsigned long long>() <= INT_MAX
-                                           : level.is_number_integer() && level.get<long long>() >= INT_MIN && level.get<long long>() <= INT_MAX;
-    if (!fits)
-      throw PackError(what + ": \"level\" must be a 32-bit integer");
-    bundle.level = level.get<int>();
-  }
-  bundle.deps = StringList(node.value("deps", json()), what + ": \"deps\"");
+  ReadInt(node, where, "level", bundle.level);
+  ReadStringList(node, where, "deps", bundle.deps);
   return bundle;
+}
+
+ContentPlan ParseFields(const json& root) {
+  ContentPlan plan;
+  plan.version = RequiredString(root, "", "version");
+  plan.appVersion = RequiredString(root, "", "appVersion");
+  if (!IsSafeLineText(plan.version)) throw PackError("version \"" + plan.version + "\" must be letters, digits and \"._+-\"");
+  if (!IsSafeLineText(plan.appVersion)) throw PackError("appVersion \"" + plan.appVersion + "\" must be letters, digits and \"._+-\"");
+  if (root.contains("serverTag")) {
+    plan.serverTag = RequiredString(root, "", "serverTag");
+    if (!IsSafeLineText(plan.serverTag)) throw PackError("serverTag \"" + plan.serverTag + "\" must be letters, digits and \"._+-\"");
+  }
+  engine::json_fields::ReadString(root, "", "resources", plan.resourcesRoot);
+  if (!IsSafeAssetPath(plan.resourcesRoot)) throw PackError("resources \"" + plan.resourcesRoot + "\" must be a relative folder");
+  const json* bundles = engine::json_fields::Find(root, "bundles");
+  if (!bundles || !bundles->is_array() || bundles->empty()) engine::json_fields::Fail("", "bundles", "must be a non-empty list");
+  for (size_t i = 0; i < bundles->size(); ++i) plan.bundles.push_back(ParseBundle((*bundles)[i], "bundles[" + std::to_string(i) + "]"));
+  if (const json* package = engine::json_fields::Find(root, "package")) {
+    engine::json_fields::CheckObject(*package, "package");
+    ReadStringList(*package, "package", "servers", plan.packageServers);
+    ReadStringList(*package, "package", "bundles", plan.packageBundles);
+  }
+  return plan;
 }
 
 ContentPlan ParseDescription(const std::string& text, const std::string& fileName) {
@@ -150,29 +154,11 @@ ContentPlan ParseDescription(const std::string& text, const std::string& fileNam
     throw PackError(fileName + " is not valid JSON: " + e.what());
   }
   if (!root.is_object()) throw PackError(fileName + " must hold a JSON object");
-  ContentPlan plan;
-  plan.version = RequiredString(root, "version", fileName);
-  plan.appVersion = RequiredString(root, "appVersion", fileName);
-  if (!IsSafeLineText(plan.version)) throw PackError("version \"" + plan.version + "\" must be letters, digits and \"._+-\"");
-  if (!IsSafeLineText(plan.appVersion)) throw PackError("appVersion \"" + plan.appVersion + "\" must be letters, digits and \"._+-\"");
-  if (root.contains("serverTag")) {
-    plan.serverTag = RequiredString(root, "serverTag", fileName);
-    if (!IsSafeLineText(plan.serverTag)) throw PackError("serverTag \"" + plan.serverTag + "\" must be letters, digits and \"._+-\"");
+  try {
+    return ParseFields(root);
+  } catch (const engine::json_fields::FieldError& e) {
+    throw PackError(fileName + ": " + e.what());
   }
-  if (root.contains("resources")) {
-    plan.resourcesRoot = RequiredString(root, "resources", fileName);
-    if (!IsSafeAssetPath(plan.resourcesRoot)) throw PackError("resources \"" + plan.resourcesRoot + "\" must be a relative folder");
-  }
-  if (!root.contains("bundles") || !root["bundles"].is_array() || root["bundles"].empty())
-    throw PackError(fileName + ": \"bundles\" (a non-empty list) is missing");
-  for (const auto& node : root["bundles"]) plan.bundles.push_back(ParseBundle(node));
-  if (root.contains("package")) {
-    const auto& package = root["package"];
-    if (!package.is_object()) throw PackError(fileName + ": \"package\" must be an object");
-    plan.packageServers = StringList(package.value("servers", json()), "package servers");
-    plan.packageBundles = StringList(package.value("bundles", json()), "package bundles");
-  }
-  return plan;
 }
 
 // Record numbers of every bundle each bundle needs, directly or through others: the loader opens

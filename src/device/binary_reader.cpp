@@ -4,29 +4,7 @@
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-// One UTF-8 character at the start of `b`; a malformed or cut-off sequence is one bad byte.
-void DecodeUtf8(std::span<const uint8_t> b, char32_t& cp, size_t& size) {
-  static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-  uint8_t lead = b[0];
-  size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : 4;
-  cp = kReplacement;
-  size = 1;
-  if (extra == 0) {
-    cp = lead;
-    return;
-  }
-  if (extra == 4 || extra >= b.size()) return;
-  char32_t value = lead & (0x7F >> extra);
-  for (size_t k = 1; k <= extra; ++k) {
-    if ((b[k] >> 6) != 0x2) return;
-    value = (value << 6) | (b[k] & 0x3F);
-  }
-  if (value < kMinimum[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return;
-  cp = value;
-  size = extra + 1;
-}
+constexpr char32_t kReplacement = engine::kReplacementCharacter;
 
 // One UTF-16LE character; an unpaired surrogate or a lone last byte is one bad unit.
 void DecodeUtf16(std::span<const uint8_t> b, char32_t& cp, size_t& size) {
@@ -66,10 +44,13 @@ uint16_t BinaryReader::ReadUInt16() {
 bool BinaryReader::PeekChar(char32_t& cp, size_t& size) const {
   if (position_ >= bytes_.size()) return false;
   std::span<const uint8_t> rest(bytes_.data() + position_, bytes_.size() - position_);
-  if (encoding_ == Encoding::Utf8)
-    DecodeUtf8(rest, cp, size);
-  else
+  if (encoding_ == Encoding::Utf8) {
+    const engine::Utf8Char c = engine::DecodeUtf8At(std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()), 0);
+    cp = c.codePoint;
+    size = c.length;
+  } else {
     DecodeUtf16(rest, cp, size);
+  }
   return true;
 }
 

@@ -23,7 +23,7 @@ class BinaryReader {
   uint8_t ReadByte();
   uint16_t ReadUInt16();
   // Up to `count` characters counted in UTF-16 code units, returned as UTF-8. Malformed bytes
-  // become U+FFFD, one per bad byte; a character that would not fit in the count stays unread.
+  // become U+FFFD, one per bad sequence; a character that would not fit in the count stays unread.
   std::string ReadChars(int count);
 
   size_t position() const { return position_; }

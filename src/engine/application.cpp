@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/file_read.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -60,8 +60,8 @@ bool Configure(const Facts& facts) {
   s.dataPath = s.packageFolder;
 
   nlohmann::json player = nlohmann::json::object();
-  if (std::ifstream in(s.packageFolder + "/player.json"); in) {
-    player = nlohmann::json::parse(in, nullptr, false);
+  if (auto text = ReadWholeFile(s.packageFolder + "/player.json")) {
+    player = nlohmann::json::parse(*text, nullptr, false);
     if (player.is_discarded() || !player.is_object()) {
       log::Warning("player.json of the package is not a JSON object; using defaults");
       player = nlohmann::json::object();

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_fields.h"
 #include "engine/scene.h"
 
 namespace engine {
@@ -9,9 +10,9 @@ namespace {
 float listenerVolume = 1;
 }
 void AudioSource::Configure(const nlohmann::json& s) {
-  volume = s.value("volume", volume);
-  loop = s.value("loop", loop);
-  playAtStart = s.value("playAtStart", playAtStart);
+  json_fields::ReadFloat(s, "AudioSource", "volume", volume);
+  json_fields::ReadBool(s, "AudioSource", "loop", loop);
+  json_fields::ReadBool(s, "AudioSource", "playAtStart", playAtStart);
 }
 float AudioListener::volume() { return listenerVolume; }
 void AudioListener::SetVolume(float v) { listenerVolume = v; }

@@ -1,13 +1,13 @@
 #include "engine/scene.h"
 
-#include <fstream>
+#include <algorithm>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include "engine/application.h"
 #include "engine/file_read.h"
+#include "engine/json_fields.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 
@@ -57,9 +57,22 @@ std::optional<std::string> FindText(const std::string& name) {
   return ReadWholeFile(*file);
 }
 
-Vector3 ReadVector(const nlohmann::json& j, Vector3 fallback) {
-  if (!j.is_array() || j.size() < 2) return fallback;
-  return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : fallback.z};
+// [x, y] or [x, y, z]; with two numbers z stays as it was.
+void ReadVector(const nlohmann::json& node, std::string_view where, const char* key, Vector3& out) {
+  const nlohmann::json* v = json_fields::Find(node, key);
+  if (!v) return;
+  if (!v->is_array() || v->size() < 2 || v->size() > 3 || !std::all_of(v->begin(), v->end(), [](auto& e) { return e.is_number(); }))
+    json_fields::Fail(where, key, "must be an array of two or three numbers");
+  out = {(*v)[0].get<float>(), (*v)[1].get<float>(), v->size() > 2 ? (*v)[2].get<float>() : out.z};
+}
+
+// A list of JSON values; missing, an empty one.
+const nlohmann::json& List(const nlohmann::json& node, std::string_view where, const char* key) {
+  static const nlohmann::json kEmpty = nlohmann::json::array();
+  const nlohmann::json* v = json_fields::Find(node, key);
+  if (!v) return kEmpty;
+  if (!v->is_array()) json_fields::Fail(where, key, "must be a list");
+  return *v;
 }
 
 // Builds the tree first and wakes components afterwards, so Wake sees the whole scene.
@@ -68,20 +81,37 @@ Vector3 ReadVector(const nlohmann::json& j, Vector3 fallback) {
 SceneObject* Build(const nlohmann::json& node, SceneObject* parent, std::vector<std::pair<SceneObject*, std::unique_ptr<Component>>>& toAdd,
                   std::vector<SceneObject*>* created = nullptr) {
   if (!node.is_object()) throw std::runtime_error("a scene object must be a JSON object");
-  auto* g = SceneObject::Create(node.value("name", std::string("SceneObject")), parent);
+  std::string name = "SceneObject";
+  json_fields::ReadString(node, "object", "name", name);
+  const std::string where = "object \"" + name + "\"";
+  bool active = true, keep = false;
+  json_fields::ReadBool(node, where, "active", active);
+  json_fields::ReadBool(node, where, "keep", keep);
+  Vector3 position{}, scale{1, 1, 1};
+  ReadVector(node, where, "position", position);
+  ReadVector(node, where, "scale", scale);
+  const nlohmann::json& components = List(node, where, "components");
+  const nlohmann::json& children = List(node, where, "children");
+
+  auto* g = SceneObject::Create(name, parent);
   if (created) created->push_back(g);
-  g->SetActive(node.value("active", true));
-  if (node.contains("position")) g->transform().localPosition = ReadVector(node["position"], {});
-  if (node.contains("scale")) g->transform().localScale = ReadVector(node["scale"], {1, 1, 1});
-  if (node.value("keep", false) && !parent) SceneObject::KeepAcrossScenes(g);
-  for (auto& spec : node.value("components", nlohmann::json::array())) {
-    std::string type = spec.value("type", std::string());
+  g->SetActive(active);
+  g->transform().localPosition = position;
+  g->transform().localScale = scale;
+  if (keep && !parent) SceneObject::KeepAcrossScenes(g);
+  for (auto& componentSettings : components) {
+    std::string type;
+    json_fields::ReadString(componentSettings, where + ".components", "type", type);
     auto c = components::Create(type);
     if (!c) throw std::runtime_error("unknown component type \"" + type + "\" on object \"" + g->name() + "\"");
-    c->Configure(spec);
+    try {
+      c->Configure(componentSettings);
+    } catch (const json_fields::FieldError& e) {
+      throw std::runtime_error(where + ": " + e.what());
+    }
     toAdd.emplace_back(g, std::move(c));
   }
-  for (auto& child : node.value("children", nlohmann::json::array())) Build(child, g, toAdd);
+  for (auto& child : children) Build(child, g, toAdd);
   return g;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/bundles/assets.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "engine/scope_exit.h"
 #include "platform/files.h"
 #include "platform/signing.h"
 #include "res/res_manager.h"
@@ -73,7 +74,7 @@ std::string ScriptRuntimeManager::ScriptBundleFault() {
 void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   // The runtime is only ever entered from the frame thread (a thread it never saw aborts it).
   if (!engine::MainThread::IsMainThread()) throw ScriptStartError("the script runtime can only start on the frame thread");
-  // 1. and 2. The catalogue entry and its first asset.
+  // Find the script assembly: its catalogue entry and the first asset the entry lists.
   auto& dict = ResManager::resDict();
   auto entry = dict.find(kAssemblyKey);
   if (entry == dict.end()) throw ScriptStartError(std::string("the catalogue has no entry for \"") + kAssemblyKey + "\"");
@@ -81,36 +82,26 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   if (item->resFileNameList.empty()) throw ScriptStartError("the script bundle " + item->abFileName + " lists no asset");
   const std::string assetName = item->resFileNameList.front();
 
-  // 3. and 4. The bundle, opened directly (not through the loading API), and the asset.
+  // Open its bundle directly (not through the loading API) and take the asset out.
   engine::Bundle* bundle = engine::Bundle::LoadFromFile(item->abFile);
   if (!bundle) throw ScriptStartError("the script bundle " + item->abFile + " cannot be opened");
+  // The bundle goes on every way out of here, a failed start included.
+  engine::ScopeExit unloadBundle([bundle] { bundle->Unload(true); });
   engine::Asset* asset = bundle->LoadAsset<engine::TextAsset>(assetName);
 
-  // 5. The script domain.
-  try {
-    scriptDomain = std::make_unique<script::ScriptDomain>("game");
-  } catch (...) {
-    bundle->Unload(true);
-    throw;
-  }
+  // Create the script domain the game will run in.
+  scriptDomain = std::make_unique<script::ScriptDomain>("game");
   script::SetActiveDomain(scriptDomain.get());
   script::RegisterHostApi(*scriptDomain);
 
-  // 6. The bytes (a copy), checked before anything of them runs; 7. the bundle goes.
-  if (!asset) {
-    bundle->Unload(true);
-    throw ScriptStartError("the script bundle " + item->abFile + " has no asset " + assetName);
-  }
+  // Copy the assembly bytes and check their signature before anything of them runs; then the
+  // bundle goes.
+  if (!asset) throw ScriptStartError("the script bundle " + item->abFile + " has no asset " + assetName);
   std::vector<uint8_t> bytes = asset->bytes();
-  try {
-    CheckSignature(bytes, bundle);
-  } catch (...) {
-    bundle->Unload(true);
-    throw;
-  }
-  bundle->Unload(true);
+  CheckSignature(bytes, bundle);
+  unloadBundle.Now();
 
-  // 8. The assembly, without symbols; the runtime keeps its own copy of the image.
+  // Load the assembly, without symbols; the runtime keeps its own copy of the image.
   try {
     scriptDomain->LoadGame(bytes);
   } catch (const platform::script::RuntimeError& e) {
@@ -119,24 +110,25 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   bytes.clear();
   bytes.shrink_to_fit();
 
-  // 9. to 12. The registrations, in this order.
+  // Register what scripts call back through, in this order: delegate shapes, cross-binding
+  // adaptors, value-type binders, redirections.
   RegisterDelegate();
   RegisterCrossBindingAdaptor(*scriptDomain);
   RegisterValueTypeBinder(*scriptDomain);
   RegisterRedirection();
 
-  // 13. The optional direct-call bindings.
+  // Add the optional direct-call bindings where this build has them.
   if (auto initialize = script::optional_registrars::Find(script::kClrBindingsName))
     initialize(*scriptDomain);
   else
     engine::log::Warning("CLRBindings not exists");
 
-  // 14. The startup function's type and method.
+  // Split the startup function into its type and method.
   if (!startupFunc) throw ScriptStartError("no startup function was given");
   size_t dot = startupFunc->rfind('.');
   if (dot == std::string::npos) throw ScriptStartError("the startup function \"" + *startupFunc + "\" has no \".\" between type and method");
 
-  // 15. Invoke it; a missing type or method invokes nothing.
+  // Invoke the startup function; a missing type or method invokes nothing.
   scriptDomain->InvokeStatic(startupFunc->substr(0, dot), startupFunc->substr(dot + 1));
 }
 

@@ -177,8 +177,8 @@ TEST_F(PackTest, BadDescriptionsAreClearErrorsAndWriteNothing) {
       {R"({"name": "a.ab", "assets": ["common/hello.txt", "common/hello.txt"]})", "twice"},
       {R"({"name": "a.ab", "assets": []})", "has no assets"},
       {R"({"name": "a.ab", "assets": ["common/hello.txt"]}, {"name": "a.ab", "assets": ["ui/logo.png"]})", "listed twice"},
-      {R"({"name": "a.ab", "assets": ["common/hello.txt"], "level": "1"})", "\"level\" must be a 32-bit integer"},
-      {R"({"name": "a.ab", "assets": ["common/hello.txt"], "level": 18446744073709551615})", "\"level\" must be a 32-bit integer"},
+      {R"({"name": "a.ab", "assets": ["common/hello.txt"], "level": "1"})", "bundles[0].level: must be a whole number between -2147483648 and 2147483647"},
+      {R"({"name": "a.ab", "assets": ["common/hello.txt"], "level": 18446744073709551615})", "bundles[0].level: must be a whole number between -2147483648 and 2147483647"},
   };
   for (const auto& c : cases) {
     Describe(c.bundles);
@@ -201,8 +201,8 @@ TEST_F(PackTest, BadVersionsServersAndPackageBundlesAreClearErrors) {
   const Case cases[] = {
       {R"({"version": "1/2", "appVersion": "1.0.0", )" + bundle + "}", "version \"1/2\""},
       {R"({"version": "1.0", "appVersion": " 1.0", )" + bundle + "}", "appVersion \" 1.0\""},
-      {R"({"appVersion": "1.0", )" + bundle + "}", "\"version\" (a string) is missing"},
-      {R"({"version": "1.0", "appVersion": "1.0"})", "\"bundles\""},
+      {R"({"appVersion": "1.0", )" + bundle + "}", "content.json: version: is missing (a text)"},
+      {R"({"version": "1.0", "appVersion": "1.0"})", "bundles: must be a non-empty list"},
       {R"({"version": "1.0", "appVersion": "1.0", "package": {"servers": ["ftp://x.y"]}, )" + bundle + "}", "server \"ftp://x.y\""},
       {R"({"version": "1.0", "appVersion": "1.0", "package": {"servers": ["http://x.y/"]}, )" + bundle + "}", "trailing"},
       {R"({"version": "1.0", "appVersion": "1.0", "package": {"bundles": ["b.ab"]}, )" + bundle + "}", "package bundle \"b.ab\""},

@@ -49,17 +49,18 @@ TEST(ReadStringxTest, ACutOffTextComesBackShort) {
   EXPECT_EQ(BinaryReaderUtils::ReadStringx(reader), "abc");
   BinaryReader huge(Record(0xFFFF, "ab"));
   EXPECT_EQ(BinaryReaderUtils::ReadStringx(huge), "ab");
-  // A multi-byte character cut off at the end is one bad byte each.
+  // A multi-byte character cut off at the end is one bad sequence.
   BinaryReader split(Record(4, "a\xE5\x8A"));
-  EXPECT_EQ(BinaryReaderUtils::ReadStringx(split), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(BinaryReaderUtils::ReadStringx(split), "a\xEF\xBF\xBD");
 }
 
 TEST(ReadStringxTest, MalformedBytesBecomeReplacementCharacters) {
   // A stray continuation byte, an overlong "/", an encoded surrogate, a byte no UTF-8 uses.
-  BinaryReader reader(Record(4, "\x80" "\xC0\xAF" "\xED\xA0\x80" "\xFF" "z"));
+  const std::string bytes = "\x80" "\xC0\xAF" "\xED\xA0\x80" "\xFF" "z";
+  BinaryReader reader(Record(4, bytes));
   std::string text = BinaryReaderUtils::ReadStringx(reader);
   EXPECT_EQ(text, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-  EXPECT_EQ(reader.position(), 2u + 4u);  // four bad bytes, one character each
+  EXPECT_EQ(reader.position(), 2u + 7u);  // four bad sequences, one character each; "z" stays unread
 }
 
 TEST(ReadStringxTest, AnEmojiDoesNotFitInOneUnitAndStaysUnread) {

@@ -73,4 +73,16 @@ TEST(FileRead, ReadsWholeFilesAndRefusesWhatIsNone) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(FileRead, ASizeCapRefusesALargerFileAndSaysSo) {
+  const std::string dir = test::MakeTempDir("gh-read");
+  test::WriteFile(dir + "/five", "12345");
+  std::string whyNot;
+  EXPECT_EQ(ReadWholeFile(dir + "/five", 5, &whyNot), "12345");
+  EXPECT_EQ(ReadWholeFile(dir + "/five", 4, &whyNot), std::nullopt);
+  EXPECT_EQ(whyNot, "is larger than 4 bytes");
+  EXPECT_EQ(ReadWholeFile(dir + "/missing", 4, &whyNot), std::nullopt);
+  EXPECT_EQ(whyNot, "cannot be opened");
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -42,4 +42,39 @@ TEST_F(SceneInstantiate, AFailureHalfWayLeavesNothingOfTheTextBehind) {
   EXPECT_EQ(engine::SceneObject::Roots().size(), roots);
 }
 
+TEST_F(SceneInstantiate, AFieldInTheWrongShapeIsAnErrorThatNamesIt) {
+  struct Case {
+    const char* objects;
+    const char* message;
+  } cases[] = {
+      {R"([{"name": 5}])", "object.name: must be a text"},
+      {R"([{"name": "A", "active": "yes"}])", "object \"A\".active: must be true or false"},
+      {R"([{"name": "A", "position": [1, "2"]}])", "object \"A\".position: must be an array of two or three numbers"},
+      {R"([{"name": "A", "scale": 2}])", "object \"A\".scale: must be an array of two or three numbers"},
+      {R"([{"name": "A", "children": {}}])", "object \"A\".children: must be a list"},
+      {R"([{"name": "A", "components": [{"type": "Text", "fontSize": 0}]}])", "object \"A\": Text.fontSize: must be greater than 0"},
+      {R"([{"name": "A", "components": [{"type": "Text", "fontSize": 1e12}]}])",
+       "object \"A\": Text.fontSize: must be a whole number between -2147483648 and 2147483647"},
+      {R"([{"name": "A", "components": [{"type": "ScrollView", "movement": "free"}]}])",
+       "object \"A\": ScrollView.movement: must be \"clamped\" or \"elastic\""},
+  };
+  const size_t roots = engine::SceneObject::Roots().size();
+  for (const Case& c : cases) {
+    try {
+      engine::scenes::Instantiate(std::string(R"({"objects": )") + c.objects + "}");
+      ADD_FAILURE() << "no error for " << c.objects;
+    } catch (const std::exception& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.objects;
+    }
+  }
+  EXPECT_EQ(engine::SceneObject::Roots().size(), roots);
+}
+
+TEST_F(SceneInstantiate, TwoNumbersKeepTheDefaultDepth) {
+  auto built = engine::scenes::Instantiate(R"({"objects":[{"name":"A","position":[1,2],"scale":[3,4]}]})");
+  ASSERT_EQ(built.size(), 1u);
+  EXPECT_EQ(built[0]->transform().localPosition.z, 0);
+  EXPECT_EQ(built[0]->transform().localScale.z, 1);
+}
+
 }  // namespace

@@ -1,4 +1,3 @@
-#include "engine/paths.h"
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -44,30 +43,6 @@ TEST(FilesJoin, PutsExactlyOneSeparatorBetweenTheParts) {
       {"/", "b", "/b"},        {"/data/x", "res/m.dat", "/data/x/res/m.dat"},
   };
   for (const Case& c : cases) EXPECT_EQ(files::Join(c.a, c.b), c.joined) << c.a << " + " << c.b;
-}
-
-TEST(FilesSafeName, RefusesNamesThatLeaveTheirFolder) {
-  struct Case {
-    std::string name;
-    bool safe;
-  };
-  const Case cases[] = {
-      {"a.ab", true},
-      {"sub/dir/a.ab", true},
-      {"./a.ab", true},
-      {"a..b.ab", true},
-      {"..a/b", true},
-      {"", false},
-      {"/etc/passwd", false},
-      {"..", false},
-      {"../a.ab", false},
-      {"sub/../../a.ab", false},
-      {"sub/..", false},
-      {"sub\\..\\a.ab", false},
-      {"a\\b.ab", false},
-      {std::string("a\0b.ab", 6), false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(engine::paths::IsSafeRelativePath(c.name), c.safe) << c.name;
 }
 
 TEST_F(FilesTest, WriteAllReplacesTheFileAndLeavesNothingElse) {

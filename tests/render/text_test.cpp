@@ -7,29 +7,11 @@
 #include "engine/render/draw.h"
 #include "engine/render/font_chain.h"
 #include "engine/render/text_layout.h"
-#include "engine/render/utf8.h"
 #include "render_fixture.h"
 
 using namespace engine::render;
 
 namespace {
-
-TEST(Utf8, MalformedBytesBecomeReplacementMarksAndTheRestSurvives) {
-  struct Case {
-    std::string bytes;
-    std::u32string expected;
-  } cases[] = {
-      {"a\xC3\xA9" "b", U"a\u00E9b"},
-      {"\xE4\xB8\xAD", U"\u4E2D"},
-      {"\xF0\x9F\x98\x80", U"\U0001F600"},
-      {"a\xFF" "b", U"a\uFFFDb"},            // byte that starts nothing
-      {"\xE4\xB8", U"\uFFFD\uFFFD"},         // cut short
-      {"\xC0\xAF", U"\uFFFD\uFFFD"},         // overlong "/"
-      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // surrogate
-  };
-  for (const auto& c : cases) EXPECT_EQ(DecodeUtf8(c.bytes), c.expected) << c.bytes;
-  EXPECT_EQ(EncodeUtf8(U"a\u00E9\u4E2D\U0001F600"), "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
-}
 
 class FontChainTest : public test::RenderTest {};
 

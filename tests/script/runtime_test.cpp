@@ -24,6 +24,8 @@ TEST(ScriptRuntime, StringsRoundTripAsUtf8) {
                            std::string("\xf0\x9f\x8e\xae game")})
     EXPECT_EQ(rt::ToUtf8(rt::NewString(text)), text);
   EXPECT_EQ(rt::ToUtf8(nullptr), "");
+  // Malformed text reaches scripts as the renderer draws it: each bad sequence one U+FFFD.
+  EXPECT_EQ(rt::ToUtf8(rt::NewString("a\xff" "b\xe4\xbd")), "a\xef\xbf\xbd" "b\xef\xbf\xbd");
   rt::UnloadDomain(domain);
 }
 

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -8,6 +7,8 @@
 #include "engine/application.h"
 #include "engine/bundles/asset_store.h"
 #include "engine/bundles/assets.h"
+#include "engine/file_read.h"
+#include "engine/log.h"
 #include "engine/paths.h"
 
 namespace engine::resources {
@@ -41,14 +42,13 @@ std::vector<std::string> Candidates(const std::filesystem::path& folder, const s
 Asset* LoadFile(const std::string& file, const std::string& name, AssetKind kind) {
   auto& loaded = LoadedFiles();
   if (auto it = loaded.find(file); it != loaded.end()) return it->second;
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return nullptr;
-  auto size = static_cast<uint64_t>(in.tellg());
-  if (size > asset_store::kMaxAssetBytes) return nullptr;
-  in.seekg(0);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return nullptr;
-  Asset* asset = asset_store::Keep(std::make_unique<Asset>(name, kind, std::move(bytes)));
+  std::string whyNot;
+  auto text = ReadWholeFile(file, asset_store::kMaxAssetBytes, &whyNot);
+  if (!text) {
+    log::Warning("The resource file " + file + " " + whyNot);
+    return nullptr;
+  }
+  Asset* asset = asset_store::Keep(std::make_unique<Asset>(name, kind, std::vector<uint8_t>(text->begin(), text->end())));
   loaded[file] = asset;
   return asset;
 }

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "engine/log.h"
-#include "engine/render/utf8.h"
+#include "engine/utf8.h"
 
 namespace engine::render {
 

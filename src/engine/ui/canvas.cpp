@@ -35,16 +35,9 @@ void SetScreenSize(Vector2 size) { Screen() = size; }
 Vector2 ScreenSize() { return Screen(); }
 
 void Camera::Configure(const nlohmann::json& s) {
-  std::string flags;
-  json::ReadString(s, "Camera", "clearFlags", flags);
-  if (flags == "solidColor")
-    clearFlags = ClearFlags::SolidColor;
-  else if (flags == "depth")
-    clearFlags = ClearFlags::Depth;
-  else if (flags == "nothing")
-    clearFlags = ClearFlags::Nothing;
-  else if (!flags.empty())
-    json::Fail("Camera", "clearFlags", "\"solidColor\", \"depth\" or \"nothing\"");
+  json::ReadChoice<ClearFlags>(s, "Camera", "clearFlags",
+                              {{"solidColor", ClearFlags::SolidColor}, {"depth", ClearFlags::Depth}, {"nothing", ClearFlags::Nothing}},
+                              clearFlags);
   json::ReadColor(s, "Camera", "backgroundColor", backgroundColor);
   json::ReadFloat(s, "Camera", "depth", depth);
 }
@@ -55,7 +48,7 @@ void Canvas::Configure(const nlohmann::json& s) {
   json::ReadVector2(s, "Canvas", "referenceResolution", referenceResolution);
   json::ReadFloat(s, "Canvas", "match", matchWidthOrHeight);
   if (referenceResolution.x < 0 || referenceResolution.y < 0)
-    json::Fail("Canvas", "referenceResolution", "two sizes of 0 or more");
+    json::Fail("Canvas", "referenceResolution", "must be two sizes of 0 or more");
 }
 
 void Canvas::Start() {
@@ -102,6 +95,12 @@ std::vector<Canvas*> CanvasesInDrawOrder() {
     return a->sortingOrder < b->sortingOrder;
   });
   return canvases;
+}
+
+bool AnyCanvasOverOverlays() {
+  for (Canvas* canvas : CanvasesInDrawOrder())
+    if (canvas->overOverlays) return true;
+  return false;
 }
 
 std::vector<Camera*> CamerasInDrawOrder() {

@@ -45,14 +45,14 @@ void Text::Configure(const nlohmann::json& s) {
   ConfigureGraphic(s);
   json::ReadString(s, "Text", "text", text);
   json::ReadInt(s, "Text", "fontSize", fontSize);
-  if (fontSize <= 0) json::Fail("Text", "fontSize", "greater than 0");
+  if (fontSize <= 0) json::Fail("Text", "fontSize", "must be greater than 0");
   json::ReadString(s, "Text", "font", font);
   json::ReadFloat(s, "Text", "lineSpacing", lineSpacing);
   json::ReadBool(s, "Text", "wrap", wrap);
   std::string align;
   json::ReadString(s, "Text", "alignment", align);
   if (!align.empty() && !ParseTextAnchor(align, alignment))
-    json::Fail("Text", "alignment", "an alignment such as \"center\" or \"upperLeft\"");
+    json::Fail("Text", "alignment", "must be an alignment such as \"center\" or \"upperLeft\"");
 }
 
 void Image::Configure(const nlohmann::json& s) {

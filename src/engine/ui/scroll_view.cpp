@@ -51,14 +51,7 @@ void ScrollView::Configure(const nlohmann::json& s) {
   json::ReadBool(s, "ScrollView", "vertical", vertical);
   json::ReadFloat(s, "ScrollView", "elasticity", elasticity);
   json::ReadFloat(s, "ScrollView", "scrollSensitivity", scrollSensitivity);
-  std::string moving;
-  json::ReadString(s, "ScrollView", "movement", moving);
-  if (moving == "clamped")
-    movement = Movement::Clamped;
-  else if (moving == "elastic")
-    movement = Movement::Elastic;
-  else if (!moving.empty())
-    json::Fail("ScrollView", "movement", "\"clamped\" or \"elastic\"");
+  json::ReadChoice<Movement>(s, "ScrollView", "movement", {{"clamped", Movement::Clamped}, {"elastic", Movement::Elastic}}, movement);
 }
 
 LayoutNode* ScrollView::content() const {

@@ -19,18 +19,12 @@ void Scrollbar::Configure(const nlohmann::json& s) {
   std::string handlePath;
   json::ReadString(s, "Scrollbar", "handle", handlePath);
   if (!handlePath.empty()) handle_.SetPath(handlePath);
-  std::string dir;
-  json::ReadString(s, "Scrollbar", "direction", dir);
-  if (dir == "leftToRight")
-    direction_ = Direction::LeftToRight;
-  else if (dir == "rightToLeft")
-    direction_ = Direction::RightToLeft;
-  else if (dir == "bottomToTop")
-    direction_ = Direction::BottomToTop;
-  else if (dir == "topToBottom")
-    direction_ = Direction::TopToBottom;
-  else if (!dir.empty())
-    json::Fail("Scrollbar", "direction", "\"leftToRight\", \"rightToLeft\", \"bottomToTop\" or \"topToBottom\"");
+  json::ReadChoice<Direction>(s, "Scrollbar", "direction",
+                             {{"leftToRight", Direction::LeftToRight},
+                              {"rightToLeft", Direction::RightToLeft},
+                              {"bottomToTop", Direction::BottomToTop},
+                              {"topToBottom", Direction::TopToBottom}},
+                             direction_);
 }
 
 void Scrollbar::SetValue(float v) {

@@ -1,9 +1,10 @@
 #include "platform/desktop/ad_network.h"
 
 #include <nlohmann/json.hpp>
-#include <cmath>
-#include <cstdio>
 #include <stdexcept>
+#include <string_view>
+
+#include "engine/json_fields.h"
 
 namespace platform::ads::sim {
 
@@ -22,84 +23,55 @@ const char* FormatName(Format f) {
 namespace {
 
 using nlohmann::json;
+using engine::json_fields::CheckKeys;
+using engine::json_fields::Fail;
+using engine::json_fields::Find;
+using engine::json_fields::ReadBool;
+using engine::json_fields::ReadNumber;
 
-[[noreturn]] void Bad(const std::string& where, const std::string& what) { throw std::invalid_argument(where + ": " + what); }
-
-void CheckKeys(const json& object, const std::string& where, std::initializer_list<const char*> known) {
-  if (!object.is_object()) Bad(where, "must be an object");
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    bool ok = false;
-    for (const char* k : known) ok = ok || it.key() == k;
-    if (!ok) Bad(where + "." + it.key(), "unknown setting");
-  }
-}
-
-std::string Text(double d) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, d == std::floor(d) && std::fabs(d) < 1e15 ? "%.0f" : "%g", d);
-  return buf;
-}
-
-double Number(const json& object, const std::string& where, const char* key, double current, double min, double max) {
-  if (!object.contains(key)) return current;
-  const json& v = object[key];
-  if (!v.is_number()) Bad(where + "." + key, "must be a number");
-  double d = v.get<double>();
-  if (!(d >= min && d <= max)) Bad(where + "." + key, "must lie between " + Text(min) + " and " + Text(max));
-  return d;
-}
-
-bool Bool(const json& object, const std::string& where, const char* key, bool current) {
-  if (!object.contains(key)) return current;
-  if (!object[key].is_boolean()) Bad(where + "." + key, "must be true or false");
-  return object[key].get<bool>();
-}
-
-std::vector<std::string> Strings(const json& object, const std::string& where, const char* key, const char* good) {
+// A list of outcomes: each `good` or an error message to fail with.
+std::vector<std::string> Outcomes(const json& object, std::string_view where, const char* key, const char* good) {
   std::vector<std::string> out;
-  if (!object.contains(key)) return out;
-  const json& v = object[key];
-  if (!v.is_array()) Bad(where + "." + key, std::string("must be a list of \"") + good + "\" or error messages");
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (!v[i].is_string() || v[i].get<std::string>().empty())
-      Bad(where + "." + key + "[" + std::to_string(i) + "]", std::string("must be \"") + good + "\" or a non-empty error message");
-    out.push_back(v[i].get<std::string>());
+  const json* v = Find(object, key);
+  if (!v) return out;
+  if (!v->is_array()) Fail(where, key, std::string("must be a list of \"") + good + "\" or error messages");
+  for (size_t i = 0; i < v->size(); ++i) {
+    const json& outcome = (*v)[i];
+    if (!outcome.is_string() || outcome.get_ref<const std::string&>().empty())
+      Fail(where, std::string(key) + "[" + std::to_string(i) + "]", std::string("must be \"") + good + "\" or a non-empty error message");
+    out.push_back(outcome.get<std::string>());
   }
   return out;
 }
 
-std::optional<std::string> OptionalMessage(const json& object, const std::string& where, const char* key) {
-  if (!object.contains(key) || object[key].is_null()) return std::nullopt;
-  if (!object[key].is_string() || object[key].get<std::string>().empty()) Bad(where + "." + key, "must be null or a non-empty error message");
-  return object[key].get<std::string>();
+std::optional<std::string> OptionalMessage(const json& object, std::string_view where, const char* key) {
+  const json* v = Find(object, key);
+  if (!v || v->is_null()) return std::nullopt;
+  if (!v->is_string() || v->get_ref<const std::string&>().empty()) Fail(where, key, "must be null or a non-empty error message");
+  return v->get<std::string>();
 }
 
 constexpr double kDay = 86400;
 
-FormatSettings ParseFormat(const json& object, const std::string& where, bool banner) {
-  FormatSettings f;
+FormatSettings ParseFormat(const json& object, std::string_view where, Format format) {
+  bool banner = format == Format::Banner;
+  FormatSettings f = Settings().of(format);
   if (banner)
     CheckKeys(object, where, {"fillRate", "loads", "loadLatency", "paid", "openSeconds", "refreshSeconds"});
   else
     CheckKeys(object, where, {"fillRate", "loads", "loadLatency", "expirySeconds", "shows", "paid", "paidDelay", "openSeconds"});
-  f.fillRate = Number(object, where, "fillRate", f.fillRate, 0, 1);
-  f.loads = Strings(object, where, "loads", "fill");
-  f.loadLatency = Number(object, where, "loadLatency", f.loadLatency, 0, kDay);
-  f.expirySeconds = Number(object, where, "expirySeconds", f.expirySeconds, 0, 30 * kDay);
-  f.shows = Strings(object, where, "shows", "ok");
-  f.paid = Bool(object, where, "paid", f.paid);
-  f.paidDelay = Number(object, where, "paidDelay", f.paidDelay, 0, kDay);
-  f.openSeconds = Number(object, where, "openSeconds", f.openSeconds, 0, kDay);
-  f.refreshSeconds = Number(object, where, "refreshSeconds", f.refreshSeconds, 0, kDay);
+  ReadNumber(object, where, "fillRate", f.fillRate, 0, 1);
+  f.loads = Outcomes(object, where, "loads", "fill");
+  ReadNumber(object, where, "loadLatency", f.loadLatency, 0, kDay);
+  ReadNumber(object, where, "expirySeconds", f.expirySeconds, 0, 30 * kDay);
+  f.shows = Outcomes(object, where, "shows", "ok");
+  ReadBool(object, where, "paid", f.paid);
+  ReadNumber(object, where, "paidDelay", f.paidDelay, 0, kDay);
+  ReadNumber(object, where, "openSeconds", f.openSeconds, 0, kDay);
+  // A rewarded ad pays when it has been watched through, unless the file says otherwise.
+  if (format == Format::Rewarded && !object.contains("paidDelay")) f.paidDelay = f.openSeconds;
+  ReadNumber(object, where, "refreshSeconds", f.refreshSeconds, 0, kDay);
   return f;
-}
-
-PrivacyOptionsRequirementStatus ParseRequirement(const json& object, const std::string& where, PrivacyOptionsRequirementStatus current) {
-  if (!object.contains("requirement")) return current;
-  const json& v = object["requirement"];
-  for (auto s : {PrivacyOptionsRequirementStatus::Unknown, PrivacyOptionsRequirementStatus::NotRequired, PrivacyOptionsRequirementStatus::Required})
-    if (v.is_string() && v.get<std::string>() == consent::StatusName(s)) return s;
-  Bad(where + ".requirement", "must be \"Unknown\", \"NotRequired\" or \"Required\"");
 }
 
 AdFailure NoFill() { return {3, "sim", "No fill."}; }
@@ -111,21 +83,28 @@ Settings ParseSettings(const std::string& jsonText) {
   if (root.is_discarded()) throw std::invalid_argument("not valid JSON");
   Settings s;
   CheckKeys(root, "ads", {"seed", "startLatency", "rewarded", "interstitial", "appOpen", "banner", "consent"});
-  s.seed = static_cast<uint32_t>(Number(root, "ads", "seed", s.seed, 0, 4294967295.0));
-  s.startLatency = Number(root, "ads", "startLatency", s.startLatency, 0, kDay);
+  double seed = s.seed;
+  ReadNumber(root, "ads", "seed", seed, 0, 4294967295.0);
+  s.seed = static_cast<uint32_t>(seed);
+  ReadNumber(root, "ads", "startLatency", s.startLatency, 0, kDay);
   for (int i = 0; i < kFormatCount; ++i) {
     auto f = static_cast<Format>(i);
-    if (root.contains(FormatName(f))) s.formats[i] = ParseFormat(root[FormatName(f)], FormatName(f), f == Format::Banner);
+    if (root.contains(FormatName(f))) s.formats[i] = ParseFormat(root[FormatName(f)], FormatName(f), f);
   }
   if (root.contains("consent")) {
     const json& c = root["consent"];
     CheckKeys(c, "consent", {"requirement", "canRequestAdsBeforeUpdate", "updateError", "formError", "privacyFormError", "latency"});
-    s.consent.requirement = ParseRequirement(c, "consent", s.consent.requirement);
-    s.consent.canRequestAdsBeforeUpdate = Bool(c, "consent", "canRequestAdsBeforeUpdate", s.consent.canRequestAdsBeforeUpdate);
+    using Status = PrivacyOptionsRequirementStatus;
+    engine::json_fields::ReadChoice<Status>(c, "consent", "requirement",
+                                            {{consent::StatusName(Status::Unknown), Status::Unknown},
+                                             {consent::StatusName(Status::NotRequired), Status::NotRequired},
+                                             {consent::StatusName(Status::Required), Status::Required}},
+                                            s.consent.requirement);
+    ReadBool(c, "consent", "canRequestAdsBeforeUpdate", s.consent.canRequestAdsBeforeUpdate);
     s.consent.updateError = OptionalMessage(c, "consent", "updateError");
     s.consent.formError = OptionalMessage(c, "consent", "formError");
     s.consent.privacyFormError = OptionalMessage(c, "consent", "privacyFormError");
-    s.consent.latency = Number(c, "consent", "latency", s.consent.latency, 0, kDay);
+    ReadNumber(c, "consent", "latency", s.consent.latency, 0, kDay);
   }
   return s;
 }
@@ -179,6 +158,11 @@ void Network::ScheduleEvent(double at, AdId ad, Event event) {
       std::lock_guard lock(mutex_);
       auto it = ads_.find(ad);
       if (it == ads_.end() || it->second.destroyed) return;  // a destroyed ad reports nothing
+      if (event.kind == Event::Kind::Paid) {
+        // A full-screen ad pays while it is shown: one closed before then never does.
+        if (screen_.fullScreen != ad) return;
+        screen_.paid = true;
+      }
     }
     sink_(ad, event);
   });
@@ -270,6 +254,7 @@ void Network::Show(AdId id, double now) {
   screen_.adUnitId = ad.adUnitId;
   screen_.openedAt = now;
   screen_.openSeconds = f.openSeconds;
+  screen_.paid = false;
   ScheduleEvent(now, id, {Event::Kind::Opened});
   if (f.paid) {
     Event paid{Event::Kind::Paid};
@@ -298,8 +283,9 @@ void Network::CloseLocked(double now) {
 bool Network::PressClose(double now) {
   std::lock_guard lock(mutex_);
   if (!screen_.fullScreen) return false;
-  // A full-screen ad can be closed once its countdown has run out; a landing page at once.
-  if (!screen_.landingPage && now < screen_.openedAt + screen_.openSeconds) return false;
+  // A full-screen ad can be closed once its countdown has run out (a rewarded one, forgoing its
+  // reward, after the countdown's first seconds); a landing page at once.
+  if (!screen_.landingPage && now < screen_.openedAt + screen_.closableAfter()) return false;
   CloseLocked(now);
   return true;
 }
@@ -323,6 +309,7 @@ bool Network::PressBanner(double now) {
   screen_.adUnitId = ads_[id].adUnitId;
   screen_.openedAt = now;
   screen_.openSeconds = 0;
+  screen_.paid = false;
   if (settings_.autoClose) Schedule(now + settings_.of(Format::Banner).openSeconds, [this, id, now] {
     std::lock_guard lock(mutex_);
     if (screen_.fullScreen == id) CloseLocked(now);

@@ -3,16 +3,16 @@
 // finds its ad again there by id, so an ad destroyed in between reports nothing.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <utility>
 
+#include "engine/file_read.h"
 #include "engine/frame_loop.h"
 #include "engine/main_thread.h"
 #include "engine/render/renderer.h"
 #include "engine/time.h"
+#include "engine/ui/canvas.h"
 #include "platform/ads.h"
 #include "platform/desktop/ads_desktop.h"
 
@@ -220,7 +220,7 @@ void Load(sim::Format format, const std::string& adUnitId, LoadCompletion<Ad> on
 
 // The desktop screen stands for a phone 360 units wide.
 constexpr double kScreenWidthUnits = 360;
-int ScreenWidthPx() { return engine::render::started() ? engine::render::width() : 720; }
+int ScreenWidthPx() { return static_cast<int>(engine::ui::ScreenSize().x); }
 double Density() { return ScreenWidthPx() / kScreenWidthUnits; }
 
 class SimBannerSlot : public BannerSlot, public Dispatchable {
@@ -349,12 +349,10 @@ void Configure(const sim::Settings& settings) {
 }
 
 sim::Settings ReadSteeringFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::invalid_argument("ads steering file " + path + ": cannot be read");
-  std::stringstream text;
-  text << in.rdbuf();
+  auto text = engine::ReadWholeFile(path);
+  if (!text) throw std::invalid_argument("ads steering file " + path + ": cannot be read");
   try {
-    return sim::ParseSettings(text.str());
+    return sim::ParseSettings(*text);
   } catch (const std::invalid_argument& e) {
     throw std::invalid_argument("ads steering file " + path + ": " + e.what());
   }

@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 
+#include "engine/file_read.h"
+#include "engine/white_space.h"
 #include "platform/java_bridge.h"
 
 namespace platform::java {
@@ -82,13 +83,6 @@ std::shared_ptr<Ref> ProcessLocale() {
   return ref;
 }
 
-std::string Trim(std::string s) {
-  auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-  s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
-  s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
-  return s;
-}
-
 // ".../zoneinfo/posix/Europe/Berlin" → "Europe/Berlin"; empty when the path is not below zoneinfo.
 std::string ZoneFromPath(const std::string& path) {
   auto at = path.rfind("zoneinfo/");
@@ -107,9 +101,11 @@ std::string SystemZoneId() {
     if (zone.starts_with("/")) zone = ZoneFromPath(zone);
     if (!zone.empty()) return zone;
   }
-  std::ifstream file("/etc/timezone");
-  std::string line;
-  if (file && std::getline(file, line) && !Trim(line).empty()) return Trim(line);
+  // The file holds one short line; anything past a few kilobytes is not a zone file.
+  if (auto text = engine::ReadWholeFile("/etc/timezone", 4096)) {
+    std::string_view zone = engine::text::TrimWhiteSpace(std::string_view(*text).substr(0, text->find('\n')));
+    if (!zone.empty()) return std::string(zone);
+  }
   char target[4096];
   ssize_t n = readlink("/etc/localtime", target, sizeof target - 1);
   if (n > 0) {

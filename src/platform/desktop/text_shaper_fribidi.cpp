@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/utf8.h"
 #include "platform/text_shaper.h"
 
 namespace platform::text_shaper {
@@ -14,38 +15,17 @@ namespace {
 constexpr FriBidiFlags kShapeFlags = FRIBIDI_FLAG_SHAPE_MIRRORING | FRIBIDI_FLAG_SHAPE_ARAB_PRES | FRIBIDI_FLAG_SHAPE_ARAB_LIGA;
 constexpr FriBidiFlags kReorderFlags = FRIBIDI_FLAG_REORDER_NSM;
 
-// FriBidi's UTF-8 decoder trusts its input; only well-formed text is handed to it.
-bool IsWellFormedUtf8(std::string_view s) {
-  static constexpr uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    size_t extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 4;
-    if (extra == 4 || extra >= s.size() - i) return extra == 0;
-    uint32_t cp = c & (0x7F >> extra);
-    for (size_t k = 1; k <= extra; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc >> 6) != 0x2) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
+// FriBidi's own UTF-8 conversion trusts its input; the text goes through ours and only
+// well-formed text is shaped at all.
 std::vector<FriBidiChar> Decode(std::string_view utf8) {
-  std::vector<FriBidiChar> out(utf8.size() + 1);
-  FriBidiStrIndex n = fribidi_charset_to_unicode(FRIBIDI_CHAR_SET_UTF8, utf8.data(), static_cast<FriBidiStrIndex>(utf8.size()), out.data());
-  out.resize(static_cast<size_t>(n));
-  return out;
+  std::u32string cps = engine::DecodeUtf8(utf8);
+  return std::vector<FriBidiChar>(cps.begin(), cps.end());
 }
 
 std::string Encode(const std::vector<FriBidiChar>& text) {
-  std::string out(text.size() * 4 + 1, '\0');
-  FriBidiStrIndex n = fribidi_unicode_to_charset(FRIBIDI_CHAR_SET_UTF8, text.data(), static_cast<FriBidiStrIndex>(text.size()), out.data());
-  out.resize(static_cast<size_t>(n));
+  std::string out;
+  out.reserve(text.size());
+  for (FriBidiChar c : text) engine::AppendUtf8(out, static_cast<char32_t>(c));
   return out;
 }
 
@@ -83,7 +63,7 @@ std::string FixLine(std::string_view line) {
 }  // namespace
 
 std::string Fix(const std::string& text) {
-  if (text.empty() || !IsWellFormedUtf8(text)) return text;
+  if (text.empty() || !engine::IsWellFormedUtf8(text)) return text;
   std::string out;
   out.reserve(text.size());
   size_t start = 0;

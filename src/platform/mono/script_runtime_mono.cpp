@@ -211,6 +211,13 @@ Class* ArrayElementClass(Object* object) {
 }
 
 Object* NewString(std::string_view utf8) {
+  // The runtime turns malformed UTF-8 into no string at all (null to the script); repaired, it
+  // arrives as the renderer draws it, each bad sequence one U+FFFD.
+  std::string repaired;
+  if (!engine::IsWellFormedUtf8(utf8)) {
+    repaired = engine::EncodeUtf8(engine::DecodeUtf8(utf8));
+    utf8 = repaired;
+  }
   return W(reinterpret_cast<MonoObject*>(mono_string_new_len(mono_domain_get(), utf8.data(), static_cast<unsigned>(utf8.size()))));
 }
 
