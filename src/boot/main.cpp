@@ -119,6 +119,7 @@ engine::Routine Main::Run() {
     if (!PrepareCatalogue()) co_return;
     if (Loading* screen = engine::SceneObject::FindObjectOfType<Loading>()) co_await screen->Run();
     stage_ = 4;
+    co_await RepairScriptBundle();
     if (!LaunchScripts()) co_return;
   }
   engine::SceneObject::Destroy(this);

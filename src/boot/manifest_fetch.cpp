@@ -1,4 +1,6 @@
 // Stages 2 to 4: the content manifest, the catalogue and the bundle download, the launch.
+#include <filesystem>
+
 #include "boot/main.h"
 #include "boot/package_file_data.h"
 #include "engine/application.h"
@@ -87,6 +89,25 @@ bool Main::PrepareCatalogue() {
     Fail(std::string("The content manifest of version ") + version + " cannot be read: " + e.what());
     return false;
   }
+}
+
+engine::Routine Main::RepairScriptBundle() {
+  auto& dict = ResManager::resDict();
+  auto entry = dict.find(ScriptRuntimeManager::kAssemblyKey);
+  if (entry == dict.end()) co_return;
+  ResItem* item = entry->second;
+  if (item->abFile != ResManager::GetPersistentPath(item->abFileName) || item->abUrl.empty()) co_return;
+  const std::string fault = ScriptRuntimeManager::ScriptBundleFault();
+  if (fault.empty()) co_return;
+  std::error_code ec;
+  std::filesystem::remove(item->abFile, ec);
+  item->abFileExists = false;
+  engine::log::Warning("The script bundle " + item->abFile + " is damaged (" + fault + "); " +
+                       (ec ? "removing it failed (" + ec.message() + "); " : "it was removed and ") + "is downloaded again");
+  // Init then checks the new copy as it checks any, signature included, before any script runs.
+  std::string url = item->abUrl, file = item->abFile;
+  ResLoadedHandler none;
+  co_await Download(url, file, none);
 }
 
 bool Main::LaunchScripts() {

@@ -39,6 +39,36 @@ void CheckSignature(const std::optional<std::vector<uint8_t>>& key, const std::v
 
 }  // namespace
 
+std::string ScriptRuntimeManager::ScriptBundleFault() {
+  auto& dict = ResManager::resDict();
+  auto entry = dict.find(kAssemblyKey);
+  if (entry == dict.end() || entry->second->resFileNameList.empty() || !platform::files::Exists(entry->second->abFile)) return "";
+  const ResItem& item = *entry->second;
+  engine::Bundle* bundle = engine::Bundle::LoadFromFile(item.abFile);
+  if (!bundle) return "it does not open";
+  std::string fault;
+  engine::Asset* asset = bundle->LoadAsset<engine::TextAsset>(item.resFileNameList.front());
+  if (!asset) {
+    fault = "its assembly " + item.resFileNameList.front() + " is missing or damaged";
+  } else {
+    // A damaged key file is the package's fault, not the bundle's: Init reports it.
+    std::optional<std::vector<uint8_t>> key;
+    try {
+      key = PackagePublicKey();
+    } catch (const ScriptStartError&) {
+    }
+    if (key) {
+      engine::Asset* signature = bundle->LoadAsset<engine::TextAsset>(kSignatureKey);
+      if (!signature)
+        fault = std::string("it holds no signature (") + kSignatureKey + ")";
+      else if (!platform::signing::Verify(asset->bytes(), signature->bytes(), *key))
+        fault = "its assembly's signature does not match the package's key";
+    }
+  }
+  bundle->Unload(true);
+  return fault;
+}
+
 void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   // The runtime is only ever entered from the frame thread (a thread it never saw aborts it).
   if (!engine::MainThread::IsMainThread()) throw ScriptStartError("the script runtime can only start on the frame thread");

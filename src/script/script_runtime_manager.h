@@ -29,6 +29,11 @@ class ScriptRuntimeManager {
   // function the assembly does not have (the message says what it found instead).
   static void Init(const std::optional<std::string>& startupFunc);
 
+  // Why the script bundle's file cannot give Init its assembly (it does not open, its assembly
+  // asset is missing or damaged, or its signature does not match the package's key); empty when
+  // it can, or when there is no such file to look at. Nothing of the bundle runs.
+  static std::string ScriptBundleFault();
+
   static void RegisterCrossBindingAdaptor(script::ScriptDomain& domain);
   static void RegisterValueTypeBinder(script::ScriptDomain& domain);
 

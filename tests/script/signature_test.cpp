@@ -1,4 +1,6 @@
 // The script assembly is checked against the package's public key before any of it runs.
+#include <map>
+
 #include "platform/signing.h"
 #include "support/script_fixture.h"
 
@@ -22,6 +24,35 @@ class Signature : public test::ScriptTest {
   platform::signing::KeyPair keys;
   std::string assembly;
 };
+
+// What the start-up looks at before the script stage to tell a bundle to fetch again: nothing
+// of the bundle runs, and a damaged key is left for the script stage to report.
+TEST_F(Signature, TheScriptBundleFaultNamesWhatInitWouldRefuse) {
+  std::string tampered = assembly;
+  tampered[tampered.size() / 2] ^= 0x01;
+  struct Case {
+    const char* name;
+    std::string key;
+    std::map<std::string, std::string> entries;
+    std::string fault;
+  };
+  const std::string key = platform::signing::ToHex(keys.publicKey);
+  const Case cases[] = {
+      {"signed", key, {{ScriptRuntimeManager::kAssemblyKey, assembly}, {ScriptRuntimeManager::kSignatureKey, SignatureOf(assembly)}}, ""},
+      {"tampered", key, {{ScriptRuntimeManager::kAssemblyKey, tampered}, {ScriptRuntimeManager::kSignatureKey, SignatureOf(assembly)}},
+       "its assembly's signature does not match the package's key"},
+      {"unsigned", key, {{ScriptRuntimeManager::kAssemblyKey, assembly}}, "it holds no signature (Assets/Resources/dll.bytes.sig)"},
+      {"no assembly", key, {{"Assets/Resources/other.txt", "x"}}, "its assembly Assets/Resources/dll.bytes is missing or damaged"},
+      {"damaged key", "not a key", {{ScriptRuntimeManager::kAssemblyKey, assembly}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShipKey(c.key);
+    Install(c.entries);
+    EXPECT_EQ(ScriptRuntimeManager::ScriptBundleFault(), c.fault);
+  }
+  EXPECT_FALSE(Logged("MainManager.Init ran"));
+}
 
 TEST_F(Signature, ASignedAssemblyRuns) {
   ShipKey(platform::signing::ToHex(keys.publicKey) + "\n");

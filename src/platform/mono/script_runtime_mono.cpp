@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/mono/image_shape.h"
 #include "platform/script_runtime.h"
 
 #include "engine/log.h"
@@ -162,6 +163,8 @@ Domain* CurrentDomain() { return reinterpret_cast<Domain*>(mono_domain_get()); }
 
 Image* LoadAssembly(Domain* domain, std::span<const uint8_t> bytes, const std::string& name, std::span<const uint8_t> symbols) {
   if (bytes.empty()) throw RuntimeError("the assembly image " + name + " is empty");
+  if (std::string fault = image_shape::Fault(bytes); !fault.empty())
+    throw RuntimeError("\"" + name + "\" is not a valid assembly image (" + fault + ")");
   mono_domain_set(D(domain), 0);
   MonoImageOpenStatus status = MONO_IMAGE_OK;
   MonoImage* image = mono_image_open_from_data_with_name(reinterpret_cast<char*>(const_cast<uint8_t*>(bytes.data())),
