@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!WriteBundle(data, size, name)) return 0;
   engine::Bundle* bundle = engine::Bundle::LoadFromFile(BundlePath());
   if (!bundle) return 0;
-  if (engine::Asset* asset = bundle->LoadAsset<engine::Texture2D>(name)) {
+  if (engine::Asset* asset = bundle->LoadAsset<engine::Picture>(name)) {
     SDL_Surface* surface = engine::render::DecodePicture(asset->bytes());
     if (surface) {
       constexpr auto limit = engine::picture::kLargestPicture;

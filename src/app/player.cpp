@@ -33,11 +33,11 @@ void OnSignal(int) { stopRequested = true; }
 const char* stopReason = nullptr;  // set when the renderer ends the run
 bool screenshotSaved = false;
 
-engine::RuntimePlatform ParsePlatform(const std::string& name) {
-  if (name == "android") return engine::RuntimePlatform::Android;
-  if (name == "ios") return engine::RuntimePlatform::IPhonePlayer;
-  if (name == "editor") return engine::RuntimePlatform::WindowsEditor;
-  return engine::RuntimePlatform::LinuxPlayer;
+engine::Platform ParsePlatform(const std::string& name) {
+  if (name == "android") return engine::Platform::Android;
+  if (name == "ios") return engine::Platform::Ios;
+  if (name == "editor") return engine::Platform::Editor;
+  return engine::Platform::Linux;
 }
 
 // A window unless headless; an offscreen target whenever a screenshot is asked for (on the command
@@ -78,7 +78,7 @@ bool StartRenderer(const PlayerOptions& options, bool scriptTakesPictures) {
   // built-in resources.
   engine::render::SetSpriteSource([](const std::string& sprite) -> engine::Asset* {
     if (!ResManager::isAbMode() || !ResManager::GetResItem(sprite)) return nullptr;
-    return ResManager::Load<engine::Texture2D>(sprite);
+    return ResManager::Load<engine::Picture>(sprite);
   });
   platform::ads::desktop::AttachView();
   // The rating dialog needs someone to close it: only a window has that someone.

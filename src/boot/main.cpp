@@ -62,14 +62,14 @@ void Main::Init() {
   engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
 
   if (engine::SceneObject* bgm = engine::SceneObject::Find("BgmAudioSource")) {
-    if (auto* source = bgm->GetComponent<engine::AudioSource>()) source->volume = BgmVolumeFor(engine::Settings::GetInt("SETTING_BGMUSIC", 1));
+    if (auto* source = bgm->GetComponent<engine::AudioPlayer>()) source->volume = BgmVolumeFor(engine::Settings::GetInt("SETTING_BGMUSIC", 1));
     engine::SceneObject::KeepAcrossScenes(bgm);
   } else {
     engine::log::Warning("The start scene has no \"BgmAudioSource\" object");
   }
   if (engine::SceneObject* settings = engine::SceneObject::Find(kAnalyticsSettingsObject)) engine::SceneObject::KeepAcrossScenes(settings);
 
-  if (engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer) {
+  if (engine::Application::platform() == engine::Platform::Ios) {
     static TrackingAnswer answer;
     analytics::RequestTrackingAuthorization(&answer);
   } else {

@@ -51,14 +51,14 @@ std::string CommonUtil::NewUserId() {
 }
 
 bool CommonUtil::IsReleaseApk() {
-  if (engine::Application::platform() != engine::RuntimePlatform::Android) return false;
+  if (engine::Application::platform() != engine::Platform::Android) return false;
   const std::string& identifier = engine::Application::identifier();
   std::string last = identifier.substr(identifier.rfind('.') + 1);  // npos + 1 is 0: the whole name
   return !last.starts_with("v_");
 }
 
 bool CommonUtil::IsWindowsEditor() {
-  return engine::Application::platform() == engine::RuntimePlatform::WindowsEditor;
+  return engine::Application::platform() == engine::Platform::Editor;
 }
 
 std::vector<std::any> CommonUtil::ToObjectList(const std::vector<int32_t>* list) {

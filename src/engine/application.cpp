@@ -10,7 +10,7 @@
 namespace engine {
 namespace {
 struct State {
-  RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+  Platform platform = Platform::Linux;
   std::string version = "1.0.0", identifier = "com.gamehost.sample";
   std::string packageFolder = ".", dataFolder = ".", dataPath = ".", firstScene = "LoadingScene";
   int targetFrameRate = -1;
@@ -28,8 +28,8 @@ std::string DefaultDataHome() {
 }
 
 namespace Application {
-RuntimePlatform platform() { return S().platform; }
-void SetPlatform(RuntimePlatform platform) { S().platform = platform; }
+Platform platform() { return S().platform; }
+void SetPlatform(Platform platform) { S().platform = platform; }
 const std::string& version() { return S().version; }
 const std::string& identifier() { return S().identifier; }
 const std::string& packageFolder() { return S().packageFolder; }
@@ -92,12 +92,12 @@ bool Configure(const Facts& facts) {
   return true;
 }
 
-std::string PlatformName(RuntimePlatform platform) {
+std::string PlatformName(Platform platform) {
   switch (platform) {
-    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-    case RuntimePlatform::WindowsEditor: return "WindowsEditor";
-    case RuntimePlatform::Android: return "Android";
-    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+    case Platform::Linux: return "Linux";
+    case Platform::Editor: return "Editor";
+    case Platform::Android: return "Android";
+    case Platform::Ios: return "Ios";
   }
   return "Unknown";
 }

@@ -5,11 +5,11 @@
 
 namespace engine {
 
-enum class RuntimePlatform { LinuxPlayer, WindowsEditor, Android, IPhonePlayer };
+enum class Platform { Linux, Editor, Android, Ios };
 
 namespace Application {
-RuntimePlatform platform();
-void SetPlatform(RuntimePlatform platform);
+Platform platform();
+void SetPlatform(Platform platform);
 const std::string& version();
 const std::string& identifier();
 // Read-only content that ships with the app.
@@ -27,12 +27,12 @@ struct Facts {
   std::string dataFolder;  // empty: $XDG_DATA_HOME/gamehost/<identifier>
   std::string version;     // empty: from player.json, else "1.0.0"
   std::string identifier;  // empty: from player.json, else "com.gamehost.sample"
-  RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+  Platform platform = Platform::Linux;
 };
 // Fills the facts, creates the data folder; false (with the reason logged) when it cannot.
 bool Configure(const Facts& facts);
 
-std::string PlatformName(RuntimePlatform platform);
+std::string PlatformName(Platform platform);
 }  // namespace Application
 
 // The default data folder root: $XDG_DATA_HOME, else $HOME/.local/share.

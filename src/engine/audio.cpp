@@ -9,16 +9,16 @@ namespace engine {
 namespace {
 float listenerVolume = 1;
 }
-void AudioSource::Configure(const nlohmann::json& s) {
-  json_fields::ReadFloat(s, "AudioSource", "volume", volume);
-  json_fields::ReadBool(s, "AudioSource", "loop", loop);
-  json_fields::ReadBool(s, "AudioSource", "playAtStart", playAtStart);
+void AudioPlayer::Configure(const nlohmann::json& s) {
+  json_fields::ReadFloat(s, "AudioPlayer", "volume", volume);
+  json_fields::ReadBool(s, "AudioPlayer", "loop", loop);
+  json_fields::ReadBool(s, "AudioPlayer", "playAtStart", playAtStart);
 }
 float AudioListener::volume() { return listenerVolume; }
 void AudioListener::SetVolume(float v) { listenerVolume = v; }
 
 void RegisterAudioComponents() {
-  components::Register<AudioSource>("AudioSource");
+  components::Register<AudioPlayer>("AudioPlayer");
   components::Register<AudioListener>("AudioListener");
 }
 }  // namespace engine

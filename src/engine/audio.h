@@ -7,9 +7,9 @@
 
 namespace engine {
 
-class AudioSource : public CloneableComponent<AudioSource> {
+class AudioPlayer : public CloneableComponent<AudioPlayer> {
  public:
-  std::string_view typeName() const override { return "AudioSource"; }
+  std::string_view typeName() const override { return "AudioPlayer"; }
   float volume = 1;
   bool loop = false;
   bool playAtStart = false;

@@ -46,7 +46,7 @@ TEST_P(BgmVolume, StoredSettingGivesTheVolume) {
   Boot();
   auto* bgm = engine::SceneObject::Find("BgmAudioSource");
   ASSERT_NE(bgm, nullptr);
-  EXPECT_FLOAT_EQ(bgm->GetComponent<engine::AudioSource>()->volume, volume);
+  EXPECT_FLOAT_EQ(bgm->GetComponent<engine::AudioPlayer>()->volume, volume);
   EXPECT_TRUE(bgm->keptAcrossScenes());
 }
 
@@ -106,7 +106,7 @@ TEST_F(BootTest, StartSequenceStartsTheNetworkClockOnTheDeviceTime) {
 }
 
 TEST_F(BootTest, OnIosAnalyticsStartsOnlyWithTheTrackingAnswer) {
-  ConfigureApp(engine::RuntimePlatform::IPhonePlayer);
+  ConfigureApp(engine::Platform::Ios);
   Boot();
   auto events = AnalyticsLines();
   ASSERT_EQ(events.size(), 3u);

@@ -159,7 +159,7 @@ class StartupTest : public test::BootTest {
 // Without the loading screen there is no retry button to wait for; the host must still not ask
 // every server again in each frame.
 TEST_F(StartupTest, WithoutALoadingScreenADevelopmentBuildWaitsBeforeAskingForTheVersionAgain) {
-  ConfigureApp(engine::RuntimePlatform::Android, "com.gamehost.v_dev");
+  ConfigureApp(engine::Platform::Android, "com.gamehost.v_dev");
   RemoveFromStartScene("Loading");
   ContentServer& server = AddServer();
   server.versionStatus = 500;
@@ -178,7 +178,7 @@ TEST_F(StartupTest, WithoutALoadingScreenADevelopmentBuildWaitsBeforeAskingForTh
 }
 
 TEST_F(StartupTest, WithoutALoadingScreenAFailedManifestIsAskedForAgainAfterAPause) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   RemoveFromStartScene("Loading");
   ContentServer& server = AddServer();
   server.manifestFailures = 6;  // two enqueues of three attempts each
@@ -194,7 +194,7 @@ TEST_F(StartupTest, WithoutALoadingScreenAFailedManifestIsAskedForAgainAfterAPau
 // Leftovers of killed writes are cleaned in the host's own folder only: a game's file that happens to
 // be named like one stays.
 TEST_F(StartupTest, StartUpCleansPartialWritesOnlyInTheHostsOwnFolder) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   test::WriteFile(dataDir + "/.tmp-save.json", "the game's own");
   test::WriteFile(dataDir + "/saves/.tmp-slot1", "the game's own too");
   test::WriteFile(dataDir + "/.gamehost-partial/.tmp-core.ab-0123456789ab", "killed mid-write");
@@ -223,7 +223,7 @@ TEST(RequestId, IsARandomUuidAsThirtyTwoHexDigits) {
 }
 
 TEST_F(StartupTest, ColdStartTakesVersionManifestAndBundlesFromTheServerThatAnswered) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   ContentServer& server = AddServer();
   WriteServerList({server.Url()});
   Boot();
@@ -241,7 +241,7 @@ TEST_F(StartupTest, ColdStartTakesVersionManifestAndBundlesFromTheServerThatAnsw
 }
 
 TEST_F(StartupTest, TheFirstAnswerWinsAndLaterDownloadsGoToThatServer) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   ContentServer& slow = AddServer();
   ContentServer& fast = AddServer();
   slow.hang = true;
@@ -254,7 +254,7 @@ TEST_F(StartupTest, TheFirstAnswerWinsAndLaterDownloadsGoToThatServer) {
 }
 
 TEST_F(StartupTest, TwoAnswersInOneFrameGoToTheEarlierServer) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   ContentServer& first = AddServer();
   ContentServer& second = AddServer();
   first.versionAnswer = "2\nfirst";
@@ -291,7 +291,7 @@ struct AnswerCase {
 class VersionAnswer : public StartupTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(VersionAnswer, LinesGiveVersionAndServerTag) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   ContentServer& server = AddServer();
   server.versionAnswer = GetParam().body;
   WriteServerList({server.Url()});
@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Bodies, VersionAnswer,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, ReleaseBuildGivesUpOnPendingServersInTheFourthWholeSecond) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   auto base = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
   std::atomic<int> offsetMs{0};
   engine::WallClock::SetUtcSourceForTesting([&] { return base + std::chrono::milliseconds(offsetMs.load()); });
@@ -332,7 +332,7 @@ TEST_F(StartupTest, ReleaseBuildGivesUpOnPendingServersInTheFourthWholeSecond) {
 }
 
 TEST_F(StartupTest, ReleaseBuildWithEveryServerFailingStartsOnThePackageVersionAtOnce) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   ContentServer& server = AddServer();
   server.versionStatus = 500;
   WriteServerList({server.Url(), "http://127.0.0.1:1"});
@@ -347,7 +347,7 @@ TEST_F(StartupTest, ReleaseBuildWithEveryServerFailingStartsOnThePackageVersionA
 }
 
 TEST_F(StartupTest, DevelopmentBuildShowsRetryAndAsksAgainWithFreshIdentifiers) {
-  ConfigureApp(engine::RuntimePlatform::Android, "com.gamehost.v_dev");
+  ConfigureApp(engine::Platform::Android, "com.gamehost.v_dev");
   ContentServer& server = AddServer();
   server.versionStatus = 500;
   WriteServerList({server.Url()});
@@ -374,7 +374,7 @@ struct BadAnswerCase {
 class BadVersionAnswer : public StartupTest, public ::testing::WithParamInterface<BadAnswerCase> {};
 
 TEST_P(BadVersionAnswer, IsNoAnswerAndTheReleaseBuildTakesThePackageVersion) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   ContentServer& server = AddServer();
   server.versionAnswer = GetParam().body;
   WriteServerList({server.Url()});
@@ -395,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Bodies, BadVersionAnswer,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, AManifestThatFailsThreeTimesShowsTheRetryThreeTimes) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   ContentServer& server = AddServer();
   server.manifestFailures = 9;  // three enqueues of three attempts each
   WriteServerList({server.Url()});
@@ -421,7 +421,7 @@ TEST_F(StartupTest, AManifestThatFailsThreeTimesShowsTheRetryThreeTimes) {
 // Nothing can be written: the start-up still takes the manifest (from memory) and reaches the
 // bundles, whose downloads then fail and show the retry button.
 TEST_F(StartupTest, AReadOnlyDataFolderGoesOnWithTheManifestInMemory) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   ContentServer& server = AddServer();
   WriteServerList({server.Url()});
   ASSERT_TRUE(test::HonourFilePermissions());
@@ -442,7 +442,7 @@ TEST_F(StartupTest, AReadOnlyDataFolderGoesOnWithTheManifestInMemory) {
 }
 
 TEST_F(StartupTest, AMissingPackageVersionFileStopsWithAClearError) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   ContentServer& server = AddServer();
   WriteServerList({server.Url()});
   std::filesystem::remove(packageDir + "/manifest_version.dat");
@@ -457,7 +457,7 @@ TEST_F(StartupTest, AMissingPackageVersionFileStopsWithAClearError) {
 }
 
 TEST_F(StartupTest, ARefusedManifestStopsInTheCatalogueStage) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   test::WriteFile(serverRoot + "/res/manifest_2.dat", "/etc/passwd\nAssets/Resources/x.txt\n1\n1\n\n");
   ContentServer& server = AddServer();
   WriteServerList({server.Url()});
@@ -468,7 +468,7 @@ TEST_F(StartupTest, ARefusedManifestStopsInTheCatalogueStage) {
 }
 
 TEST_F(StartupTest, AScriptAssemblyThatCannotLoadStopsInTheScriptStageWithTheReasonOnScreen) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   ContentServer& server = AddServer();
   WriteServerList({server.Url()});
   Boot();
@@ -495,7 +495,7 @@ struct DamageCase {
 class DamagedScriptBundle : public StartupTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedScriptBundle, IsDownloadedAgainAndTheGameStarts) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   test::WriteBundle(serverRoot + "/core.ab", {{"Assets/Resources/dll.bytes", test::ReadFile(GAMEHOST_SCRIPT_TESTS_DLL)}});
   test::WriteFile(serverRoot + "/res/manifest_2.dat", Record("core.ab", "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", ""));
   const std::string whole = test::ReadFile(serverRoot + "/core.ab");
@@ -521,7 +521,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, ADamagedScriptBundleShippedInThePackageIsNeverRemoved) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   test::WriteFile(packageDir + "/core.ab", "damaged");
   ContentServer& server = AddServer();
   test::WriteFile(packageDir + "/http.dat", "servers\n" + server.Url() + "\ncore.ab\n");
@@ -533,7 +533,7 @@ TEST_F(StartupTest, ADamagedScriptBundleShippedInThePackageIsNeverRemoved) {
 }
 
 TEST_F(StartupTest, TheScriptStageCallsTheStartupFunctionAndTheBootControllerRemovesItself) {
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   test::WriteBundle(serverRoot + "/core.ab", {{"Assets/Resources/dll.bytes", test::ReadFile(GAMEHOST_SCRIPT_TESTS_DLL)}});
   test::WriteFile(serverRoot + "/res/manifest_2.dat",
                   Record("core.ab", "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", "") +
@@ -563,7 +563,7 @@ class ScriptStageFailure : public StartupTest, public ::testing::WithParamInterf
 
 TEST_P(ScriptStageFailure, StopsInTheScriptStageWithTheReasonOnScreenAndInTheLog) {
   const ScriptStageCase& c = GetParam();
-  ConfigureApp(engine::RuntimePlatform::Android);
+  ConfigureApp(engine::Platform::Android);
   std::map<std::string, std::string> entries{{"Assets/Resources/dll.bytes", test::ReadFile(c.assembly)}};
   if (c.withSymbols) entries["Assets/Resources/dll.bytes.mdb"] = test::ReadFile(std::string(c.assembly) + ".mdb");
   test::WriteBundle(serverRoot + "/core.ab", entries);

@@ -12,7 +12,7 @@ namespace {
 
 class CommonUtilTest : public test::EngineTest {
  protected:
-  void Configure(engine::RuntimePlatform platform, const std::string& identifier) { ConfigureApp(platform, identifier); }
+  void Configure(engine::Platform platform, const std::string& identifier) { ConfigureApp(platform, identifier); }
 };
 
 TEST(CountdownTest, BothFormatsAtTheirThresholds) {
@@ -70,26 +70,26 @@ TEST_F(CommonUtilTest, NewUserIdRoundsHalfMillisecondsToEven) {
 
 TEST_F(CommonUtilTest, ReleaseCheckNeedsAndroidAndNoDevelopmentSuffix) {
   struct Case {
-    engine::RuntimePlatform platform;
+    engine::Platform platform;
     const char* identifier;
     bool release;
   };
   const Case cases[] = {
-      {engine::RuntimePlatform::Android, "com.example.puzzle", true},
-      {engine::RuntimePlatform::Android, "com.example.v_puzzle", false},
-      {engine::RuntimePlatform::Android, "com.v_example.puzzle", true},  // only the last piece counts
-      {engine::RuntimePlatform::Android, "com.example.puzzlev_", true},
-      {engine::RuntimePlatform::Android, "v_nodots", false},             // no ".": the whole name
-      {engine::RuntimePlatform::Android, "nodots", true},
-      {engine::RuntimePlatform::Android, "com.example.", true},          // empty last piece
-      {engine::RuntimePlatform::LinuxPlayer, "com.example.puzzle", false},
-      {engine::RuntimePlatform::IPhonePlayer, "com.example.puzzle", false},
-      {engine::RuntimePlatform::WindowsEditor, "com.example.puzzle", false},
+      {engine::Platform::Android, "com.example.puzzle", true},
+      {engine::Platform::Android, "com.example.v_puzzle", false},
+      {engine::Platform::Android, "com.v_example.puzzle", true},  // only the last piece counts
+      {engine::Platform::Android, "com.example.puzzlev_", true},
+      {engine::Platform::Android, "v_nodots", false},             // no ".": the whole name
+      {engine::Platform::Android, "nodots", true},
+      {engine::Platform::Android, "com.example.", true},          // empty last piece
+      {engine::Platform::Linux, "com.example.puzzle", false},
+      {engine::Platform::Ios, "com.example.puzzle", false},
+      {engine::Platform::Editor, "com.example.puzzle", false},
   };
   for (const Case& c : cases) {
     Configure(c.platform, c.identifier);
     EXPECT_EQ(CommonUtil::IsReleaseApk(), c.release) << c.identifier << " on " << engine::Application::PlatformName(c.platform);
-    EXPECT_EQ(CommonUtil::IsWindowsEditor(), c.platform == engine::RuntimePlatform::WindowsEditor);
+    EXPECT_EQ(CommonUtil::IsWindowsEditor(), c.platform == engine::Platform::Editor);
   }
 }
 

@@ -75,13 +75,13 @@ TEST_F(AssetsTest, LoadsTypedAssetsOnceAndByFullName) {
   EXPECT_EQ(dll->kind(), engine::AssetKind::TextAsset);
   EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>("Assets/Resources/dll.bytes"), dll);
 
-  EXPECT_EQ(bundle->LoadAsset<engine::Texture2D>("Assets/Resources/dll.bytes"), nullptr);
-  Asset* logo = bundle->LoadAsset<engine::Texture2D>("Assets/Resources/ui/logo.png");
+  EXPECT_EQ(bundle->LoadAsset<engine::Picture>("Assets/Resources/dll.bytes"), nullptr);
+  Asset* logo = bundle->LoadAsset<engine::Picture>("Assets/Resources/ui/logo.png");
   ASSERT_NE(logo, nullptr);
   EXPECT_EQ(logo->text(), "PNGDATA");
   EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>("Assets/Resources/ui/logo.png"), logo);
-  EXPECT_NE(bundle->LoadAsset<engine::SceneAsset>("Assets/Resources/levels/one.scene"), nullptr);
-  EXPECT_EQ(bundle->LoadAsset<engine::AudioClip>("Assets/Resources/levels/one.scene"), nullptr);
+  EXPECT_NE(bundle->LoadAsset<engine::SceneFile>("Assets/Resources/levels/one.scene"), nullptr);
+  EXPECT_EQ(bundle->LoadAsset<engine::Sound>("Assets/Resources/levels/one.scene"), nullptr);
 
   EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>("Assets/Resources/dll"), nullptr);
   EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>("assets/resources/dll.bytes"), nullptr);
@@ -132,12 +132,12 @@ TEST_F(AssetsTest, BuiltInResourcesAreFoundByPathWithoutExtension) {
   test::WriteFile(packageDir + "/secret.txt", "outside");
   test::WriteFile(packageDir + "/Resources/levels/b.scene", R"({"objects":[{"name":"BuiltIn"}]})");
 
-  Asset* png = engine::resources::Load<engine::Texture2D>("ui/logo");
+  Asset* png = engine::resources::Load<engine::Picture>("ui/logo");
   ASSERT_NE(png, nullptr);
   EXPECT_EQ(png->text(), "PNG");
-  EXPECT_EQ(engine::resources::Load<engine::Texture2D>("ui/logo"), png);
+  EXPECT_EQ(engine::resources::Load<engine::Picture>("ui/logo"), png);
   EXPECT_EQ(engine::resources::Load<engine::TextAsset>("ui/logo2")->text(), "other");
-  EXPECT_EQ(engine::resources::Load<engine::AudioClip>("ui/logo"), nullptr);
+  EXPECT_EQ(engine::resources::Load<engine::Sound>("ui/logo"), nullptr);
   EXPECT_EQ(engine::resources::Load<engine::TextAsset>("ui/missing"), nullptr);
   EXPECT_EQ(engine::resources::Load<engine::TextAsset>("ui/logo.png"), nullptr);
   EXPECT_EQ(engine::resources::Load<engine::TextAsset>("../secret"), nullptr);

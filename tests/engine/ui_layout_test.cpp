@@ -81,7 +81,7 @@ TEST_F(UiLayoutTest, OffsetsAndNestingComposeThroughParents) {
 
 TEST_F(UiLayoutTest, CanvasCoversTheScreenThroughItsScaleFactor) {
   EXPECT_EQ(RectOf(canvasObject)->worldRect(), (Rect{0, 0, 200, 100}));
-  canvas->referenceResolution = {100, 50};
+  canvas->layoutSize = {100, 50};
   EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2);
   EXPECT_EQ(RectOf(canvasObject)->rect().width, 100);
   LayoutNode* rt = Node(canvasObject);

@@ -27,9 +27,9 @@ class UiSceneTest : public test::EngineTest {
 
 constexpr const char* kScene = R"({ "objects": [
   { "name": "UICamera", "components": [
-      { "type": "Camera", "clearFlags": "solidColor", "backgroundColor": [0.1, 0.2, 0.3], "depth": 2 } ] },
+      { "type": "Camera", "clear": "color", "backgroundColor": [0.1, 0.2, 0.3], "depth": 2 } ] },
   { "name": "LoadingCanvas", "components": [
-      { "type": "Canvas", "worldCamera": "UICamera", "referenceResolution": [720, 1280], "match": 0.5 },
+      { "type": "Canvas", "worldCamera": "UICamera", "layoutSize": [720, 1280], "match": 0.5 },
       { "type": "LayoutNode" } ],
     "children": [
       { "name": "Loading", "components": [
@@ -70,7 +70,7 @@ TEST_F(UiSceneTest, SceneFilesDeclareEveryUiComponent) {
   auto* text = loading->FindChild("Text")->GetComponent<ui::Text>();
   EXPECT_EQ(text->text, "Hello");
   EXPECT_EQ(text->fontSize, 32);
-  EXPECT_EQ(text->alignment, ui::TextAnchor::MiddleCenter);
+  EXPECT_EQ(text->alignment, ui::TextAlignment::Center);
   EXPECT_EQ(loading->FindChild("Button")->GetComponent<ui::Button>()->state(), ui::Button::State::Disabled);
   EXPECT_NE(loading->FindChild("Button")->GetComponent("Button"), nullptr);
 
@@ -86,8 +86,8 @@ TEST_F(UiSceneTest, MalformedSettingsAreSceneErrors) {
       R"({"type":"Text","alignment":"sideways"})",
       R"({"type":"Image","color":"red"})",
       R"({"type":"Scrollbar","direction":"up"})",
-      R"({"type":"Camera","clearFlags":"skybox"})",
-      R"({"type":"Canvas","referenceResolution":[-1, 5]})",
+      R"({"type":"Camera","clear":"skybox"})",
+      R"({"type":"Canvas","layoutSize":[-1, 5]})",
   };
   for (const char* settings : bad) {
     SCOPED_TRACE(settings);

@@ -87,7 +87,7 @@ TEST_F(PictureTest, PicturesAboveTheLimitAreRefusedBeforeDecodingAndNamedWithThe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.asset);
     const std::string name = std::string("Assets/Resources/") + c.asset;
-    engine::Asset* asset = bundle->LoadAsset<engine::Texture2D>(name);
+    engine::Asset* asset = bundle->LoadAsset<engine::Picture>(name);
     ASSERT_NE(asset, nullptr);  // the asset is there; only its pixels are refused
     EXPECT_EQ(engine::picture::Refusal(asset->bytes().data(), asset->bytes().size()), c.refusal);
     const std::string warning = "W Picture " + name + " in bundle " + path + " is not decoded (" + c.refusal + "); it is drawn as a missing picture";

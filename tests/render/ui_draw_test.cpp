@@ -50,7 +50,7 @@ class UiDrawTest : public test::RenderTest {
     canvasObject = Node("Canvas", nullptr, json::object());
     auto* canvas = canvasObject->AddComponent<ui::Canvas>();
     canvas->SetWorldCamera(camera);
-    canvas->referenceResolution = {720, 1280};
+    canvas->layoutSize = {720, 1280};
     loading = Node("Loading", canvasObject, {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}});
     auto* gg = Node("Gg", loading, {{"anchorMin", {0, 0.8}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}});
     gg->AddComponent<ui::Image>()->sprite = "loading/bg.png";
@@ -80,7 +80,7 @@ class UiDrawTest : public test::RenderTest {
     auto* object = Node(name, loading, {{"anchorMin", anchor}, {"anchorMax", anchor}, {"sizeDelta", size}});
     auto* text = object->AddComponent<ui::Text>();
     text->fontSize = fontSize;
-    text->alignment = ui::TextAnchor::MiddleCenter;
+    text->alignment = ui::TextAlignment::Center;
     return text;
   }
 

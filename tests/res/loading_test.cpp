@@ -213,8 +213,8 @@ TEST_F(LoadingTest, LoadReadsBundlesOpeningOnlyListedDependencies) {
   engine::Bundle* open = Entry(2).loadedBundle;
   EXPECT_EQ(ResManager::Load<engine::TextAsset>("c.txt"), c);
   EXPECT_EQ(Entry(2).loadedBundle, open);
-  EXPECT_NE(ResManager::Load<engine::Texture2D>("ui/c.png"), nullptr);
-  EXPECT_EQ(ResManager::Load<engine::Texture2D>("c.txt"), nullptr);
+  EXPECT_NE(ResManager::Load<engine::Picture>("ui/c.png"), nullptr);
+  EXPECT_EQ(ResManager::Load<engine::Picture>("c.txt"), nullptr);
   EXPECT_EQ(ResManager::Load<engine::TextAsset>("gone.txt"), nullptr);
 }
 

@@ -49,7 +49,7 @@ class EngineTest : public ::testing::Test {
     std::filesystem::remove_all(dataDir, ec);
     std::filesystem::remove_all(packageDir, ec);
   }
-  void ConfigureApp(engine::RuntimePlatform platform = engine::RuntimePlatform::LinuxPlayer, const std::string& identifier = "") {
+  void ConfigureApp(engine::Platform platform = engine::Platform::Linux, const std::string& identifier = "") {
     engine::Application::Facts facts;
     facts.packageFolder = packageDir;
     facts.dataFolder = dataDir;

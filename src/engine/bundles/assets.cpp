@@ -19,10 +19,10 @@ AssetKind AssetKindForName(std::string_view name) {
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return AssetKind::TextAsset;
   std::string ext(name.substr(dot + 1));
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "bmp") return AssetKind::Texture2D;
-  if (ext == "scene") return AssetKind::SceneAsset;
+  if (ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "bmp") return AssetKind::Picture;
+  if (ext == "scene") return AssetKind::SceneFile;
   if (ext == "prefab") return AssetKind::Prefab;
-  if (ext == "wav" || ext == "ogg" || ext == "mp3") return AssetKind::AudioClip;
+  if (ext == "wav" || ext == "ogg" || ext == "mp3") return AssetKind::Sound;
   if (ext == "ttf" || ext == "otf") return AssetKind::Font;
   return AssetKind::TextAsset;
 }
@@ -47,7 +47,7 @@ std::optional<std::string> SceneFromOpenBundles(const std::string& name) {
   std::string entry = "Assets/" + name + ".scene";
   for (Bundle* bundle : Bundle::AllOpen()) {
     if (!bundle->Contains(entry)) continue;
-    if (Asset* scene = bundle->LoadAsset<SceneAsset>(entry)) return scene->text();
+    if (Asset* scene = bundle->LoadAsset<SceneFile>(entry)) return scene->text();
   }
   return std::nullopt;
 }

@@ -4,10 +4,10 @@
 // A bundle (".ab") is a zip archive with one entry per asset, named by the asset's full path
 // ("Assets/Resources/ui/logo.png", extension kept). Assets are engine objects (handles go null
 // when they are destroyed). The asset kind follows the extension:
-//   .png .jpg .jpeg .bmp                    -> Texture2D (decoded lazily by the renderer)
-//   .scene (a scene file, JSON)             -> SceneAsset
+//   .png .jpg .jpeg .bmp                    -> Picture (decoded lazily by the renderer)
+//   .scene (a scene file, JSON)             -> SceneFile
 //   .prefab (an object tree, scene format)  -> Prefab
-//   .wav .ogg .mp3                          -> AudioClip
+//   .wav .ogg .mp3                          -> Sound
 //   .ttf .otf                               -> Font
 //   anything else (.bytes .txt .json ...)   -> TextAsset
 // Every asset is also a TextAsset-like blob: `bytes()` holds the entry's data.
@@ -27,7 +27,7 @@
 
 namespace engine {
 
-enum class AssetKind { TextAsset, Texture2D, SceneAsset, AudioClip, Font, Prefab };
+enum class AssetKind { TextAsset, Picture, SceneFile, Sound, Font, Prefab };
 AssetKind AssetKindForName(std::string_view name);
 
 class Asset : public Object {
@@ -48,14 +48,14 @@ class Asset : public Object {
 struct TextAsset {
   static bool Accepts(AssetKind) { return true; }
 };
-struct Texture2D {
-  static bool Accepts(AssetKind k) { return k == AssetKind::Texture2D; }
+struct Picture {
+  static bool Accepts(AssetKind k) { return k == AssetKind::Picture; }
 };
-struct SceneAsset {
-  static bool Accepts(AssetKind k) { return k == AssetKind::SceneAsset; }
+struct SceneFile {
+  static bool Accepts(AssetKind k) { return k == AssetKind::SceneFile; }
 };
-struct AudioClip {
-  static bool Accepts(AssetKind k) { return k == AssetKind::AudioClip; }
+struct Sound {
+  static bool Accepts(AssetKind k) { return k == AssetKind::Sound; }
 };
 struct FontAsset {
   static bool Accepts(AssetKind k) { return k == AssetKind::Font; }

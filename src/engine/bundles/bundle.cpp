@@ -135,7 +135,7 @@ Asset* Bundle::LoadAsset(const std::string& name, bool (*accepts)(AssetKind)) {
   if (!accepts(kind)) return nullptr;
   std::vector<uint8_t> bytes;
   if (!ReadEntry(impl_->archive, entry->second, &bytes)) return nullptr;
-  if (kind == AssetKind::Texture2D) {
+  if (kind == AssetKind::Picture) {
     // Only the header is read here; the renderer, which decodes, refuses the same pictures.
     std::string refusal = picture::Refusal(bytes.data(), bytes.size());
     if (!refusal.empty())

@@ -160,7 +160,7 @@ SDL_Texture* ImageTexture(const std::string& key, const std::vector<uint8_t>& by
 }
 
 SDL_Texture* AssetTexture(const Asset* asset) {
-  if (!asset || asset->kind() != AssetKind::Texture2D) return nullptr;
+  if (!asset || asset->kind() != AssetKind::Picture) return nullptr;
   // The object id keeps a reloaded asset of the same name from reusing a stale texture.
   ObjectId id = asset->id();
   return ImageTexture(asset->name() + "#" + std::to_string(id.index) + "." + std::to_string(id.generation), asset->bytes());

@@ -125,7 +125,7 @@ Asset* BuiltInSprite(const std::string& sprite) {
   size_t slash = path.rfind('/');
   size_t dot = path.rfind('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
-  return resources::Load<Texture2D>(path);
+  return resources::Load<Picture>(path);
 }
 
 Asset* SpriteAsset(const std::string& sprite) {
@@ -212,7 +212,7 @@ void DrawNode(SceneObject* object) {
 }
 
 void Clear(const ui::Camera& camera) {
-  if (camera.clearFlags != ui::Camera::ClearFlags::SolidColor) return;
+  if (camera.clear != ui::Camera::Clear::Color) return;
   SDL_Color c = ToSdlColor(camera.backgroundColor);
   c.a = 255;  // the target has nothing behind it to show through
   if (Listed({0, 0, width(), height()}, 'C', c)) return;

@@ -35,9 +35,9 @@ void SetScreenSize(Vector2 size) { Screen() = size; }
 Vector2 ScreenSize() { return Screen(); }
 
 void Camera::Configure(const nlohmann::json& s) {
-  json::ReadChoice<ClearFlags>(s, "Camera", "clearFlags",
-                              {{"solidColor", ClearFlags::SolidColor}, {"depth", ClearFlags::Depth}, {"nothing", ClearFlags::Nothing}},
-                              clearFlags);
+  json::ReadChoice<Clear>(s, "Camera", "clear",
+                              {{"color", Clear::Color}, {"depth", Clear::Depth}, {"nothing", Clear::Nothing}},
+                              clear);
   json::ReadColor(s, "Camera", "backgroundColor", backgroundColor);
   json::ReadFloat(s, "Camera", "depth", depth);
 }
@@ -45,10 +45,10 @@ void Camera::Configure(const nlohmann::json& s) {
 void Canvas::Configure(const nlohmann::json& s) {
   json::ReadString(s, "Canvas", "worldCamera", cameraName_);
   json::ReadInt(s, "Canvas", "sortingOrder", sortingOrder);
-  json::ReadVector2(s, "Canvas", "referenceResolution", referenceResolution);
+  json::ReadVector2(s, "Canvas", "layoutSize", layoutSize);
   json::ReadFloat(s, "Canvas", "match", matchWidthOrHeight);
-  if (referenceResolution.x < 0 || referenceResolution.y < 0)
-    json::Fail("Canvas", "referenceResolution", "must be two sizes of 0 or more");
+  if (layoutSize.x < 0 || layoutSize.y < 0)
+    json::Fail("Canvas", "layoutSize", "must be two sizes of 0 or more");
 }
 
 void Canvas::Start() {
@@ -71,9 +71,9 @@ void Canvas::SetWorldCamera(Camera* camera) {
 
 float Canvas::scaleFactor() const {
   Vector2 screen = ScreenSize();
-  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
-  float byWidth = std::log2(screen.x / referenceResolution.x);
-  float byHeight = std::log2(screen.y / referenceResolution.y);
+  if (layoutSize.x <= 0 || layoutSize.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+  float byWidth = std::log2(screen.x / layoutSize.x);
+  float byHeight = std::log2(screen.y / layoutSize.y);
   float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
   return std::exp2(byWidth + (byHeight - byWidth) * match);
 }

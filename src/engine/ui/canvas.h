@@ -23,12 +23,12 @@ Vector2 ScreenSize();
 
 class Camera : public CloneableComponent<Camera> {
  public:
-  enum class ClearFlags { SolidColor, Depth, Nothing };
+  enum class Clear { Color, Depth, Nothing };
   std::string_view typeName() const override { return "Camera"; }
-  // {"clearFlags":"solidColor"|"depth"|"nothing","backgroundColor":[r,g,b,a],"depth":0}
+  // {"clear":"color"|"depth"|"nothing","backgroundColor":[r,g,b,a],"depth":0}
   void Configure(const nlohmann::json& settings) override;
 
-  ClearFlags clearFlags = ClearFlags::SolidColor;
+  Clear clear = Clear::Color;
   Color backgroundColor{0, 0, 0, 1};
   float depth = 0;
 };
@@ -36,7 +36,7 @@ class Camera : public CloneableComponent<Camera> {
 class Canvas : public CloneableComponent<Canvas> {
  public:
   std::string_view typeName() const override { return "Canvas"; }
-  // {"worldCamera":"<object name>","sortingOrder":0,"referenceResolution":[w,h],"match":0..1}
+  // {"worldCamera":"<object name>","sortingOrder":0,"layoutSize":[w,h],"match":0..1}
   // The camera object is looked up by name when first needed, so it may come later in the scene.
   void Configure(const nlohmann::json& settings) override;
 
@@ -45,7 +45,7 @@ class Canvas : public CloneableComponent<Canvas> {
   void SetWorldCamera(Camera* camera);
   int sortingOrder = 0;
   // (0, 0): no scaling, one canvas unit is one pixel.
-  Vector2 referenceResolution;
+  Vector2 layoutSize;
   // 0 follows the width, 1 the height, between them a blend (in log space, as canvas scalers do).
   float matchWidthOrHeight = 0;
   // A system dialog's canvas (a store's rating dialog, say): drawn over the layers platform

@@ -23,15 +23,15 @@ void Graphic::ConfigureGraphic(const nlohmann::json& s) {
   json::ReadBool(s, owner, "raycastTarget", raycastTarget);
 }
 
-bool ParseTextAnchor(const std::string& name, TextAnchor& out) {
-  static const std::pair<const char*, TextAnchor> names[] = {
-      {"upperLeft", TextAnchor::UpperLeft},   {"upperCenter", TextAnchor::UpperCenter},
-      {"upperRight", TextAnchor::UpperRight}, {"middleLeft", TextAnchor::MiddleLeft},
-      {"middleCenter", TextAnchor::MiddleCenter}, {"middleRight", TextAnchor::MiddleRight},
-      {"lowerLeft", TextAnchor::LowerLeft},   {"lowerCenter", TextAnchor::LowerCenter},
-      {"lowerRight", TextAnchor::LowerRight}, {"left", TextAnchor::MiddleLeft},
-      {"center", TextAnchor::MiddleCenter},   {"right", TextAnchor::MiddleRight},
-      {"top", TextAnchor::UpperCenter},       {"bottom", TextAnchor::LowerCenter},
+bool ParseTextAlignment(const std::string& name, TextAlignment& out) {
+  static const std::pair<const char*, TextAlignment> names[] = {
+      {"topLeft", TextAlignment::TopLeft},   {"topCenter", TextAlignment::Top},
+      {"topRight", TextAlignment::TopRight}, {"middleLeft", TextAlignment::Left},
+      {"middleCenter", TextAlignment::Center}, {"middleRight", TextAlignment::Right},
+      {"bottomLeft", TextAlignment::BottomLeft},   {"bottomCenter", TextAlignment::Bottom},
+      {"bottomRight", TextAlignment::BottomRight}, {"left", TextAlignment::Left},
+      {"center", TextAlignment::Center},   {"right", TextAlignment::Right},
+      {"top", TextAlignment::Top},       {"bottom", TextAlignment::Bottom},
   };
   for (auto& [n, a] : names)
     if (name == n) {
@@ -51,8 +51,8 @@ void Text::Configure(const nlohmann::json& s) {
   json::ReadBool(s, "Text", "wrap", wrap);
   std::string align;
   json::ReadString(s, "Text", "alignment", align);
-  if (!align.empty() && !ParseTextAnchor(align, alignment))
-    json::Fail("Text", "alignment", "must be an alignment such as \"center\" or \"upperLeft\"");
+  if (!align.empty() && !ParseTextAlignment(align, alignment))
+    json::Fail("Text", "alignment", "must be an alignment such as \"center\" or \"topLeft\"");
 }
 
 void Image::Configure(const nlohmann::json& s) {

@@ -24,17 +24,17 @@ class Graphic : public Component {
   void ConfigureGraphic(const nlohmann::json& settings);
 };
 
-enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+enum class TextAlignment {
+  TopLeft, Top, TopRight,
+  Left, Center, Right,
+  BottomLeft, Bottom, BottomRight,
 };
-// "upperLeft" ... "lowerRight", also "left", "center", "right" (middle row), "top", "bottom"
+// "topLeft" ... "bottomRight", also "left", "center", "right" (middle row), "top", "bottom"
 // (centre column); false for anything else.
-bool ParseTextAnchor(const std::string& name, TextAnchor& out);
+bool ParseTextAlignment(const std::string& name, TextAlignment& out);
 // Column: 0 left, 1 centre, 2 right; row: 0 upper, 1 middle, 2 lower.
-inline int AnchorColumn(TextAnchor a) { return static_cast<int>(a) % 3; }
-inline int AnchorRow(TextAnchor a) { return static_cast<int>(a) / 3; }
+inline int AnchorColumn(TextAlignment a) { return static_cast<int>(a) % 3; }
+inline int AnchorRow(TextAlignment a) { return static_cast<int>(a) / 3; }
 
 class Text : public CloneableComponent<Text, Graphic> {
  public:
@@ -45,7 +45,7 @@ class Text : public CloneableComponent<Text, Graphic> {
 
   std::string text;  // UTF-8
   int fontSize = 14;
-  TextAnchor alignment = TextAnchor::UpperLeft;
+  TextAlignment alignment = TextAlignment::TopLeft;
   std::string font;  // empty: the default font chain
   float lineSpacing = 1;
   bool wrap = true;

@@ -65,7 +65,7 @@ void Label(engine::SceneObject* parent, const char* text, int fontSize, engine::
   auto* label = Node("Text", parent, size, position)->AddComponent<engine::ui::Text>();
   label->text = text;
   label->fontSize = fontSize;
-  label->alignment = engine::ui::TextAnchor::MiddleCenter;
+  label->alignment = engine::ui::TextAlignment::Center;
   label->color = {0.15f, 0.15f, 0.2f, 1};
   label->raycastTarget = false;
 }
@@ -88,7 +88,7 @@ void ShowDialog(std::shared_ptr<LaunchFlowOperation> launch) {
   auto* canvas = root->AddComponent<engine::ui::Canvas>();
   canvas->sortingOrder = 32000;  // over every screen of the game
   canvas->overOverlays = true;  // and over the ads, as the store's own dialog is
-  canvas->referenceResolution = {720, 1280};
+  canvas->layoutSize = {720, 1280};
   canvas->matchWidthOrHeight = 0.5f;
   auto* dialog = root->AddComponent<RatingDialog>(std::move(launch));
 

@@ -37,9 +37,9 @@ bool OfKind(engine::AssetKind k) {
 inline engine::Asset* LoadOfKind(const std::string& path, engine::AssetKind kind) {
   switch (kind) {
     case engine::AssetKind::TextAsset: return ResManager::Load(path, &AnyKind);
-    case engine::AssetKind::Texture2D: return ResManager::Load(path, &OfKind<engine::AssetKind::Texture2D>);
-    case engine::AssetKind::SceneAsset: return ResManager::Load(path, &OfKind<engine::AssetKind::SceneAsset>);
-    case engine::AssetKind::AudioClip: return ResManager::Load(path, &OfKind<engine::AssetKind::AudioClip>);
+    case engine::AssetKind::Picture: return ResManager::Load(path, &OfKind<engine::AssetKind::Picture>);
+    case engine::AssetKind::SceneFile: return ResManager::Load(path, &OfKind<engine::AssetKind::SceneFile>);
+    case engine::AssetKind::Sound: return ResManager::Load(path, &OfKind<engine::AssetKind::Sound>);
     case engine::AssetKind::Font: return ResManager::Load(path, &OfKind<engine::AssetKind::Font>);
     case engine::AssetKind::Prefab: return ResManager::Load(path, &OfKind<engine::AssetKind::Prefab>);
   }
@@ -66,9 +66,9 @@ inline engine::SceneObject* InstantiatePrefab(engine::Asset* prefab, engine::Sce
 inline constexpr auto table = std::make_tuple(
     Enum<engine::AssetKind, 6>{"What an asset holds; it follows the file extension.",
                                {{"TextAsset", engine::AssetKind::TextAsset},
-                                {"Texture", engine::AssetKind::Texture2D},
-                                {"Scene", engine::AssetKind::SceneAsset},
-                                {"AudioClip", engine::AssetKind::AudioClip},
+                                {"Texture", engine::AssetKind::Picture},
+                                {"Scene", engine::AssetKind::SceneFile},
+                                {"Sound", engine::AssetKind::Sound},
                                 {"Font", engine::AssetKind::Font},
                                 {"Prefab", engine::AssetKind::Prefab}}},
     Handle<TextView>{"Asset", "Any asset read as data: its bytes and its text.", ""},

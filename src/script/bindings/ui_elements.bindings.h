@@ -17,7 +17,7 @@ GAMEHOST_SCRIPT_HANDLE(engine::ui::Image, "Image");
 GAMEHOST_SCRIPT_HANDLE(engine::ui::Button, "Button");
 GAMEHOST_SCRIPT_HANDLE(engine::ui::Scrollbar, "ScrollBar");
 GAMEHOST_SCRIPT_HANDLE(engine::ui::Canvas, "Canvas");
-GAMEHOST_SCRIPT_ENUM(engine::ui::TextAnchor, "TextAnchor");
+GAMEHOST_SCRIPT_ENUM(engine::ui::TextAlignment, "TextAlignment");
 
 namespace script_bindings::ui_elements {
 using namespace script::binding;
@@ -33,9 +33,9 @@ inline void SetRaycastTarget(ui::Graphic* g, bool on) { G(g)->raycastTarget = on
 inline ui::Text* T(ui::Text* t) { return Required(t, "the text"); }
 inline int32_t GetFontSize(ui::Text* t) { return T(t)->fontSize; }
 inline void SetFontSize(ui::Text* t, int32_t size) { T(t)->fontSize = size; }
-inline ui::TextAnchor GetAlignment(ui::Text* t) { return T(t)->alignment; }
-inline void SetAlignment(ui::Text* t, ui::TextAnchor a) {
-  if (static_cast<int>(a) < 0 || static_cast<int>(a) > static_cast<int>(ui::TextAnchor::LowerRight))
+inline ui::TextAlignment GetAlignment(ui::Text* t) { return T(t)->alignment; }
+inline void SetAlignment(ui::Text* t, ui::TextAlignment a) {
+  if (static_cast<int>(a) < 0 || static_cast<int>(a) > static_cast<int>(ui::TextAlignment::BottomRight))
     throw std::invalid_argument("unknown text alignment " + std::to_string(static_cast<int>(a)));
   T(t)->alignment = a;
 }
@@ -71,8 +71,8 @@ inline void SetSize(ui::Scrollbar* s, float v) { S(s)->SetSize(v); }
 inline ui::Canvas* C(ui::Canvas* c) { return Required(c, "the canvas"); }
 inline int32_t GetSortingOrder(ui::Canvas* c) { return C(c)->sortingOrder; }
 inline void SetSortingOrder(ui::Canvas* c, int32_t order) { C(c)->sortingOrder = order; }
-inline engine::Vector2 GetReferenceResolution(ui::Canvas* c) { return C(c)->referenceResolution; }
-inline void SetReferenceResolution(ui::Canvas* c, engine::Vector2 r) { C(c)->referenceResolution = r; }
+inline engine::Vector2 GetReferenceResolution(ui::Canvas* c) { return C(c)->layoutSize; }
+inline void SetReferenceResolution(ui::Canvas* c, engine::Vector2 r) { C(c)->layoutSize = r; }
 inline float GetMatch(ui::Canvas* c) { return C(c)->matchWidthOrHeight; }
 inline void SetMatch(ui::Canvas* c, float m) { C(c)->matchWidthOrHeight = m; }
 inline float GetScaleFactor(ui::Canvas* c) { return C(c)->scaleFactor(); }
@@ -90,16 +90,16 @@ inline constexpr auto table = std::make_tuple(
                        "Button"},
     Handle<ui::Scrollbar>{"Component", "A scroll bar (or progress bar): a handle at a value covering a share of the bar.", "Scrollbar"},
     Handle<ui::Canvas>{"Component", "The root of a UI tree: its rectangle is the screen, scaled to a reference resolution.", "Canvas"},
-    Enum<ui::TextAnchor, 9>{"Where text sits in its rectangle.",
-                            {{"UpperLeft", ui::TextAnchor::UpperLeft},
-                             {"UpperCenter", ui::TextAnchor::UpperCenter},
-                             {"UpperRight", ui::TextAnchor::UpperRight},
-                             {"MiddleLeft", ui::TextAnchor::MiddleLeft},
-                             {"MiddleCenter", ui::TextAnchor::MiddleCenter},
-                             {"MiddleRight", ui::TextAnchor::MiddleRight},
-                             {"LowerLeft", ui::TextAnchor::LowerLeft},
-                             {"LowerCenter", ui::TextAnchor::LowerCenter},
-                             {"LowerRight", ui::TextAnchor::LowerRight}}},
+    Enum<ui::TextAlignment, 9>{"Where text sits in its rectangle.",
+                            {{"TopLeft", ui::TextAlignment::TopLeft},
+                             {"Top", ui::TextAlignment::Top},
+                             {"TopRight", ui::TextAlignment::TopRight},
+                             {"Left", ui::TextAlignment::Left},
+                             {"Center", ui::TextAlignment::Center},
+                             {"Right", ui::TextAlignment::Right},
+                             {"BottomLeft", ui::TextAlignment::BottomLeft},
+                             {"Bottom", ui::TextAlignment::Bottom},
+                             {"BottomRight", ui::TextAlignment::BottomRight}}},
     InstanceProperty<&GetColor, &SetColor>{"Graphic", "color", "The colour (multiplied into a picture)."},
     InstanceProperty<&GetRaycastTarget, &SetRaycastTarget>{"Graphic", "raycastTarget", "Whether pointer events see this element."},
     InstanceProperty<&GetFontSize, &SetFontSize>{"Text", "fontSize", "Font size in canvas units."},
@@ -118,7 +118,7 @@ inline constexpr auto table = std::make_tuple(
     InstanceProperty<&GetValue, &SetValue>{"ScrollBar", "value", "Where the handle sits along the bar (0..1)."},
     InstanceProperty<&GetSize, &SetSize>{"ScrollBar", "size", "How much of the bar the handle covers (0..1)."},
     InstanceProperty<&GetSortingOrder, &SetSortingOrder>{"Canvas", "sortingOrder", "Higher orders are drawn in front."},
-    InstanceProperty<&GetReferenceResolution, &SetReferenceResolution>{"Canvas", "referenceResolution",
+    InstanceProperty<&GetReferenceResolution, &SetReferenceResolution>{"Canvas", "layoutSize",
                                                                        "The layout size the canvas scales to; (0, 0) for none."},
     InstanceProperty<&GetMatch, &SetMatch>{"Canvas", "matchWidthOrHeight", "0 follows the screen width, 1 the height."},
     InstanceProperty<&GetScaleFactor>{"Canvas", "scaleFactor", "Screen pixels per canvas unit."},
