@@ -123,14 +123,16 @@ Usage RunPlayer(const std::vector<std::string>& args, const std::string& logFile
 }
 
 // A content server for the queued case: the version answer and the manifest come at once, a
-// bundle never does (the connection stays open until the server stops).
+// bundle never does (the connection stays open until the run ends: ReleaseHeld answers every held
+// request, so their worker threads are free again for the next run's version request).
 class HoldingServer {
  public:
   explicit HoldingServer(std::string root) : root_(std::move(root)) {
     server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
       if (request.path.ends_with(".ab")) {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_; });
+        const int round = round_;
+        wake_.wait(lock, [this, round] { return stopping_ || round_ != round; });
         response.status = 503;
         return;
       }
@@ -155,6 +157,13 @@ class HoldingServer {
     thread_.join();
   }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  void ReleaseHeld() {
+    {
+      std::lock_guard lock(mutex_);
+      ++round_;
+    }
+    wake_.notify_all();
+  }
 
  private:
   std::string root_;
@@ -164,6 +173,7 @@ class HoldingServer {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
+  int round_ = 0;
 };
 
 // A content source of `bundles` bundles of one small asset each, packed into `site` and a copy of
@@ -199,6 +209,7 @@ int Queued(int runs) {
       Usage u = RunPlayer({kBinary, "run", "--package", dir + "/package", "--data", dir + "/data", "--platform", "android", "--headless", "--frames", "480",
                            "--time-servers", test::ClosedTimeServersOption()},
                           dir + "/player.log");
+      server.ReleaseHeld();
       std::string log = Read(dir + "/data/gamehost.log");
       // The manifest copy shows the start-up got to the bundle stage, which queues every bundle.
       bool reachedBundles = fs::exists(dir + "/data/res/manifest_1.0." + std::to_string(bundles) + ".dat");
