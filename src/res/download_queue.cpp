@@ -56,7 +56,12 @@ struct QueueState {
   std::unordered_map<const DownloadItem*, Writing> writing;
   DownloadIndex index;
 
-  platform::http::Line line{ResManager::maxDownload};
+  // Made with the first request: a queue that only fills (before Init) starts no HTTP client.
+  std::unique_ptr<platform::http::Line> line;
+  platform::http::Line& Line() {
+    if (!line) line = std::make_unique<platform::http::Line>(ResManager::maxDownload);
+    return *line;
+  }
   uint64_t nextOrder = 1;
   // Every queued item of a lower order has been handed to the line (or needs no request).
   uint64_t sendFrom = 1;
@@ -113,7 +118,7 @@ void SendRequest(DownloadItem& item) {
   platform::http::GetOptions options;
   options.stallSeconds = item.timeout >= 1 ? item.timeout : Q().defaultTimeoutSeconds;
   options.continueFrom = std::move(item.interruptedRequest);
-  item.request = Q().line.Get(item.url, options, item.queueOrder);
+  item.request = Q().Line().Get(item.url, options, item.queueOrder);
   if (item.request->isDone()) {
     Q().changed.push_back({&item, item.queueOrder});  // a local read: done already
   } else {
@@ -304,12 +309,14 @@ void QueuePass() {
   auto& looking = q.looking;
   looking.clear();
   size_t ended = 0;
-  for (const auto& request : q.line.TakeEnded()) {
-    auto it = q.sent.find(request.get());
-    if (it == q.sent.end()) continue;
-    looking.push_back({it->second, it->second->queueOrder});
-    q.sent.erase(it);
-    ++ended;
+  if (q.line) {
+    for (const auto& request : q.line->TakeEnded()) {
+      auto it = q.sent.find(request.get());
+      if (it == q.sent.end()) continue;
+      looking.push_back({it->second, it->second->queueOrder});
+      q.sent.erase(it);
+      ++ended;
+    }
   }
   looking.insert(looking.end(), q.changed.begin(), q.changed.end());
   q.changed.clear();

@@ -97,7 +97,8 @@ class ResManager {
   // every later item.
   static std::deque<std::unique_ptr<DownloadItem>>& downloadItemList();
   // The first catalogue entry whose abUrl (abFile) is the given one, or null; found by index.
-  // FindEntriesByUrl gives every entry of the URL, in catalogue order.
+  // FindEntriesByUrl gives every entry of the URL, in catalogue order, in a list valid until its
+  // next call.
   static const std::vector<ResItem*>& FindEntriesByUrl(const std::string& url);
   static ResItem* FindEntryByUrl(const std::string& url);
   static ResItem* FindEntryByFile(const std::string& file);
