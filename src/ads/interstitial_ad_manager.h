@@ -1,16 +1,14 @@
 #pragma once
 // Interstitial ads: the same pool-and-play scheme as the rewarded ads, without a reward. A play
 // that closes always finishes.
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "engine/ui/event.h"
+#include "ads/ad_pool.h"
 #include "ads/ad_results.h"
 #include "engine/object.h"
+#include "engine/ui/event.h"
 #include "platform/ads.h"
 
 using InterstitialAdCallback = std::function<void(InterstitialAdResult)>;
@@ -21,7 +19,7 @@ class InterstitialAdManager {
   static constexpr float delayForRetryDownload = 45.0f;
 
   static void Init(engine::Component* host, const std::string& adUnitId);
-  static bool CanShowAd();
+  static bool CanShowAd() { return pool.CanShowAd(); }
   // Shows the oldest showable ad, or answers at once with NOT_READY or PLAYING. A null callback is
   // refused with an error in the log.
   static void Play(InterstitialAdCallback callback);
@@ -30,19 +28,13 @@ class InterstitialAdManager {
   static inline engine::ui::Event<> onCloseEvent;
 
   // Read-only views of the module state.
-  static const std::optional<std::string>& adUnitId() { return admobInterstitialAdId; }
-  static size_t pooledCount() { return interstitialAdList.size(); }
-  static bool playing() { return interstitialAd != nullptr; }
+  static const std::optional<std::string>& adUnitId() { return pool.adUnitId(); }
+  static size_t pooledCount() { return pool.size(); }
+  static bool playing() { return pool.playing(); }
 
  private:
-  using Ad = std::shared_ptr<platform::ads::LoadedInterstitialAd>;
-
-  static engine::Routine PrepareInterstitialAd(float delay, bool isAdd);
-  static void StartPrepare(float delay, bool isAdd);
-  static void MakeInterstitialAd();
-  static void RemoveInterstitialAd(const Ad& ad);
-  static void ExecuteCallback(InterstitialAdResult result);
-  static bool IsPlayed(const std::weak_ptr<platform::ads::LoadedInterstitialAd>& self);
+  using Pool = AdPool<platform::ads::LoadedInterstitialAd, InterstitialAdResult>;
+  static_assert(Pool::prepareAdNum == prepareAdNum);
 
   static void OnAdLoaded();
   static void OnAdFailedToLoad(const platform::ads::AdFailure& error);
@@ -51,9 +43,6 @@ class InterstitialAdManager {
   static void OnAdClosed();
   static void OnUserEarnedReward(const platform::ads::ImpressionValue& value);
 
-  static inline engine::Ref<engine::Component> host;
-  static inline InterstitialAdCallback callback;
-  static inline std::optional<std::string> admobInterstitialAdId;
-  static inline Ad interstitialAd;
-  static inline std::vector<Ad> interstitialAdList;  // newest first: the last entry is the oldest
+  // Defined beside the handlers, so only the ads library refers to them.
+  static Pool pool;
 };

@@ -9,6 +9,9 @@
 //   0 tap Tube0                a tap (down, then up one frame later) on the centre of an object's
 //                              layout node; the object is found by name among the active ones
 //   60 click 360 640           a tap at a point in window pixels (x right, y down)
+//   5 layout frame.json        that frame's layout as JSON: the window size, every active scene
+//                              object with a layout node (name, path from its root, rectangle)
+//                              and what the overlays cover, all in window pixels (x, y, w, h; y down)
 //   30 quit                    ends the run
 //
 // A tap goes through the UI event system exactly as a mouse button does. A line that cannot be
@@ -21,10 +24,10 @@
 namespace input_script {
 
 struct Action {
-  enum class Kind { Wait, Tap, Click, Screenshot, Quit };
+  enum class Kind { Wait, Tap, Click, Screenshot, Layout, Quit };
   Kind kind = Kind::Click;
   long frames = 0;     // frames to wait after the previous action
-  std::string target;  // object name (Wait, Tap) or file (Screenshot)
+  std::string target;  // object name (Wait, Tap) or file (Screenshot, Layout)
   float x = 0, y = 0;  // Click
   int line = 0;
 };
@@ -37,6 +40,10 @@ class ScriptError : public std::runtime_error {
 // Throws ScriptError naming the line.
 std::vector<Action> Parse(const std::string& text);
 bool NeedsPictures(const std::vector<Action>& actions);
+
+// The layout action's JSON of the current frame: {"window": [w, h], "objects": [{"name", "path",
+// "rect"}...], "overlays": [{"name", "rect"}...]}.
+std::string LayoutJson();
 
 // Runs the actions from the frame loop's Input phase; `quit` is called for a quit action. Every
 // action is logged as it runs.

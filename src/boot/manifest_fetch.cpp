@@ -92,6 +92,7 @@ bool Main::LaunchScripts() {
   engine::log::Info("Start-up reached the script runtime stage");
   try {
     ScriptRuntimeManager::Init(std::string(startupFunc));
+    ResManager::RemoveUnlistedBundles();
     return true;
   } catch (const std::exception& e) {
     Fail(std::string("The game cannot start: ") + e.what());

@@ -5,6 +5,7 @@
 
 #include "engine/contain.h"
 #include "engine/log.h"
+#include "engine/slot_table.h"
 #include "engine/ui/events.h"
 
 namespace engine {
@@ -17,58 +18,35 @@ struct Slot {
   uint32_t generation = 1;
   ObjectKind kind = ObjectKind::Other;
 };
-struct Table {
-  std::vector<Slot> slots = std::vector<Slot>(1);
-  std::vector<uint32_t> free;
-};
-Table& T() {
-  static Table* t = new Table;
+SlotTable<Slot>& T() {
+  static auto* t = new SlotTable<Slot>;
   return *t;
 }
 }  // namespace
 
 Object::Object(ObjectKind kind) : kind_(kind) {
   auto& t = T();
-  uint32_t index;
-  if (!t.free.empty()) {
-    index = t.free.back();
-    t.free.pop_back();
-  } else {
-    index = static_cast<uint32_t>(t.slots.size());
-    t.slots.emplace_back();
-  }
-  t.slots[index].object = this;
-  t.slots[index].kind = kind;
-  id_ = {index, t.slots[index].generation};
+  uint32_t index = t.Acquire();
+  t[index].object = this;
+  t[index].kind = kind;
+  id_ = {index, t[index].generation};
 }
 
-Object::~Object() {
-  auto& t = T();
-  t.slots[id_.index].object = nullptr;
-  t.slots[id_.index].kind = ObjectKind::Other;
-  ++t.slots[id_.index].generation;
-  t.free.push_back(id_.index);
-}
+Object::~Object() { T().Release(id_.index); }
 
 Object* Resolve(ObjectId id) {
-  auto& t = T();
-  if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[id.index];
-  return s.generation == id.generation ? s.object : nullptr;
+  const Slot* s = T().Find(id.index, id.generation);
+  return s ? s->object : nullptr;
 }
 
 Object* Resolve(ObjectId id, ObjectKind kind) {
-  auto& t = T();
-  if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[id.index];
-  return s.generation == id.generation && s.object && s.kind == kind ? s.object : nullptr;
+  const Slot* s = T().Find(id.index, id.generation);
+  return s && s->object && s->kind == kind ? s->object : nullptr;
 }
 
 ObjectKind KindOf(ObjectId id) {
-  auto& t = T();
-  if (id.index == 0 || id.index >= t.slots.size()) return ObjectKind::Other;
-  const Slot& s = t.slots[id.index];
-  return s.generation == id.generation && s.object ? s.kind : ObjectKind::Other;
+  const Slot* s = T().Find(id.index, id.generation);
+  return s && s->object ? s->kind : ObjectKind::Other;
 }
 
 Component* ResolveComponent(ObjectId id, std::string_view typeName) {

@@ -7,6 +7,7 @@
 #include "engine/contain.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/slot_table.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -39,8 +40,7 @@ struct Polled {
 
 // All scheduler state; lists are reused from frame to frame so a resume allocates nothing.
 struct Scheduler {
-  std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 is the null handle
-  std::vector<uint32_t> freeSlots;
+  SlotTable<Slot> slots;
   std::vector<RoutineHandle> resuming;
   // Next-frame waits made before this frame began; those made during the frame wait for the next.
   std::vector<RoutineHandle> dueThisFrame;
@@ -62,27 +62,25 @@ Scheduler& S() {
 
 bool Live(RoutineHandle r) {
   auto& s = S();
-  return r.slot != 0 && r.slot < s.slots.size() && s.slots[r.slot].live && s.slots[r.slot].generation == r.generation;
+  const Slot* slot = s.slots.Find(r.slot, r.generation);
+  return slot && slot->live;
 }
 
 void Finish(uint32_t index) {
   auto& s = S();
-  Slot& slot = s.slots[index];
-  if (slot.h.promise().error) LogFailure("Routine", {}, slot.h.promise().error);
-  slot.h.destroy();
-  slot.h = {};
-  slot.live = false;
-  slot.stopRequested = false;
-  ++slot.generation;
-  if (slot.awaited) {
-    slot.awaited = false;
+  Routine::Handle h = s.slots[index].h;
+  if (h.promise().error) LogFailure("Routine", {}, h.promise().error);
+  h.destroy();
+  const Slot& slot = s.slots[index];  // the frame's destructors may have started routines
+  const bool awaited = slot.awaited;
+  const ObjectId owner = slot.owner;
+  const RoutineHandle nested = slot.nested;
+  s.slots.Release(index);
+  if (awaited) {
     auto node = s.waiters.extract(index);
     for (RoutineHandle w : node.mapped()) s.ready.push_back(w);
   }
-  if (auto it = s.ownedCount.find(slot.owner); it != s.ownedCount.end() && --it->second == 0) s.ownedCount.erase(it);
-  slot.owner = {};
-  RoutineHandle nested = std::exchange(slot.nested, {});
-  s.freeSlots.push_back(index);
+  if (auto it = s.ownedCount.find(owner); it != s.ownedCount.end() && --it->second == 0) s.ownedCount.erase(it);
   --s.running;
   // A nested routine is part of the routine that awaits it: it ends with it, and so on down.
   Stop(nested);
@@ -102,14 +100,7 @@ void Resume(RoutineHandle r) {
 RoutineHandle StartOwned(ObjectId owner, Routine routine) {
   auto& s = S();
   if (!routine) return {};
-  uint32_t index;
-  if (!s.freeSlots.empty()) {
-    index = s.freeSlots.back();
-    s.freeSlots.pop_back();
-  } else {
-    index = static_cast<uint32_t>(s.slots.size());
-    s.slots.emplace_back();
-  }
+  uint32_t index = s.slots.Acquire();
   Slot& slot = s.slots[index];
   slot.h = routine.release();
   slot.h.promise().slot = index;
@@ -152,7 +143,7 @@ void Stop(RoutineHandle handle) {
 void StopAllOwnedBy(ObjectId owner) {
   auto& s = S();
   if (!s.ownedCount.contains(owner)) return;
-  for (uint32_t i = 1; i < s.slots.size(); ++i)
+  for (uint32_t i = 1; i < s.slots.end(); ++i)
     if (s.slots[i].live && s.slots[i].owner == owner) Stop({i, s.slots[i].generation});
 }
 

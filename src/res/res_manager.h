@@ -74,6 +74,10 @@ class ResManager {
 
   // ---- loading ----
   static std::shared_ptr<ResAsyncResult> LoadAbForGame();
+  // Once the game runs: removes, on a worker thread, the bundle files in the data folder that no
+  // entry of the catalogue names (left behind by content that changed), with one log line giving
+  // the count and the bytes freed. Package bundles and files that are no bundles are never touched.
+  static void RemoveUnlistedBundles();
   template <class T>
   static engine::Asset* Load(const std::string& path) {
     return Load(path, [](engine::AssetKind k) { return T::Accepts(k); });

@@ -5,6 +5,7 @@
 #include "engine/bundles/assets.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "engine/scope_exit.h"
 #include "platform/files.h"
 #include "platform/signing.h"
 #include "res/res_manager.h"
@@ -54,32 +55,21 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   // Open its bundle directly (not through the loading API) and take the asset out.
   engine::Bundle* bundle = engine::Bundle::LoadFromFile(item->abFile);
   if (!bundle) throw ScriptStartError("the script bundle " + item->abFile + " cannot be opened");
+  // The bundle goes on every way out of here, a failed start included.
+  engine::ScopeExit unloadBundle([bundle] { bundle->Unload(true); });
   engine::Asset* asset = bundle->LoadAsset<engine::TextAsset>(assetName);
 
   // Create the script domain the game will run in.
-  try {
-    scriptDomain = std::make_unique<script::ScriptDomain>("game");
-  } catch (...) {
-    bundle->Unload(true);
-    throw;
-  }
+  scriptDomain = std::make_unique<script::ScriptDomain>("game");
   script::SetActiveDomain(scriptDomain.get());
   script::RegisterHostApi(*scriptDomain);
 
   // Copy the assembly bytes and check their signature before anything of them runs; then the
   // bundle goes.
-  if (!asset) {
-    bundle->Unload(true);
-    throw ScriptStartError("the script bundle " + item->abFile + " has no asset " + assetName);
-  }
+  if (!asset) throw ScriptStartError("the script bundle " + item->abFile + " has no asset " + assetName);
   std::vector<uint8_t> bytes = asset->bytes();
-  try {
-    CheckSignature(bytes, bundle);
-  } catch (...) {
-    bundle->Unload(true);
-    throw;
-  }
-  bundle->Unload(true);
+  CheckSignature(bytes, bundle);
+  unloadBundle.Now();
 
   // Load the assembly, without symbols; the runtime keeps its own copy of the image.
   try {

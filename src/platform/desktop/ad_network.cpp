@@ -53,8 +53,9 @@ std::optional<std::string> OptionalMessage(const json& object, std::string_view 
 
 constexpr double kDay = 86400;
 
-FormatSettings ParseFormat(const json& object, std::string_view where, bool banner) {
-  FormatSettings f;
+FormatSettings ParseFormat(const json& object, std::string_view where, Format format) {
+  bool banner = format == Format::Banner;
+  FormatSettings f = Settings().of(format);
   if (banner)
     CheckKeys(object, where, {"fillRate", "loads", "loadLatency", "paid", "openSeconds", "refreshSeconds"});
   else
@@ -67,6 +68,8 @@ FormatSettings ParseFormat(const json& object, std::string_view where, bool bann
   ReadBool(object, where, "paid", f.paid);
   ReadNumber(object, where, "paidDelay", f.paidDelay, 0, kDay);
   ReadNumber(object, where, "openSeconds", f.openSeconds, 0, kDay);
+  // A rewarded ad pays when it has been watched through, unless the file says otherwise.
+  if (format == Format::Rewarded && !object.contains("paidDelay")) f.paidDelay = f.openSeconds;
   ReadNumber(object, where, "refreshSeconds", f.refreshSeconds, 0, kDay);
   return f;
 }
@@ -86,7 +89,7 @@ Settings ParseSettings(const std::string& jsonText) {
   ReadNumber(root, "ads", "startLatency", s.startLatency, 0, kDay);
   for (int i = 0; i < kFormatCount; ++i) {
     auto f = static_cast<Format>(i);
-    if (root.contains(FormatName(f))) s.formats[i] = ParseFormat(root[FormatName(f)], FormatName(f), f == Format::Banner);
+    if (root.contains(FormatName(f))) s.formats[i] = ParseFormat(root[FormatName(f)], FormatName(f), f);
   }
   if (root.contains("consent")) {
     const json& c = root["consent"];
@@ -155,6 +158,11 @@ void Network::ScheduleEvent(double at, AdId ad, Event event) {
       std::lock_guard lock(mutex_);
       auto it = ads_.find(ad);
       if (it == ads_.end() || it->second.destroyed) return;  // a destroyed ad reports nothing
+      if (event.kind == Event::Kind::Paid) {
+        // A full-screen ad pays while it is shown: one closed before then never does.
+        if (screen_.fullScreen != ad) return;
+        screen_.paid = true;
+      }
     }
     sink_(ad, event);
   });
@@ -246,6 +254,7 @@ void Network::Show(AdId id, double now) {
   screen_.adUnitId = ad.adUnitId;
   screen_.openedAt = now;
   screen_.openSeconds = f.openSeconds;
+  screen_.paid = false;
   ScheduleEvent(now, id, {Event::Kind::Opened});
   if (f.paid) {
     Event paid{Event::Kind::Paid};
@@ -274,8 +283,9 @@ void Network::CloseLocked(double now) {
 bool Network::PressClose(double now) {
   std::lock_guard lock(mutex_);
   if (!screen_.fullScreen) return false;
-  // A full-screen ad can be closed once its countdown has run out; a landing page at once.
-  if (!screen_.landingPage && now < screen_.openedAt + screen_.openSeconds) return false;
+  // A full-screen ad can be closed once its countdown has run out (a rewarded one, forgoing its
+  // reward, after the countdown's first seconds); a landing page at once.
+  if (!screen_.landingPage && now < screen_.openedAt + screen_.closableAfter()) return false;
   CloseLocked(now);
   return true;
 }
@@ -299,6 +309,7 @@ bool Network::PressBanner(double now) {
   screen_.adUnitId = ads_[id].adUnitId;
   screen_.openedAt = now;
   screen_.openSeconds = 0;
+  screen_.paid = false;
   if (settings_.autoClose) Schedule(now + settings_.of(Format::Banner).openSeconds, [this, id, now] {
     std::lock_guard lock(mutex_);
     if (screen_.fullScreen == id) CloseLocked(now);
