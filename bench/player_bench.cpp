@@ -198,12 +198,12 @@ void MakeContent(const std::string& work, int bundles, const std::string& server
 int Queued(int runs) {
   std::string work = (fs::temp_directory_path() / ("gh-player-bench-" + std::to_string(getpid()))).string();
   std::printf("480 headless frames at 60 fps with every bundle queued and none answered (median of %d runs)\n", runs);
-  std::vector<double> medians;
+  std::vector<double> medians, cpuMedians;
   for (int bundles : {10, 20000}) {
     std::string dir = work + "/" + std::to_string(bundles);
     HoldingServer server(dir + "/site");
     MakeContent(dir, bundles, server.url());
-    std::vector<double> walls;
+    std::vector<double> walls, cpus;
     for (int r = 0; r < runs; ++r) {
       fs::remove_all(dir + "/data");
       Usage u = RunPlayer({kBinary, "run", "--package", dir + "/package", "--data", dir + "/data", "--platform", "android", "--headless", "--frames", "480",
@@ -218,11 +218,14 @@ int Queued(int runs) {
         return 1;
       }
       walls.push_back(u.wallSeconds);
+      cpus.push_back(u.cpuSeconds);
     }
     medians.push_back(Median(walls));
-    std::printf("  %6d bundles queued: %6.2f s for 480 frames (%.1f frames/s)\n", bundles, medians.back(), 480 / medians.back());
+    cpuMedians.push_back(Median(cpus));
+    std::printf("  %6d bundles queued: %6.2f s for 480 frames (%.1f frames/s), CPU %.2f ms a frame (start-up included)\n", bundles, medians.back(),
+                480 / medians.back(), 1e3 * cpuMedians.back() / 480);
   }
-  std::printf("  20,000 / 10: %.2fx the time\n", medians[1] / medians[0]);
+  std::printf("  20,000 / 10: %.2fx the time, %.2fx the CPU\n", medians[1] / medians[0], cpuMedians[1] / cpuMedians[0]);
   fs::remove_all(work);
   return 0;
 }
