@@ -231,6 +231,41 @@ void CheckBundleFileName(const std::string& name, size_t record) {
                         Quoted(std::string(ResManager::kPartialWritesFolder)));
 }
 
+// Per bundle file name, the last record (by position) that gave it: an open-addressing table of
+// the name's hash and the record's position, at most half full, sized once for the manifest.
+class LastRecordOfName {
+ public:
+  explicit LastRecordOfName(size_t records) : slots_(std::bit_ceil(std::max<size_t>(records * 2, 16))) {}
+  // Records `position` as the last one of its name; false when an earlier record gave it too.
+  bool Set(const std::vector<ResItem*>& records, size_t position) {
+    const std::string& name = records[position]->abFileName;
+    const size_t hash = std::hash<std::string>{}(name);
+    Slot& slot = SlotOf(records, name, hash);
+    const bool fresh = slot.position == kFree;
+    slot = {hash, position};
+    return fresh;
+  }
+  size_t Get(const std::vector<ResItem*>& records, size_t position) {
+    const std::string& name = records[position]->abFileName;
+    return SlotOf(records, name, std::hash<std::string>{}(name)).position;
+  }
+
+ private:
+  static constexpr size_t kFree = SIZE_MAX;
+  struct Slot {
+    size_t hash = 0;
+    size_t position = kFree;
+  };
+  Slot& SlotOf(const std::vector<ResItem*>& records, const std::string& name, size_t hash) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.position == kFree || (slot.hash == hash && records[slot.position]->abFileName == name)) return slot;
+    }
+  }
+  std::vector<Slot> slots_;
+};
+
 std::vector<ResItem*> LinkDependencies(std::string_view line, size_t record, const std::vector<ResItem*>& records) {
   std::vector<ResItem*> deps;
   if (line.empty()) return deps;
@@ -334,9 +369,12 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
   std::vector<ResItem*> records;
   const size_t lineCount = manifestLineAry.size();
   records.reserve(lineCount / kLinesPerRecord);
-  // Keys view the manifest's own lines.
-  std::pmr::unordered_map<std::string_view, const std::string*> dependencyLines(&scratch);
-  dependencyLines.reserve(lineCount / kLinesPerRecord);
+  // Line 5 is kept by bundle file name, so a name given twice takes the later record's line for
+  // both. The table holds, per name, the last record that gave it; it compares names through the
+  // records, so it copies nothing, and a manifest whose names are all different (every real one)
+  // never looks anything up again.
+  LastRecordOfName lastOfName(lineCount / kLinesPerRecord);
+  bool nameGivenTwice = false;
   for (size_t first = 0; first + 1 < lineCount; first += kLinesPerRecord) {
     size_t record = first / kLinesPerRecord;
     if (first + kLinesPerRecord > lineCount)
@@ -349,13 +387,15 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
     item->resFileNameList = SplitAt(manifestLineAry[first + 1], ',');
     item->size = RecordNumber(manifestLineAry[first + 2], record, "size");
     item->level = RecordNumber(manifestLineAry[first + 3], record, "level");
-    dependencyLines[fileName] = &manifestLineAry[first + 4];
     records.push_back(item.get());
+    nameGivenTwice |= !lastOfName.Set(records, records.size() - 1);
     c.resItemList.push_back(std::move(item));
   }
 
-  for (size_t i = 0; i < records.size(); ++i)
-    records[i]->depResItemList = LinkDependencies(*dependencyLines.at(records[i]->abFileName), i, records);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const size_t from = nameGivenTwice ? lastOfName.Get(records, i) : i;
+    records[i]->depResItemList = LinkDependencies(manifestLineAry[from * kLinesPerRecord + kLinesPerRecord - 1], i, records);
+  }
 
   // The data folder is listed once here; presence is never looked up on disk again.
   std::vector<std::string> dataFiles = platform::files::ListFilesRecursive(engine::Application::dataFolder());
