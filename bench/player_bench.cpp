@@ -4,7 +4,8 @@
 //                                    queued, their server accepting and never answering: the
 //                                    frame rate should not depend on the queue's length
 //   player_bench cpu [--runs N]      CPU share of a window on a still screen (under a private
-//                                    Xvfb) and of a headless run, 10 seconds each
+//                                    Xvfb) and of a headless run, 10 seconds each: the loading
+//                                    screen held still, and the sample game's first screen
 //
 // Each figure is the median of the runs. Other work on the machine shows up in these figures, so
 // compare ratios of runs made side by side.
@@ -39,6 +40,7 @@ namespace {
 
 const std::string kBinary = GAMEHOST_BINARY;
 const std::string kSource = GAMEHOST_SOURCE_DIR;
+const std::string kSampleContent = GAMEHOST_SAMPLE_CONTENT_DIR;
 
 std::string Read(const std::string& path) {
   std::ifstream in(path);
@@ -268,11 +270,11 @@ int Cpu(int runs) {
   pid_t xvfb = StartXvfb(display);
   std::printf("CPU share of the whole player process at 60 fps (median of %d runs): over a whole 10 s run, and from 4 s to 14 s\n"
               "of a 15 s run (after the bar's first animation, so a still screen is really still)\n", runs);
-  auto measure = [&](const char* what, const std::string& packageFolder, bool window) {
+  auto measure = [&](const char* what, const std::string& packageFolder, bool window, bool keepData = false) {
     std::vector<double> whole, settled;
     for (int r = 0; r < runs; ++r) {
       for (bool late : {false, true}) {
-        fs::remove_all(work + "/data");
+        if (!keepData) fs::remove_all(work + "/data");
         std::vector<std::string> args = {kBinary, "run", "--package", packageFolder, "--data", work + "/data", "--platform", "android",
                                          "--frames", late ? "900" : "600", "--time-servers", test::ClosedTimeServersOption()};
         if (!window) args.push_back("--headless");
@@ -295,6 +297,39 @@ int Cpu(int runs) {
     std::printf("  no Xvfb: window figures left out\n");
   }
   measure("headless, still screen", work + "/package", false);
+
+  // The sample game's first screen: its bundles come from a local content server once, then every
+  // run starts warm, so from 4 s on the game screen stands still.
+  test::WaitExit(test::Spawn({kBinary, "pack", kSampleContent, "--out", work + "/site"}, work + "/pack.log"));
+  pid_t server = test::Spawn({kBinary, "serve", work + "/site", "--port", "0"}, work + "/serve.log");
+  std::string url;
+  for (int i = 0; i < 300 && url.empty(); ++i) {
+    url = test::FindLocalUrl(Read(work + "/serve.log"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!url.empty()) {
+    fs::copy(kSource + "/samples/package", work + "/game", fs::copy_options::recursive);
+    test::WaitExit(test::Spawn({kBinary, "pack", kSampleContent, "--out", work + "/site", "--package", work + "/game", "--server", url}, work + "/pack.log"));
+    fs::remove_all(work + "/data");
+    RunPlayer({kBinary, "run", "--package", work + "/game", "--data", work + "/data", "--platform", "android", "--headless", "--frames", "300",
+               "--time-servers", test::ClosedTimeServersOption()},
+              work + "/player.log");
+    if (xvfb > 0) {
+      xvfb = StartXvfb(display);
+      if (xvfb > 0) {
+        measure("window, the game's first screen (Xvfb)", work + "/game", true, true);
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+      }
+    }
+    measure("headless, the game's first screen", work + "/game", false, true);
+  } else {
+    std::printf("  no content server: game screen figures left out\n");
+  }
+  if (server > 0) {
+    kill(server, SIGTERM);
+    test::WaitExit(server);
+  }
   fs::remove_all(work);
   return 0;
 }
