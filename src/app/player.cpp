@@ -174,6 +174,7 @@ int RunPlayer(const PlayerOptions& options) {
 
   engine::MainThread::BindToCurrentThread();
   RegisterHostComponents();
+  RegisterHostApiTables();
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
