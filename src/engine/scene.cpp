@@ -18,13 +18,19 @@ std::map<std::string, Factory, std::less<>>& Registry() {
   static auto* r = new std::map<std::string, Factory, std::less<>>;
   return *r;
 }
+NamedFactory& Fallback() {
+  static auto* f = new NamedFactory;
+  return *f;
+}
 }  // namespace
 void Register(std::string typeName, Factory factory) { Registry()[std::move(typeName)] = std::move(factory); }
 bool IsRegistered(std::string_view typeName) { return Registry().find(typeName) != Registry().end(); }
 std::unique_ptr<Component> Create(std::string_view typeName) {
   auto it = Registry().find(typeName);
-  return it == Registry().end() ? nullptr : it->second();
+  if (it != Registry().end()) return it->second();
+  return Fallback() && !typeName.empty() ? Fallback()(typeName) : nullptr;
 }
+void SetFallback(NamedFactory factory) { Fallback() = std::move(factory); }
 }  // namespace components
 
 namespace scenes {
