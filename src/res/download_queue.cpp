@@ -113,10 +113,18 @@ void MarkBundlePresent(const std::string& file) {
   if (ResItem* entry = ResManager::FindEntryByFile(file)) entry->abFileExists = true;
 }
 
+// What one answer may bring: a bundle exactly its manifest size, anything else (the manifest, a
+// bundle whose size the manifest leaves open) the client's generous default.
+uint64_t BodyCap(const DownloadItem& item) {
+  if (item.resItem && item.resItem->size > 0) return static_cast<uint64_t>(item.resItem->size);
+  return platform::http::kDefaultMaxBodyBytes;
+}
+
 // Hands the item's next attempt to the line, which starts it in queue order when a slot is free.
 void SendRequest(DownloadItem& item) {
   platform::http::GetOptions options;
   options.stallSeconds = item.timeout >= 1 ? item.timeout : Q().defaultTimeoutSeconds;
+  options.maxBodyBytes = BodyCap(item);
   options.continueFrom = std::move(item.interruptedRequest);
   item.request = Q().Line().Get(item.url, options, item.queueOrder);
   if (item.request->isDone()) {
