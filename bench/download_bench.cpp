@@ -1,7 +1,7 @@
 // Cold download of many bundles through the ResManager queue, beside the curl command-line tool
 // fetching the same URLs from the same local content server, five transfers at a time each.
 //
-//   download_bench [--bundles N] [--size BYTES] [--runs N]
+//   download_bench [--bundles N] [--size BYTES] [--runs N] [--loopback-only 1]
 //
 // Two links: loopback without limits (the queue polls once per frame at 60 fps, which bounds it),
 // and a phone-like link (2.5 MB/s in all, 50 ms before every answer), where the queue should
@@ -44,6 +44,7 @@ struct Config {
   int bundles = 50;
   size_t size = 1 << 20;
   int runs = 3;  // loopback runs; the median counts
+  bool loopbackOnly = false;  // --loopback-only 1: the loopback figures alone
 };
 
 struct Figure {
@@ -182,6 +183,7 @@ Config ParseArgs(int argc, char** argv) {
     if (flag == "--bundles") config.bundles = static_cast<int>(value);
     if (flag == "--size") config.size = static_cast<size_t>(value);
     if (flag == "--runs") config.runs = static_cast<int>(value);
+    if (flag == "--loopback-only") config.loopbackOnly = true;
   }
   return config;
 }
@@ -211,7 +213,7 @@ int main(int argc, char** argv) {
     }
     Report("Loopback, no limits (median of runs):", config, Median(queue), Median(curl));
   }
-  {
+  if (!config.loopbackOnly) {
     serve::ServeOptions options;
     options.rootFolder = site;
     options.bytesPerSecond = 2'500'000;
@@ -222,7 +224,7 @@ int main(int argc, char** argv) {
     Figure curl = CurlDownload(config, site, server.url(), nextFolder("curl"));
     Report("\nPhone-like link, 2.5 MB/s in all, 50 ms per request:", config, queue, curl);
   }
-  {
+  if (!config.loopbackOnly) {
     Config big;
     big.bundles = 10;
     big.size = 10u << 20;

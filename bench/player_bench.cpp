@@ -4,7 +4,8 @@
 //                                    queued, their server accepting and never answering: the
 //                                    frame rate should not depend on the queue's length
 //   player_bench cpu [--runs N]      CPU share of a window on a still screen (under a private
-//                                    Xvfb) and of a headless run, 10 seconds each
+//                                    Xvfb) and of a headless run, 10 seconds each: the loading
+//                                    screen held still, and the sample game's first screen
 //
 // Each figure is the median of the runs. Other work on the machine shows up in these figures, so
 // compare ratios of runs made side by side.
@@ -39,6 +40,7 @@ namespace {
 
 const std::string kBinary = GAMEHOST_BINARY;
 const std::string kSource = GAMEHOST_SOURCE_DIR;
+const std::string kSampleContent = GAMEHOST_SAMPLE_CONTENT_DIR;
 
 std::string Read(const std::string& path) {
   std::ifstream in(path);
@@ -123,14 +125,16 @@ Usage RunPlayer(const std::vector<std::string>& args, const std::string& logFile
 }
 
 // A content server for the queued case: the version answer and the manifest come at once, a
-// bundle never does (the connection stays open until the server stops).
+// bundle never does (the connection stays open until the run ends: ReleaseHeld answers every held
+// request, so their worker threads are free again for the next run's version request).
 class HoldingServer {
  public:
   explicit HoldingServer(std::string root) : root_(std::move(root)) {
     server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
       if (request.path.ends_with(".ab")) {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_; });
+        const int round = round_;
+        wake_.wait(lock, [this, round] { return stopping_ || round_ != round; });
         response.status = 503;
         return;
       }
@@ -155,6 +159,13 @@ class HoldingServer {
     thread_.join();
   }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  void ReleaseHeld() {
+    {
+      std::lock_guard lock(mutex_);
+      ++round_;
+    }
+    wake_.notify_all();
+  }
 
  private:
   std::string root_;
@@ -164,6 +175,7 @@ class HoldingServer {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
+  int round_ = 0;
 };
 
 // A content source of `bundles` bundles of one small asset each, packed into `site` and a copy of
@@ -188,17 +200,18 @@ void MakeContent(const std::string& work, int bundles, const std::string& server
 int Queued(int runs) {
   std::string work = (fs::temp_directory_path() / ("gh-player-bench-" + std::to_string(getpid()))).string();
   std::printf("480 headless frames at 60 fps with every bundle queued and none answered (median of %d runs)\n", runs);
-  std::vector<double> medians;
+  std::vector<double> medians, cpuMedians;
   for (int bundles : {10, 20000}) {
     std::string dir = work + "/" + std::to_string(bundles);
     HoldingServer server(dir + "/site");
     MakeContent(dir, bundles, server.url());
-    std::vector<double> walls;
+    std::vector<double> walls, cpus;
     for (int r = 0; r < runs; ++r) {
       fs::remove_all(dir + "/data");
       Usage u = RunPlayer({kBinary, "run", "--package", dir + "/package", "--data", dir + "/data", "--platform", "android", "--headless", "--frames", "480",
                            "--time-servers", test::ClosedTimeServersOption()},
                           dir + "/player.log");
+      server.ReleaseHeld();
       std::string log = Read(dir + "/data/gamehost.log");
       // The manifest copy shows the start-up got to the bundle stage, which queues every bundle.
       bool reachedBundles = fs::exists(dir + "/data/res/manifest_1.0." + std::to_string(bundles) + ".dat");
@@ -207,11 +220,14 @@ int Queued(int runs) {
         return 1;
       }
       walls.push_back(u.wallSeconds);
+      cpus.push_back(u.cpuSeconds);
     }
     medians.push_back(Median(walls));
-    std::printf("  %6d bundles queued: %6.2f s for 480 frames (%.1f frames/s)\n", bundles, medians.back(), 480 / medians.back());
+    cpuMedians.push_back(Median(cpus));
+    std::printf("  %6d bundles queued: %6.2f s for 480 frames (%.1f frames/s), CPU %.2f ms a frame (start-up included)\n", bundles, medians.back(),
+                480 / medians.back(), 1e3 * cpuMedians.back() / 480);
   }
-  std::printf("  20,000 / 10: %.2fx the time\n", medians[1] / medians[0]);
+  std::printf("  20,000 / 10: %.2fx the time, %.2fx the CPU\n", medians[1] / medians[0], cpuMedians[1] / cpuMedians[0]);
   fs::remove_all(work);
   return 0;
 }
@@ -254,11 +270,11 @@ int Cpu(int runs) {
   pid_t xvfb = StartXvfb(display);
   std::printf("CPU share of the whole player process at 60 fps (median of %d runs): over a whole 10 s run, and from 4 s to 14 s\n"
               "of a 15 s run (after the bar's first animation, so a still screen is really still)\n", runs);
-  auto measure = [&](const char* what, const std::string& packageFolder, bool window) {
+  auto measure = [&](const char* what, const std::string& packageFolder, bool window, bool keepData = false) {
     std::vector<double> whole, settled;
     for (int r = 0; r < runs; ++r) {
       for (bool late : {false, true}) {
-        fs::remove_all(work + "/data");
+        if (!keepData) fs::remove_all(work + "/data");
         std::vector<std::string> args = {kBinary, "run", "--package", packageFolder, "--data", work + "/data", "--platform", "android",
                                          "--frames", late ? "900" : "600", "--time-servers", test::ClosedTimeServersOption()};
         if (!window) args.push_back("--headless");
@@ -281,6 +297,39 @@ int Cpu(int runs) {
     std::printf("  no Xvfb: window figures left out\n");
   }
   measure("headless, still screen", work + "/package", false);
+
+  // The sample game's first screen: its bundles come from a local content server once, then every
+  // run starts warm, so from 4 s on the game screen stands still.
+  test::WaitExit(test::Spawn({kBinary, "pack", kSampleContent, "--out", work + "/site"}, work + "/pack.log"));
+  pid_t server = test::Spawn({kBinary, "serve", work + "/site", "--port", "0"}, work + "/serve.log");
+  std::string url;
+  for (int i = 0; i < 300 && url.empty(); ++i) {
+    url = test::FindLocalUrl(Read(work + "/serve.log"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!url.empty()) {
+    fs::copy(kSource + "/samples/package", work + "/game", fs::copy_options::recursive);
+    test::WaitExit(test::Spawn({kBinary, "pack", kSampleContent, "--out", work + "/site", "--package", work + "/game", "--server", url}, work + "/pack.log"));
+    fs::remove_all(work + "/data");
+    RunPlayer({kBinary, "run", "--package", work + "/game", "--data", work + "/data", "--platform", "android", "--headless", "--frames", "300",
+               "--time-servers", test::ClosedTimeServersOption()},
+              work + "/player.log");
+    if (xvfb > 0) {
+      xvfb = StartXvfb(display);
+      if (xvfb > 0) {
+        measure("window, the game's first screen (Xvfb)", work + "/game", true, true);
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+      }
+    }
+    measure("headless, the game's first screen", work + "/game", false, true);
+  } else {
+    std::printf("  no content server: game screen figures left out\n");
+  }
+  if (server > 0) {
+    kill(server, SIGTERM);
+    test::WaitExit(server);
+  }
   fs::remove_all(work);
   return 0;
 }

@@ -79,7 +79,7 @@ void BM_FrameWithQueuedDownloads(benchmark::State& state) {
   state.counters["running"] = static_cast<double>(platform::http::RunningCount());
 }
 // Ascending: the queue only grows (its requests never finish), so the empty case runs first.
-BENCHMARK(BM_FrameWithQueuedDownloads)->Arg(0)->Arg(1000);
+BENCHMARK(BM_FrameWithQueuedDownloads)->Arg(0)->Arg(10)->Arg(1000)->Arg(20000);
 
 // The HTTP client's share of the frame above: polling the five running transfers.
 void BM_PollFiveRunningTransfers(benchmark::State& state) {

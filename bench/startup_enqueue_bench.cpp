@@ -1,12 +1,14 @@
-// The start-up download's first frame at 1,000, 10,000 and 100,000 missing bundles:
+// The start-up download's first frame at 1,000, 10,000, 100,000 and 1,000,000 missing bundles:
 // LoadAbForGame queuing every one of them plus the first progress update, beside one catalogue
-// build of the same manifest. The cost per bundle should not grow with the count.
+// build of the same manifest, and the peak memory of the whole child (manifest lines, catalogue,
+// queue) per bundle. The cost per bundle should not grow with the count.
 //
-//   startup_enqueue_bench [--runs N] [--sizes 1000,10000,100000]
+//   startup_enqueue_bench [--runs N] [--sizes 1000,10000,100000,1000000]
 //
 // The resource manager's state lives for the process and is never cleared, so every measurement
 // runs in a child process of its own; the median of the runs counts. A plain program for that
 // reason (Google Benchmark repeats inside one process).
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +32,7 @@ struct Figures {
   double catalogueSeconds = 0;
   double enqueueSeconds = 0;  // LoadAbForGame plus the first UpdateProgress
   double progressSeconds = 0;  // of which the progress update
+  double peakBytes = 0;        // peak resident set of the child that measured
 };
 
 // Every bundle missing and fetched at start-up, two assets and two dependencies each, as a real manifest has them.
@@ -86,7 +89,10 @@ Figures MeasureInChild(int records, const std::string& root) {
   Figures f;
   if (read(fds[0], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) f = {};
   close(fds[0]);
-  waitpid(pid, nullptr, 0);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  f.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024;
   std::filesystem::remove_all(root);
   return f;
 }
@@ -100,7 +106,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   int runs = 5;
-  std::vector<int> sizes = {1000, 10000, 100000};
+  std::vector<int> sizes = {1000, 10000, 100000, 1000000};
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
@@ -118,22 +124,27 @@ int main(int argc, char** argv) {
   }
   const std::string base = (std::filesystem::temp_directory_path() / ("gh-enqueue-bench-" + std::to_string(getpid()))).string();
   std::printf("LoadAbForGame + first progress update, every bundle missing (median of %d runs)\n", runs);
-  std::printf("%9s %14s %14s %14s %16s %18s\n", "bundles", "enqueue ms", "us / bundle", "of it progress", "catalogue ms", "enqueue/catalogue");
-  double firstPerBundle = 0;
+  std::printf("%9s %12s %12s %14s %13s %14s %12s %12s\n", "bundles", "enqueue ms", "us / bundle", "of it progress", "catalogue ms",
+              "us / record", "peak RSS MB", "B / bundle");
+  double firstPerBundle = 0, firstPerRecord = 0;
   for (int records : sizes) {
-    std::vector<double> enqueue, catalogue, progress;
+    std::vector<double> enqueue, catalogue, progress, peak;
     for (int r = 0; r < runs; ++r) {
       Figures f = MeasureInChild(records, base + "-" + std::to_string(records) + "-" + std::to_string(r));
       enqueue.push_back(f.enqueueSeconds);
       catalogue.push_back(f.catalogueSeconds);
       progress.push_back(f.progressSeconds);
+      peak.push_back(f.peakBytes);
     }
-    double e = Median(enqueue), c = Median(catalogue), p = Median(progress);
-    double perBundle = e / records * 1e6;
+    double e = Median(enqueue), c = Median(catalogue), p = Median(progress), m = Median(peak);
+    double perBundle = e / records * 1e6, perRecord = c / records * 1e6;
     if (firstPerBundle == 0) firstPerBundle = perBundle;
-    std::printf("%9d %14.2f %14.3f %11.2f ms %16.2f %18.2f\n", records, e * 1e3, perBundle, p * 1e3, c * 1e3, e / c);
+    if (firstPerRecord == 0) firstPerRecord = perRecord;
+    std::printf("%9d %12.2f %12.3f %11.2f ms %13.2f %14.3f %12.1f %12.0f\n", records, e * 1e3, perBundle, p * 1e3, c * 1e3, perRecord, m / 1e6,
+                m / records);
     if (records != sizes.front())
-      std::printf("cost per bundle, %d / %d: %.2fx\n", records, sizes.front(), perBundle / firstPerBundle);
+      std::printf("  %d / %d: enqueue cost per bundle %.2fx, catalogue cost per record %.2fx\n", records, sizes.front(), perBundle / firstPerBundle,
+                  perRecord / firstPerRecord);
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 // Warm start: launch to the end of the bundle stage with every bundle already on the device, beside
-// the floor the loading screen imposes (its 1.2 s bar animation plus two frames at 60 fps).
+// the floor the loading screen imposes: the stage ends at the first poll of the bar (every 0.1 s)
+// that finds the bar's tween (0.15 to 1 over Loading::DUR_MIN, in-out sine) at 0.99 or more.
 //
 // Runs the real player as a process against `gamehost serve` on 127.0.0.1: one cold start fills the
 // data folder, then each warm start is timed from the player's first log line to "Start-up reached
@@ -17,8 +18,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <cmath>
 #include <vector>
 
+#include "loading/loading.h"
 #include "support/local_time_servers.h"
 #include "support/process.h"
 
@@ -71,10 +74,17 @@ int main() {
   std::vector<double> warm;
   for (int i = 0; i < 7; ++i) warm.push_back(start("warm.log"));
   std::sort(warm.begin(), warm.end());
-  const double floor = 1200.0 + 2 * 1000.0 / 60;
+  // When the loading screen's tween passes 0.99: 0.15 + 0.85 (1 - cos(pi t / T)) / 2 = 0.99.
+  const double pi = std::acos(-1.0);
+  const double tweenAt99 = 1000.0 * Loading::DUR_MIN * std::acos(1 - 2 * (0.99 - 0.15) / 0.85) / pi;
+  // The stage ends at the first 0.1 s poll at or after that moment: up to 100 ms later, by where the
+  // polls fall against the tween (runs show both ends), so the tween's moment is the floor.
+  const double floor = tweenAt99;
   std::printf("warm start, launch to the end of the bundle stage: median %.0f ms (min %.0f, max %.0f) over %zu runs\n", warm[warm.size() / 2],
               warm.front(), warm.back(), warm.size());
-  std::printf("floor (1.2 s bar animation + two frames): %.0f ms; overhead: median %.0f ms\n", floor, warm[warm.size() / 2] - floor);
+  std::printf("floor: the bar's tween passes 0.99 at %.0f ms, and the next 0.1 s poll ends the stage up to 100 ms later\n"
+              "overhead over the floor: median %.0f ms (%.3fx), of which up to 100 ms is the poll\n",
+              floor, warm[warm.size() / 2] - floor, warm[warm.size() / 2] / floor);
   kill(server, SIGTERM);
   test::WaitExit(server);
   std::filesystem::remove_all(work);

@@ -76,6 +76,34 @@ std::shared_ptr<Request> Get(const std::string& url, const GetOptions& options);
 // The same with a time limit of whole seconds (at least 1), nothing to continue and the default cap.
 std::shared_ptr<Request> Get(const std::string& url, int timeoutSeconds);
 
+// Requests that take turns: at most `limit` of a line's transfers run at once, and the network
+// thread starts the next waiting one (lowest `order` first) the moment one of them ends, without
+// waiting for a frame, so how many finish per second does not depend on the frame rate. What
+// callers see still changes only in Poll, as for any request: a waiting request is InProgress with
+// no progress.
+class Line {
+ public:
+  explicit Line(int limit);
+  // Waiting requests end as connection errors.
+  ~Line();
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+
+  // A GET that waits its turn. A request that cannot wait (a `file://` read, a transfer that
+  // cannot be set up) is done when this returns and is never among Ended().
+  std::shared_ptr<Request> Get(const std::string& url, const GetOptions& options, uint64_t order);
+  // The line's requests that Poll published as finished since the last call, in that order; an
+  // aborted request is not among them (its caller knows already).
+  std::vector<std::shared_ptr<Request>> TakeEnded();
+  // Requests that have not started yet.
+  size_t WaitingCount() const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
 // Publishes what the transfers did since the last frame (finished requests, progress) without
 // blocking; Start joins it to the frame loop's Network phase. The state of a network request
 // seen by callers changes here only, once per frame, on the frame thread.
@@ -87,7 +115,7 @@ void WaitUntil(std::chrono::steady_clock::time_point deadline);
 // made before anyone called Start are still published (from the next frame when Get is first
 // called from inside a frame hook).
 void Start();
-// Number of requests still running (tests and benchmarks).
+// Number of requests still running (tests and benchmarks); those waiting in a line do not count.
 size_t RunningCount();
 
 }  // namespace platform::http

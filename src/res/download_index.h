@@ -10,6 +10,7 @@
 // cost per URL flat at that size. The rare later items of a URL (queued after an aborted one) are
 // kept aside.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -19,7 +20,7 @@
 
 class DownloadIndex {
  public:
-  using Queue = std::vector<std::unique_ptr<DownloadItem>>;
+  using Queue = std::deque<std::unique_ptr<DownloadItem>>;
   using Hash = uint64_t (*)(std::string_view);
 
   static uint64_t HashOf(std::string_view url);
@@ -28,8 +29,10 @@ class DownloadIndex {
 
   // The first queued item of `url`, or null.
   DownloadItem* First(std::string_view url, const Queue& queue);
-  // What a Download of `url` adds to: the first queued item of the URL when `joinable` accepts
+  // What a Download of `url` adds to: the newest queued item of the URL when `joinable` accepts
   // it, else a new item from `make()`, appended to `queue` and indexed; one probe either way.
+  // The newest, not the first: once an item is finishing or aborted every later Download of its
+  // URL must gather on the one item queued after it, not make one each.
   template <class Joinable, class Make>
   DownloadItem* JoinOrAppend(std::string_view url, Queue& queue, Joinable&& joinable, Make&& make);
   // Room for `count` more URLs, so a burst of new downloads does not regrow the table.
@@ -76,7 +79,13 @@ DownloadItem* DownloadIndex::JoinOrAppend(std::string_view url, Queue& queue, Jo
   Fit(used_ + 1);
   const uint64_t hash = hash_(url);
   Slot& slot = SlotOf(url, hash);
-  if (slot.first && joinable(*slot.first)) return slot.first;
+  if (slot.first) {
+    DownloadItem* newest = slot.first;
+    if (!later_.empty()) {
+      if (auto it = later_.find(slot.first); it != later_.end()) newest = it->second.back();
+    }
+    if (joinable(*newest)) return newest;
+  }
   queue.push_back(make());
   DownloadItem* item = queue.back().get();
   if (slot.first) {

@@ -1,5 +1,6 @@
 #pragma once
 // One queued download: a URL, the local files its body goes to and the handlers to call.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +27,9 @@ struct DownloadItem {
   bool isAbort = false;
   // The last failed attempt, whose body the next attempt continues where the server allows it.
   std::shared_ptr<platform::http::Request> interruptedRequest;
+  // Place in the queue, growing with every item queued: requests are sent and results delivered
+  // in this order. Zero for an item not queued through Download.
+  uint64_t queueOrder = 0;
 
   // Marks the written bundles present and calls the handlers (null for a failure). The queue has
   // written every file durably before it calls this on success; returns whether it delivered one.

@@ -2,9 +2,16 @@
 // retries a failed attempt at once up to three attempts in all, writes the finished body to the
 // files callers named and then calls them back. Callers of one URL share one request.
 //
+// The HTTP client's network thread keeps the five slots busy: the queue hands it its unsent items
+// a little ahead, in queue order, and the network thread starts the next the moment a transfer
+// ends, however many that makes in one frame. Handlers, progress and removal stay in the pass on
+// the frame thread, and a pass looks only at what changed since the last one (requests that ended,
+// aborted items, files being written) and at the requests handed over, never the whole queue.
+//
 // Files are written by a writer thread; the item waits in the queue, no longer holding a slot,
 // and is delivered (entries marked present, handlers called) in the first pass after every one of
-// its files is durably in place.
+// its files is durably in place. Deliveries keep queue order among the items whose transfers have
+// ended: one still being written holds back the delivery of every later item until it is done.
 //
 // A bundle's body is checked before it is written: one whose length is not the manifest's size,
 // or that is no whole archive, is a failed attempt like a broken connection, so a bundle file on
@@ -27,6 +34,8 @@
 namespace {
 
 constexpr double kDefaultTimeoutSeconds = 15;
+constexpr size_t kLeastAhead = 2 * ResManager::maxDownload;
+constexpr size_t kMostAhead = 1024;
 
 struct QueueState {
   double defaultTimeoutSeconds = kDefaultTimeoutSeconds;
@@ -46,11 +55,34 @@ struct QueueState {
   };
   std::unordered_map<const DownloadItem*, Writing> writing;
   DownloadIndex index;
-  // Slots the last pass left free with nothing left to send. Until the next pass a new download
-  // takes one at once, the very send that pass would make, a frame sooner: a request is seen
-  // finished only in the frame after it was sent, so on a fast link every request of the
-  // start-up would otherwise cost two frames. Zero during a pass, which sends by itself.
-  int freeSlots = 0;
+
+  // Made with the first request: a queue that only fills (before Init) starts no HTTP client.
+  std::unique_ptr<platform::http::Line> line;
+  platform::http::Line& Line() {
+    if (!line) line = std::make_unique<platform::http::Line>(ResManager::maxDownload);
+    return *line;
+  }
+  uint64_t nextOrder = 1;
+  // Every queued item of a lower order has been handed to the line (or needs no request).
+  uint64_t sendFrom = 1;
+  // Handed-over requests not yet seen ended, with their items.
+  std::unordered_map<const platform::http::Request*, DownloadItem*> sent;
+  // How many requests are handed over ahead: enough for what the network thread can finish
+  // before the next pass, which it learns from the last pass (a slow link needs ten, a fast one
+  // hundreds), so a long queue does not turn into thousands of idle requests.
+  size_t ahead = kLeastAhead;
+  // Items the next pass must look at: aborted ones, requests done at once, held deliveries. With
+  // their order, so an item that has left the queue is never mistaken for a later one.
+  struct Changed {
+    DownloadItem* item;
+    uint64_t order;
+  };
+  std::vector<Changed> changed;
+  // Items that failed their last attempt while an earlier item held deliveries back.
+  std::unordered_map<const DownloadItem*, bool> givenUp;
+  // The pass's own list, kept to reuse its room.
+  std::vector<Changed> looking;
+  bool holding = false;  // during a pass: an earlier item waits for its files
 };
 
 QueueState& Q() {
@@ -88,12 +120,28 @@ uint64_t BodyCap(const DownloadItem& item) {
   return platform::http::kDefaultMaxBodyBytes;
 }
 
+// Hands the item's next attempt to the line, which starts it in queue order when a slot is free.
 void SendRequest(DownloadItem& item) {
   platform::http::GetOptions options;
   options.stallSeconds = item.timeout >= 1 ? item.timeout : Q().defaultTimeoutSeconds;
   options.maxBodyBytes = BodyCap(item);
   options.continueFrom = std::move(item.interruptedRequest);
-  item.request = platform::http::Get(item.url, options);
+  item.request = Q().Line().Get(item.url, options, item.queueOrder);
+  if (item.request->isDone()) {
+    Q().changed.push_back({&item, item.queueOrder});  // a local read: done already
+  } else {
+    Q().sent.emplace(item.request.get(), &item);
+  }
+}
+
+// Where `item` stands in the queue, or the queue's length when it is no longer there. Orders grow
+// along the queue, so this is a binary search; items put in by hand fall back to a walk.
+size_t PositionOf(const DownloadItem* item, uint64_t order) {
+  auto& list = ResManager::downloadItemList();
+  auto at = std::lower_bound(list.begin(), list.end(), order, [](const auto& queued, uint64_t o) { return queued->queueOrder < o; });
+  if (at != list.end() && at->get() == item) return static_cast<size_t>(at - list.begin());
+  auto found = std::find_if(list.begin(), list.end(), [&](const auto& queued) { return queued.get() == item; });
+  return static_cast<size_t>(found - list.begin());
 }
 
 bool IsBundleDownload(const DownloadItem& item) {
@@ -132,6 +180,8 @@ std::string AttemptFault(const DownloadItem& item) {
 void FinishItem(size_t index, bool success) {
   auto& list = ResManager::downloadItemList();
   DownloadItem* item = list[index].get();
+  if (item->request) Q().sent.erase(item->request.get());
+  Q().givenUp.erase(item);
   Q().finishing = item;
   bool delivered = item->ExecuteHandler(success);
   Q().finishing = nullptr;
@@ -151,11 +201,22 @@ bool FailAttempt(size_t index, const std::string& fault) {
                        std::to_string(ResManager::maxRetryNum) + "): " + fault);
   if (item.errorCount < ResManager::maxRetryNum) {
     // The HTTP client continues the body only when it was cut short; anything else starts over.
+    // Sent again at once: its order puts it ahead of every later item waiting for a slot.
     item.interruptedRequest = std::move(item.request);
     item.request.reset();
+    if (item.isAbort) {
+      Q().changed.push_back({&item, item.queueOrder});
+    } else {
+      SendRequest(item);
+    }
     return false;
   }
   engine::log::Warning("Download of " + item.url + " given up after " + std::to_string(item.errorCount) + " failed attempts");
+  if (Q().holding) {
+    Q().givenUp[&item] = true;
+    Q().changed.push_back({&item, item.queueOrder});
+    return false;
+  }
   FinishItem(index, false);
   return true;
 }
@@ -181,8 +242,12 @@ bool DeliverWhenWritten(size_t index) {
   const bool first = w.jobs.empty();
   const bool checkFirst = first && IsBundleDownload(item);
   if (first && !checkFirst && newFiles.empty() && !w.pathRefused) {
-    // Nothing to check or write: delivered at once.
+    // Nothing to check or write: delivered at once, unless an earlier item is still being written.
     Q().writing.erase(&item);
+    if (Q().holding) {
+      Q().changed.push_back({&item, item.queueOrder});
+      return false;
+    }
     FinishItem(index, true);
     return true;
   }
@@ -193,8 +258,12 @@ bool DeliverWhenWritten(size_t index) {
     w.jobs.push_back(platform::files::WriteAllInBackground(std::move(newFiles), ResManager::GetPartialWritesFolder(), body.data(), body.size(),
                                                            item.request, checkFirst ? ArchiveFault : platform::files::BytesCheck{}));
   }
-  for (const auto& job : w.jobs)
-    if (!job->done()) return false;
+  for (const auto& job : w.jobs) {
+    if (!job->done()) {
+      Q().holding = true;
+      return false;
+    }
+  }
   if (w.jobs.front()->refused()) {
     // A broken body is a failed attempt like a broken connection; nothing of it was written.
     std::string fault = w.jobs.front()->error();
@@ -204,6 +273,7 @@ bool DeliverWhenWritten(size_t index) {
   // Files named while the check ran get their job now.
   for (const auto& [file, handlers] : item.fileHandlerDict)
     if (!file.empty() && std::find(w.files.begin(), w.files.end(), file) == w.files.end()) return DeliverWhenWritten(index);
+  if (Q().holding) return false;  // looked at again next pass: it is still in `writing`
   bool written = !w.pathRefused;
   for (const auto& job : w.jobs) {
     if (!job->ok()) {
@@ -216,47 +286,70 @@ bool DeliverWhenWritten(size_t index) {
   return true;
 }
 
-// Sorts out the request of the item at `index`; true when the item left the queue.
-bool CheckItem(size_t index, int& inFlight) {
+// Sorts out the item at `index`, one that changed since the last pass.
+void CheckItem(size_t index) {
   DownloadItem& item = *ResManager::downloadItemList()[index];
-  if (Q().writing.count(&item)) return DeliverWhenWritten(index);
-  if (item.isAbort && (!item.request || item.request->isDone())) {
+  if (Q().writing.count(&item)) {
+    DeliverWhenWritten(index);
+    return;
+  }
+  if (Q().givenUp.count(&item) || (item.isAbort && (!item.request || item.request->isDone()))) {
     // A cancelled download is over for its callers; sending it again would undo the abort.
+    if (Q().holding) {
+      Q().changed.push_back({&item, item.queueOrder});
+      return;
+    }
     FinishItem(index, false);
-    return true;
+    return;
   }
-  if (!item.request) return false;
-  if (!item.request->isDone()) {
-    ++inFlight;
-    if (item.resItem) item.resItem->downloadProgress = item.request->downloadProgress();
-    return false;
-  }
+  if (!item.request || !item.request->isDone()) return;
   const std::string fault = AttemptFault(item);
-  return fault.empty() ? DeliverWhenWritten(index) : FailAttempt(index, fault);
+  if (fault.empty()) {
+    DeliverWhenWritten(index);
+  } else {
+    FailAttempt(index, fault);
+  }
 }
 
 void QueuePass() {
+  auto& q = Q();
   auto& list = ResManager::downloadItemList();
-  Q().freeSlots = 0;
-  int inFlight = 0;
-  // Items queued by handlers during this walk lie past `end`; they have no request yet anyway.
-  size_t end = list.size();
-  for (size_t i = 0; i < end;) {
-    if (CheckItem(i, inFlight)) {
-      --end;
-    } else {
-      ++i;
+  auto& looking = q.looking;
+  looking.clear();
+  size_t ended = 0;
+  if (q.line) {
+    for (const auto& request : q.line->TakeEnded()) {
+      auto it = q.sent.find(request.get());
+      if (it == q.sent.end()) continue;
+      looking.push_back({it->second, it->second->queueOrder});
+      q.sent.erase(it);
+      ++ended;
     }
   }
-  if (inFlight >= ResManager::maxDownload) return;
-  for (auto& item : list) {
-    if (item->request || item->isAbort) continue;
-    SendRequest(*item);
-    if (++inFlight >= ResManager::maxDownload) return;
+  looking.insert(looking.end(), q.changed.begin(), q.changed.end());
+  q.changed.clear();
+  for (const auto& [item, w] : q.writing) looking.push_back({const_cast<DownloadItem*>(item), item->queueOrder});
+  // Queue order, each item once: what the pass delivers, it delivers in that order.
+  std::sort(looking.begin(), looking.end(), [](const auto& a, const auto& b) { return a.order != b.order ? a.order < b.order : a.item < b.item; });
+  looking.erase(std::unique(looking.begin(), looking.end(), [](const auto& a, const auto& b) { return a.item == b.item && a.order == b.order; }),
+                looking.end());
+  for (const auto& [request, item] : q.sent)
+    if (item->resItem) item->resItem->downloadProgress = request->downloadProgress();
+  q.holding = false;
+  for (const auto& c : looking) {
+    size_t index = PositionOf(c.item, c.order);
+    if (index < list.size()) CheckItem(index);
   }
-  // Every item is sent; requests that finish before the next pass still hold their slots until
-  // it has looked at them, so a failed one keeps its turn for the retry.
-  Q().freeSlots = ResManager::maxDownload - inFlight;
+  q.holding = false;
+
+  q.ahead = std::clamp(4 * ended, kLeastAhead, kMostAhead);
+  if (q.sent.size() >= q.ahead) return;
+  auto at = std::lower_bound(list.begin(), list.end(), q.sendFrom, [](const auto& queued, uint64_t o) { return queued->queueOrder < o; });
+  for (; at != list.end() && q.sent.size() < q.ahead; ++at) {
+    DownloadItem& item = **at;
+    if (!item.request && !item.isAbort) SendRequest(item);
+    q.sendFrom = item.queueOrder + 1;
+  }
 }
 
 engine::Routine QueueRoutine() {
@@ -280,14 +373,12 @@ DownloadItem::DownloadItem(std::string url, ResItem* firstEntryOfUrl) : url(std:
 bool DownloadItem::ExecuteHandler(bool success) {
   ResLoaded result;
   success = success && request;
-  if (success) {
-    for (const auto& entry : fileHandlerDict) {
-      if (!entry.first.empty()) MarkBundlePresent(entry.first);
-    }
-    result = request;
-  }
+  if (success) result = request;
   // By index: a handler may queue further downloads, which must not move what is being walked.
+  // A key's bundle counts as present just before that key's handlers run, not before earlier
+  // keys' handlers: each handler sees the files of the keys before its own as present.
   for (size_t k = 0; k < fileHandlerDict.size(); ++k) {
+    if (success && !fileHandlerDict[k].first.empty()) MarkBundlePresent(fileHandlerDict[k].first);
     for (size_t h = 0; h < fileHandlerDict[k].second.size(); ++h) {
       ResLoadedHandler handler = fileHandlerDict[k].second[h];
       CallHandler(handler, result);
@@ -305,8 +396,8 @@ void DownloadItem::Release() {
 
 // ---- ResManager: the queue ----
 
-std::vector<std::unique_ptr<DownloadItem>>& ResManager::downloadItemList() {
-  static auto* list = new std::vector<std::unique_ptr<DownloadItem>>;
+std::deque<std::unique_ptr<DownloadItem>>& ResManager::downloadItemList() {
+  static auto* list = new std::deque<std::unique_ptr<DownloadItem>>;
   return *list;
 }
 
@@ -332,11 +423,15 @@ void ResManager::DownloadTo(const std::string& url, std::string_view key, const 
       [&] {
         auto made = std::make_unique<DownloadItem>(url, firstEntryOfUrl);
         made->timeout = timeout;
+        made->queueOrder = Q().nextOrder++;
         return made;
       });
-  if (!item->request && !item->isAbort && Q().freeSlots > 0 && engine::routines::IsRunning(Q().routine)) {
+  // A new item right behind the last one handed over goes to the line at once, as the next pass
+  // would send it, only a frame sooner.
+  if (!item->request && !item->isAbort && item->queueOrder == Q().sendFrom && Q().sent.size() < Q().ahead &&
+      engine::routines::IsRunning(Q().routine)) {
     SendRequest(*item);
-    --Q().freeSlots;
+    ++Q().sendFrom;
   }
   auto& dict = item->fileHandlerDict;
   auto it = std::find_if(dict.begin(), dict.end(), [&](const auto& entry) { return entry.first == key; });
@@ -349,10 +444,7 @@ void ResManager::DownloadTo(const std::string& url, std::string_view key, const 
 
 void ResManager::PrefetchDownload(std::string_view url) { Q().index.Prefetch(url); }
 
-void ResManager::ReserveDownloads(size_t count) {
-  downloadItemList().reserve(downloadItemList().size() + count);
-  Q().index.Reserve(count);
-}
+void ResManager::ReserveDownloads(size_t count) { Q().index.Reserve(count); }
 
 void ResManager::DownloadResItem(ResItem* item, const ResLoadedHandler& handler) {
   if (!item) return;
@@ -365,7 +457,11 @@ void ResManager::AbortDownloadByResItem(ResItem* entry) {
     if (item->resItem != entry) continue;
     if (item->request && item->request->isDone()) return;
     item->isAbort = true;
-    if (item->request) item->request->Abort();
+    if (item->request) {
+      item->request->Abort();
+      Q().sent.erase(item->request.get());
+    }
+    Q().changed.push_back({item.get(), item->queueOrder});
     return;
   }
 }

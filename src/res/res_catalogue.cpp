@@ -1,6 +1,7 @@
 // The bundle catalogue: the content manifest turned into ResItem entries, where each bundle comes
 // from and lies on the device, and the asset path rules.
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <memory_resource>
 #include <unordered_set>
@@ -15,6 +16,73 @@ namespace {
 constexpr size_t kLinesPerRecord = 5;
 constexpr const char* kRememberedMarker = "Common";
 
+// Entries by one of their own strings (URL or file): an open-addressing table (linear probing, at
+// most half full) of the hash and the first entry, compared through the entry's own string. A
+// node-based map copies every key and allocates a node per entry; at a million bundles those
+// copies and nodes were a large share of the catalogue's memory and of its growing cost per
+// record. Later entries of the same key (rare) are kept aside under the first.
+template <const std::string ResItem::*Key>
+class EntryTable {
+ public:
+  void Clear() {
+    slots_.clear();
+    used_ = 0;
+    later_.clear();
+  }
+  void Reserve(size_t count) { Fit(count); }
+  // True when `entry` is the first of its key.
+  bool Add(ResItem* entry, size_t hash) {
+    Fit(used_ + 1);
+    Slot& slot = SlotOf(entry->*Key, hash);
+    if (slot.first) {
+      later_[slot.first].push_back(entry);
+      return false;
+    }
+    slot = {hash, entry};
+    ++used_;
+    return true;
+  }
+  ResItem* First(const std::string& key) {
+    if (slots_.empty()) return nullptr;
+    return SlotOf(key, std::hash<std::string>{}(key)).first;
+  }
+  // The later entries under `first`, or null.
+  const std::vector<ResItem*>* Later(const ResItem* first) const {
+    if (later_.empty()) return nullptr;
+    auto it = later_.find(first);
+    return it == later_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  struct Slot {
+    size_t hash = 0;
+    ResItem* first = nullptr;  // null: free
+  };
+  void Fit(size_t count) {
+    if (count * 2 <= slots_.size()) return;
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::bit_ceil(std::max<size_t>(count * 2, 16)), Slot{});
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (!slot.first) continue;
+      size_t at = slot.hash & mask;
+      while (slots_[at].first) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+  // Never full (at most half), so a free slot ends every probe.
+  Slot& SlotOf(const std::string& key, size_t hash) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (!slot.first || (slot.hash == hash && slot.first->*Key == key)) return slot;
+    }
+  }
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  std::unordered_map<const ResItem*, std::vector<ResItem*>> later_;
+};
+
 struct Catalogue {
   std::optional<std::string> httpUrl;
   std::deque<std::unique_ptr<ResItem>> resItemList;
@@ -24,8 +92,8 @@ struct Catalogue {
   // The entries (in catalogue order) of each download URL and the first entry of each local
   // file, so the queue and the progress find entries without walking the catalogue. Entries are
   // only ever appended; the index takes in those appended since it last looked.
-  std::unordered_map<std::string, std::vector<ResItem*>> entriesByUrl;
-  std::unordered_map<std::string, ResItem*> entryByFile;
+  EntryTable<&ResItem::abUrl> entriesByUrl;
+  EntryTable<&ResItem::abFile> entryByFile;
   size_t indexedEntries = 0;
   // Per indexed entry, in catalogue order: the hash of the URL it was indexed under (an entry whose
   // URL changed since shows up as another hash) and whether it was the first entry of that URL.
@@ -50,43 +118,43 @@ void IndexNewEntries(Catalogue& c) {
   if (c.indexedEntries > c.resItemList.size()) return Reindex(c);
   for (; c.indexedEntries < c.resItemList.size(); ++c.indexedEntries) {
     ResItem* entry = c.resItemList[c.indexedEntries].get();
-    auto& entries = c.entriesByUrl[entry->abUrl];
-    c.indexedUrls.push_back({UrlHash(entry->abUrl), entries.empty()});
-    entries.push_back(entry);
-    c.entryByFile.emplace(entry->abFile, entry);  // emplace keeps the first
+    const size_t hash = UrlHash(entry->abUrl);
+    c.indexedUrls.push_back({hash, c.entriesByUrl.Add(entry, hash)});
+    c.entryByFile.Add(entry, UrlHash(entry->abFile));  // the first entry of a file stays its entry
   }
 }
 
 // An entry changed after it was indexed (only tests do that) makes the index start over.
 void Reindex(Catalogue& c) {
-  c.entriesByUrl.clear();
-  c.entryByFile.clear();
+  c.entriesByUrl.Clear();
+  c.entryByFile.Clear();
   c.indexedUrls.clear();
   c.indexedEntries = 0;
   IndexNewEntries(c);
 }
 
+// The tables compare keys through the entries themselves, so an entry whose string changed after
+// it was indexed (only tests do that) is found under neither string until a rebuild, which
+// IsFirstEntryOfItsUrl makes when it notices the change by the hash kept per entry.
 const std::vector<ResItem*>& EntriesOfUrl(const std::string& url) {
-  static const std::vector<ResItem*> none;
+  // Valid until the next call: callers walk it at once.
+  static auto* found = new std::vector<ResItem*>;
   auto& c = C();
   IndexNewEntries(c);
-  auto it = c.entriesByUrl.find(url);
-  if (it != c.entriesByUrl.end() && it->second.front()->abUrl != url) {
-    Reindex(c);
-    it = c.entriesByUrl.find(url);
-  }
-  return it == c.entriesByUrl.end() ? none : it->second;
+  found->clear();
+  ResItem* first = c.entriesByUrl.First(url);
+  if (!first) return *found;
+  found->push_back(first);
+  if (const auto* later = c.entriesByUrl.Later(first))
+    for (ResItem* entry : *later)
+      if (entry->abUrl == url) found->push_back(entry);
+  return *found;
 }
 
 ResItem* EntryOfFile(const std::string& file) {
   auto& c = C();
   IndexNewEntries(c);
-  auto it = c.entryByFile.find(file);
-  if (it != c.entryByFile.end() && it->second->abFile != file) {
-    Reindex(c);
-    it = c.entryByFile.find(file);
-  }
-  return it == c.entryByFile.end() ? nullptr : it->second;
+  return c.entryByFile.First(file);
 }
 
 }  // namespace
@@ -163,6 +231,41 @@ void CheckBundleFileName(const std::string& name, size_t record) {
                         Quoted(std::string(ResManager::kPartialWritesFolder)));
 }
 
+// Per bundle file name, the last record (by position) that gave it: an open-addressing table of
+// the name's hash and the record's position, at most half full, sized once for the manifest.
+class LastRecordOfName {
+ public:
+  explicit LastRecordOfName(size_t records) : slots_(std::bit_ceil(std::max<size_t>(records * 2, 16))) {}
+  // Records `position` as the last one of its name; false when an earlier record gave it too.
+  bool Set(const std::vector<ResItem*>& records, size_t position) {
+    const std::string& name = records[position]->abFileName;
+    const size_t hash = std::hash<std::string>{}(name);
+    Slot& slot = SlotOf(records, name, hash);
+    const bool fresh = slot.position == kFree;
+    slot = {hash, position};
+    return fresh;
+  }
+  size_t Get(const std::vector<ResItem*>& records, size_t position) {
+    const std::string& name = records[position]->abFileName;
+    return SlotOf(records, name, std::hash<std::string>{}(name)).position;
+  }
+
+ private:
+  static constexpr size_t kFree = SIZE_MAX;
+  struct Slot {
+    size_t hash = 0;
+    size_t position = kFree;
+  };
+  Slot& SlotOf(const std::vector<ResItem*>& records, const std::string& name, size_t hash) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.position == kFree || (slot.hash == hash && records[slot.position]->abFileName == name)) return slot;
+    }
+  }
+  std::vector<Slot> slots_;
+};
+
 std::vector<ResItem*> LinkDependencies(std::string_view line, size_t record, const std::vector<ResItem*>& records) {
   std::vector<ResItem*> deps;
   if (line.empty()) return deps;
@@ -201,8 +304,9 @@ std::deque<std::unique_ptr<ResItem>>& ResManager::resItemList() { return C().res
 std::unordered_map<std::string, ResItem*>& ResManager::resDict() { return C().resDict; }
 const std::vector<ResItem*>& ResManager::FindEntriesByUrl(const std::string& url) { return EntriesOfUrl(url); }
 ResItem* ResManager::FindEntryByUrl(const std::string& url) {
-  const auto& entries = EntriesOfUrl(url);
-  return entries.empty() ? nullptr : entries.front();
+  auto& c = C();
+  IndexNewEntries(c);
+  return c.entriesByUrl.First(url);
 }
 ResItem* ResManager::FindEntryByFile(const std::string& file) { return EntryOfFile(file); }
 bool ResManager::IsFirstEntryOfItsUrl(size_t position) {
@@ -265,9 +369,12 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
   std::vector<ResItem*> records;
   const size_t lineCount = manifestLineAry.size();
   records.reserve(lineCount / kLinesPerRecord);
-  // Keys view the manifest's own lines.
-  std::pmr::unordered_map<std::string_view, const std::string*> dependencyLines(&scratch);
-  dependencyLines.reserve(lineCount / kLinesPerRecord);
+  // Line 5 is kept by bundle file name, so a name given twice takes the later record's line for
+  // both. The table holds, per name, the last record that gave it; it compares names through the
+  // records, so it copies nothing, and a manifest whose names are all different (every real one)
+  // never looks anything up again.
+  LastRecordOfName lastOfName(lineCount / kLinesPerRecord);
+  bool nameGivenTwice = false;
   for (size_t first = 0; first + 1 < lineCount; first += kLinesPerRecord) {
     size_t record = first / kLinesPerRecord;
     if (first + kLinesPerRecord > lineCount)
@@ -280,13 +387,15 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
     item->resFileNameList = SplitAt(manifestLineAry[first + 1], ',');
     item->size = RecordNumber(manifestLineAry[first + 2], record, "size");
     item->level = RecordNumber(manifestLineAry[first + 3], record, "level");
-    dependencyLines[fileName] = &manifestLineAry[first + 4];
     records.push_back(item.get());
+    nameGivenTwice |= !lastOfName.Set(records, records.size() - 1);
     c.resItemList.push_back(std::move(item));
   }
 
-  for (size_t i = 0; i < records.size(); ++i)
-    records[i]->depResItemList = LinkDependencies(*dependencyLines.at(records[i]->abFileName), i, records);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const size_t from = nameGivenTwice ? lastOfName.Get(records, i) : i;
+    records[i]->depResItemList = LinkDependencies(manifestLineAry[from * kLinesPerRecord + kLinesPerRecord - 1], i, records);
+  }
 
   // The data folder is listed once here; presence is never looked up on disk again.
   std::vector<std::string> dataFiles = platform::files::ListFilesRecursive(engine::Application::dataFolder());
@@ -304,13 +413,17 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
     }
   }
 
+  // Room for every asset at once: growing step by step rehashes the table again and again.
+  size_t assets = c.resDict.size();
+  for (ResItem* item : records) assets += item->resFileNameList.size();
+  c.resDict.reserve(assets);
   for (ResItem* item : records)
     for (const std::string& path : item->resFileNameList) c.resDict[path] = item;
 
   // The queue looks entries up by URL and by file from the first download on; the index is
   // built with the catalogue, not inside the first frame that queues every bundle.
-  c.entriesByUrl.reserve(c.resItemList.size());
-  c.entryByFile.reserve(c.resItemList.size());
+  c.entriesByUrl.Reserve(c.resItemList.size());
+  c.entryByFile.Reserve(c.resItemList.size());
   c.indexedUrls.reserve(c.resItemList.size());
   IndexNewEntries(c);
 }

@@ -97,9 +97,12 @@ class ResManager {
   // ---- state, visible inside the host (tests read it) ----
   static std::deque<std::unique_ptr<ResItem>>& resItemList();
   static std::unordered_map<std::string, ResItem*>& resDict();
-  static std::vector<std::unique_ptr<DownloadItem>>& downloadItemList();
+  // A deque: finished items leave from near the front, which a vector would pay for by moving
+  // every later item.
+  static std::deque<std::unique_ptr<DownloadItem>>& downloadItemList();
   // The first catalogue entry whose abUrl (abFile) is the given one, or null; found by index.
-  // FindEntriesByUrl gives every entry of the URL, in catalogue order.
+  // FindEntriesByUrl gives every entry of the URL, in catalogue order, in a list valid until its
+  // next call.
   static const std::vector<ResItem*>& FindEntriesByUrl(const std::string& url);
   static ResItem* FindEntryByUrl(const std::string& url);
   static ResItem* FindEntryByFile(const std::string& file);

@@ -112,6 +112,17 @@ TEST_F(CatalogueTest, FieldsComeFromTheRecordInOrder) {
   EXPECT_EQ(ResManager::GetHttpUrl(), "http://cdn.example/res");
 }
 
+// Dependency lines are kept by bundle file name: a name given twice takes the later record's line
+// for both records.
+TEST_F(CatalogueTest, ARepeatedBundleNameTakesTheLaterDependencyLineForBoth) {
+  Prepare(Lines({{"a.ab", "Assets/Resources/a.txt", "1", "0", ""},
+                 {"b.ab", "Assets/Resources/b.txt", "1", "0", ""},
+                 {"a.ab", "Assets/Resources/a2.txt", "1", "0", "1"}}));
+  EXPECT_EQ(Entry(0).depResItemList, std::vector<ResItem*>{&Entry(1)});
+  EXPECT_EQ(Entry(2).depResItemList, std::vector<ResItem*>{&Entry(1)});
+  EXPECT_TRUE(Entry(1).depResItemList.empty());
+}
+
 TEST_F(CatalogueTest, LaterRecordWinsASharedAssetPath) {
   Prepare(Lines({{"a.ab", "Assets/Resources/shared.txt,Assets/Resources/a.txt"}, {"b.ab", "Assets/Resources/shared.txt"}}));
   EXPECT_EQ(ResManager::resDict().at("Assets/Resources/shared.txt"), &Entry(1));

@@ -54,7 +54,7 @@ class DownloadIndexTest : public ::testing::TestWithParam<HashCase> {
   Queue queue;
 };
 
-TEST_P(DownloadIndexTest, JoinsTheFirstItemOfAUrlAndQueuesANewOneAfterAnAbort) {
+TEST_P(DownloadIndexTest, JoinsTheNewestItemOfAUrlAndQueuesANewOneAfterAnAbort) {
   DownloadItem* a = Download(Url(1));
   EXPECT_EQ(Download(Url(1)), a);
   DownloadItem* b = Download(Url(2));
@@ -64,13 +64,17 @@ TEST_P(DownloadIndexTest, JoinsTheFirstItemOfAUrlAndQueuesANewOneAfterAnAbort) {
   EXPECT_NE(again, a);
   EXPECT_EQ(queue.size(), 3u);
   EXPECT_EQ(index.First(Url(1), queue), a);  // still the first of its URL, but not joined
-  DownloadItem* third = Download(Url(1));   // the aborted one is still found first: a third item
+  EXPECT_EQ(Download(Url(1)), again);        // later downloads gather on the newest
+  EXPECT_EQ(queue.size(), 3u);
+  again->isAbort = true;
+  DownloadItem* third = Download(Url(1));
   EXPECT_NE(third, again);
+  EXPECT_EQ(Download(Url(1)), third);
   EXPECT_EQ(queue.size(), 4u);
 
   Remove(0);  // the aborted item leaves: the next item of its URL is its first
   EXPECT_EQ(index.First(Url(1), queue), again);
-  EXPECT_EQ(Download(Url(1)), again);
+  EXPECT_EQ(Download(Url(1)), third);
   Remove(1);
   EXPECT_EQ(index.First(Url(1), queue), third);
   Remove(queue.size() - 1);
@@ -119,7 +123,7 @@ TEST_P(DownloadIndexTest, AListChangedBehindItsBackIsReadAgain) {
   queue.push_back(std::make_unique<DownloadItem>(Url(2)));
   queue.push_back(std::make_unique<DownloadItem>(Url(1)));
   EXPECT_EQ(index.First(Url(2), queue), queue[1].get());
-  EXPECT_EQ(Download(Url(1)), queue[0].get());
+  EXPECT_EQ(Download(Url(1)), queue[2].get());  // the newest of its URL
   queue.erase(queue.begin());
   EXPECT_EQ(index.First(Url(1), queue), queue[1].get());
   queue.clear();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -94,51 +95,66 @@ class DownloadQueueTest : public test::EngineTest {
   }
 };
 
-TEST_F(DownloadQueueTest, FiveRequestsRunAtOnceAndAFreedSlotGoesToTheNextItem) {
-  std::atomic<bool> release[7] = {};
+// Five at most reach the server; when one ends, the network thread sends the oldest waiting item
+// at once, with no frame in between, while its handlers still wait for a pass.
+TEST_F(DownloadQueueTest, FiveRequestsRunAtOnceAndAFreedSlotGoesToTheNextItemWithoutAFrame) {
+  std::atomic<bool> release[8] = {};
   std::atomic<int> arrived{0};
+  std::mutex orderMutex;
+  std::vector<int> order;
   test::TestHttpServer server([&](httplib::Server& s) {
     s.Get(R"(/f/(\d))", [&](const httplib::Request& req, httplib::Response& res) {
       int n = std::stoi(req.matches[1]);
+      {
+        std::lock_guard lock(orderMutex);
+        order.push_back(n);
+      }
       ++arrived;
       WaitFor(release[n]);
       res.set_content("body " + std::to_string(n), "text/plain");
     });
   });
-  Recorder done[7];
-  for (int n = 1; n <= 6; ++n) ResManager::Download(server.Url("/f/" + std::to_string(n)), std::nullopt, done[n].handler(), -1);
+  Recorder done[8];
+  for (int n = 1; n <= 7; ++n) ResManager::Download(server.Url("/f/" + std::to_string(n)), std::nullopt, done[n].handler(), -1);
   ASSERT_TRUE(FramesUntil([&] { return arrived == 5; }));
   for (int i = 0; i < 20; ++i) {
     Frames(1);
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(arrived, 5);
-  EXPECT_EQ(Queued(server.Url("/f/6"))->request, nullptr);
+  EXPECT_EQ(platform::http::RunningCount(), 5u);
 
   release[2] = true;  // not the oldest: the slot still goes to the oldest unsent item
+  for (int i = 0; i < 5000 && arrived < 6; ++i) std::this_thread::sleep_for(1ms);  // no frame runs meanwhile
+  EXPECT_EQ(arrived, 6);
+  EXPECT_FALSE(done[2].called());  // handlers run in a pass only
   ASSERT_TRUE(FramesUntil([&] { return done[2].called(); }));
-  ASSERT_NE(Queued(server.Url("/f/6")), nullptr);
-  EXPECT_NE(Queued(server.Url("/f/6"))->request, nullptr);  // sent in the pass that finished #2
-  EXPECT_EQ(ResManager::downloadItemList().size(), 5u);
+  EXPECT_EQ(ResManager::downloadItemList().size(), 6u);
   EXPECT_EQ(platform::http::RunningCount(), 5u);
 
   for (auto& r : release) r = true;
   ASSERT_TRUE(FramesUntil([&] { return ResManager::downloadItemList().empty(); }));
-  for (int n = 1; n <= 6; ++n) {
+  for (int n = 1; n <= 7; ++n) {
     ASSERT_EQ(done[n].results.size(), 1u) << n;
     ASSERT_NE(done[n].request(), nullptr) << n;
     EXPECT_EQ(done[n].request()->text(), "body " + std::to_string(n));
   }
-  EXPECT_EQ(arrived, 6);
+  EXPECT_EQ(arrived, 7);
+  std::lock_guard lock(orderMutex);
+  EXPECT_EQ(order.size(), 7u);
+  EXPECT_EQ(order[5], 6);
+  EXPECT_EQ(order[6], 7);
 }
 
-// Between two passes a new download goes out at once while the last pass left a slot free, as
-// the next pass would send it, only a frame sooner; a sixth download still waits for a slot, and
-// handlers are still called from a pass only.
+// Between two passes a new download is handed over at once: with a slot free it reaches the
+// server before the next frame; past five it waits for a slot, and handlers are still called from
+// a pass only.
 TEST_F(DownloadQueueTest, ADownloadQueuedBetweenPassesTakesAFreeSlotAtOnce) {
   std::atomic<bool> release{false};
+  std::atomic<int> arrived{0};
   test::TestHttpServer server([&](httplib::Server& s) {
     s.Get(R"(/f/(\d))", [&](const httplib::Request&, httplib::Response& res) {
+      ++arrived;
       WaitFor(release);
       res.set_content("body", "text/plain");
     });
@@ -148,14 +164,15 @@ TEST_F(DownloadQueueTest, ADownloadQueuedBetweenPassesTakesAFreeSlotAtOnce) {
   ASSERT_NE(Queued(server.Url("/f/1"))->request, nullptr);
   Frames(1);
   for (int n = 2; n <= 6; ++n) ResManager::Download(server.Url("/f/" + std::to_string(n)), std::nullopt, done[n].handler(), -1);
-  for (int n = 2; n <= 5; ++n) EXPECT_NE(Queued(server.Url("/f/" + std::to_string(n)))->request, nullptr) << n;
-  EXPECT_EQ(Queued(server.Url("/f/6"))->request, nullptr);
+  for (int i = 0; i < 5000 && arrived < 5; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(arrived, 5);
   EXPECT_EQ(platform::http::RunningCount(), 5u);
   for (const Recorder& r : done) EXPECT_FALSE(r.called());  // handlers still wait for a pass
 
   release = true;
   ASSERT_TRUE(FramesUntil([&] { return ResManager::downloadItemList().empty(); }));
   for (int n = 1; n <= 6; ++n) EXPECT_EQ(done[n].results.size(), 1u) << n;
+  EXPECT_EQ(arrived, 6);
 }
 
 TEST_F(DownloadQueueTest, CallersOfOneUrlShareOneRequestAndEveryFileIsWritten) {
@@ -424,6 +441,57 @@ TEST_F(DownloadQueueTest, HandlersMayQueueTheirOwnUrlAgainOrThrow) {
   ASSERT_NE(later.request(), nullptr);
   EXPECT_EQ(later.request()->text(), "answer 2");
   EXPECT_EQ(later.results.size(), 1u);
+}
+
+// Every handler of a finishing item that queues its URL again joins the one new item: the server
+// sees the URL twice, not once per handler.
+TEST_F(DownloadQueueTest, HandlersOfAFinishingItemThatQueueItsUrlAgainShareOneNewItem) {
+  Hits hits;
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/again.dat", [&](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("answer " + std::to_string(hits.Add(req.path)), "text/plain");
+    });
+  });
+  const std::string url = server.Url("/again.dat");
+  Recorder later[3];
+  for (Recorder& r : later)
+    ResManager::Download(url, std::nullopt, ResLoadedHandler::from([&](const ResLoaded&) { ResManager::Download(url, std::nullopt, r.handler(), -1); }), -1);
+  ASSERT_TRUE(FramesUntil([&] { return later[0].called() && later[1].called() && later[2].called(); }));
+  EXPECT_EQ(hits["/again.dat"], 2);
+  for (Recorder& r : later) {
+    ASSERT_NE(r.request(), nullptr);
+    EXPECT_EQ(r.request()->text(), "answer 2");
+  }
+}
+
+// Two items whose transfers end before the same pass: the first writes a file (which takes the
+// writer thread a while), the second writes nothing; the second is still delivered after the first.
+// And of one item with two bundle files, each key's bundle counts as present only from its own
+// handlers on.
+TEST_F(DownloadQueueTest, DeliveriesKeepQueueOrderAndEachKeyIsPresentFromItsOwnHandlersOn) {
+  const std::string big = dataDir + "/../" + std::filesystem::path(dataDir).filename().string() + "-src-big.bin";
+  const std::string small = dataDir + "/../" + std::filesystem::path(dataDir).filename().string() + "-src-small.ab";
+  {
+    std::ofstream(big, std::ios::binary) << std::string(8 << 20, 'x');
+    std::ofstream(small, std::ios::binary) << kBundle;
+  }
+  std::vector<std::string> calls;
+  ResManager::Download("file://" + big, dataDir + "/big.bin", ResLoadedHandler::from([&](const ResLoaded&) { calls.push_back("file"); }), -1);
+  ResManager::Download("file://" + small, std::nullopt, ResLoadedHandler::from([&](const ResLoaded&) { calls.push_back("no file"); }), -1);
+
+  ResItem* one = AddEntry("one.ab", "file://" + small + "?one");
+  ResItem* two = AddEntry("two.ab", "file://" + small + "?two");
+  bool twoPresentInOnesHandler = true, twoPresentInTwosHandler = false;
+  ResManager::Download("file://" + small, one->abFile, ResLoadedHandler::from([&](const ResLoaded&) { twoPresentInOnesHandler = two->abFileExists; }), -1);
+  ResManager::Download("file://" + small, two->abFile, ResLoadedHandler::from([&](const ResLoaded&) { twoPresentInTwosHandler = two->abFileExists; }), -1);
+
+  ASSERT_TRUE(FramesUntil([&] { return calls.size() == 2 && ResManager::downloadItemList().empty(); }));
+  EXPECT_EQ(calls, (std::vector<std::string>{"file", "no file"}));
+  EXPECT_TRUE(one->abFileExists);
+  EXPECT_FALSE(twoPresentInOnesHandler);
+  EXPECT_TRUE(twoPresentInTwosHandler);
+  std::filesystem::remove(big);
+  std::filesystem::remove(small);
 }
 
 // Answers that look complete to an HTTP client but are no bundle: each is a failed attempt, retried

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -32,9 +33,20 @@
 
 namespace platform::http {
 namespace {
-
 class CurlRequest;
 using RequestPtr = std::shared_ptr<CurlRequest>;
+}  // namespace
+
+// A line's turns. `running` and `waiting` are under the network mutex; `ended` is the frame
+// thread's (Poll fills it, TakeEnded empties it).
+struct Line::State {
+  int limit = 1;
+  int running = 0;
+  std::multimap<uint64_t, RequestPtr> waiting;
+  std::vector<std::shared_ptr<Request>> ended;
+};
+
+namespace {
 
 struct Network {
   std::mutex mutex;
@@ -47,6 +59,7 @@ struct Network {
   std::vector<RequestPtr> toCancel;
   std::vector<RequestPtr> finished;
   std::vector<CurlRequest*> toDestroy;  // requests with big bodies, dropped on another thread
+  std::vector<std::shared_ptr<Line::State>> lines;
   bool stop = false;
   bool threadStarted = false;
   pid_t threadProcess = 0;  // a forked child has no network thread to stop
@@ -194,6 +207,8 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
   size_t BodyCapacity() const { return body_.capacity(); }
   // The easy handle goes as soon as the transfer ends; the answer stays in the request.
   CURL* TakeEasy() { return std::exchange(easy_, nullptr); }
+  // A request that waited in a line counts its stall time from its start.
+  void RestartStallClock() { lastData_ = Clock::now(); }
   Clock::time_point StallDeadline() const { return lastData_ + std::chrono::duration_cast<Clock::duration>(stallLimit_); }
 
   bool IsLocalRead() const { return url_.size() >= 7 && std::equal(url_.begin(), url_.begin() + 7, "file://", [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }); }
@@ -419,12 +434,20 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
   std::string rangeText_;
   bool merged_ = false;
   bool rangeRefused_ = false;
+
+ public:
+  // The line the request takes its turn in, if any, and its place there while it waits (both
+  // under the network mutex).
+  std::shared_ptr<Line::State> line;
+  std::multimap<uint64_t, RequestPtr>::iterator waitingAt;
+  bool waiting = false;
 };
 
 // ---- The network thread ----
 
 // Hands a transfer that ended (or never started) from the network thread to the next Poll.
 void Retire(Network& n, RequestPtr request) {
+  const bool hadTurn = request->easy() != nullptr;
   if (CURL* easy = request->TakeEasy()) {
     curl_multi_remove_handle(n.multi, easy);
     curl_easy_cleanup(easy);
@@ -432,6 +455,7 @@ void Retire(Network& n, RequestPtr request) {
   }
   {
     std::lock_guard lock(n.mutex);
+    if (hadTurn && request->line) --request->line->running;
     n.finished.push_back(std::move(request));
   }
   n.finishes.notify_all();
@@ -444,6 +468,32 @@ void Drop(Network& n, const RequestPtr& request) {
   curl_multi_remove_handle(n.multi, easy);
   curl_easy_cleanup(easy);
   n.running.erase(easy);
+  if (request->line) {
+    std::lock_guard lock(n.mutex);
+    --request->line->running;
+  }
+}
+
+// Under the mutex: whether a line has a free turn and a request waiting for it.
+bool HasTurn(const Network& n) {
+  for (const auto& line : n.lines)
+    if (line->running < line->limit && !line->waiting.empty()) return true;
+  return false;
+}
+
+// Under the mutex: hands every free turn to the line's lowest waiting request.
+void TakeTurns(Network& n) {
+  for (const auto& line : n.lines) {
+    while (line->running < line->limit && !line->waiting.empty()) {
+      auto first = line->waiting.begin();
+      RequestPtr request = std::move(first->second);
+      line->waiting.erase(first);
+      request->waiting = false;
+      request->RestartStallClock();
+      ++line->running;
+      n.toStart.push_back(std::move(request));
+    }
+  }
 }
 
 // How long the network thread may wait on the sockets: until the next stall deadline, capped so
@@ -464,8 +514,11 @@ void RunNetwork() {
     {
       std::unique_lock lock(n.mutex);
       // Idle, it sleeps until a request comes: a still program costs nothing here.
-      n.wake.wait(lock, [&] { return n.stop || !n.running.empty() || !n.toStart.empty() || !n.toCancel.empty() || !n.toDestroy.empty(); });
+      n.wake.wait(lock, [&] {
+        return n.stop || !n.running.empty() || !n.toStart.empty() || !n.toCancel.empty() || !n.toDestroy.empty() || HasTurn(n);
+      });
       if (n.stop) return;
+      TakeTurns(n);
       starting.swap(n.toStart);
       cancelled.swap(n.toCancel);
       destroying.swap(n.toDestroy);
@@ -500,9 +553,11 @@ void RunNetwork() {
     const auto now = std::chrono::steady_clock::now();
     for (const auto& [easy, request] : n.running)
       if (std::find(ended.begin(), ended.end(), request) == ended.end() && request->Stalled(now)) ended.push_back(request);
+    const bool anyEnded = !ended.empty();
     for (auto& request : ended) Retire(n, std::move(request));
     ended.clear();
-    if (n.running.empty()) continue;
+    // A transfer that ended may have freed a line's turn: the next one starts now, not after a wait.
+    if (n.running.empty() || anyEnded) continue;
     // Get and Abort cut the wait short (curl_multi_wakeup).
     curl_multi_poll(n.multi, nullptr, 0, WaitMilliseconds(n), nullptr);
   }
@@ -568,6 +623,12 @@ void Cancel(const RequestPtr& request) {
   {
     std::lock_guard lock(n.mutex);
     n.shown.erase(request.get());
+    if (request->waiting) {
+      // Never started: it only leaves its line.
+      request->line->waiting.erase(request->waitingAt);
+      request->waiting = false;
+      return;
+    }
     n.toCancel.push_back(request);
   }
   n.wake.notify_one();
@@ -619,7 +680,10 @@ void Poll() {
     n.publishing.swap(n.finished);
     for (const auto& request : n.publishing) {
       // An aborted request left `shown` when it was aborted; its late outcome is no news.
-      if (n.shown.erase(request.get())) request->Publish();
+      if (n.shown.erase(request.get())) {
+        request->Publish();
+        if (request->line) request->line->ended.push_back(request);
+      }
     }
     for (const auto& [key, request] : n.shown) request->PublishProgress();
   }
@@ -637,7 +701,63 @@ void Start() {
 size_t RunningCount() {
   Network& n = N();
   std::lock_guard lock(n.mutex);
-  return n.shown.size();
+  size_t waiting = 0;
+  for (const auto& line : n.lines) waiting += line->waiting.size();
+  return n.shown.size() - waiting;
+}
+
+Line::Line(int limit) : state_(std::make_shared<State>()) {
+  state_->limit = std::max(1, limit);
+  Network& n = N();
+  std::lock_guard lock(n.mutex);
+  n.lines.push_back(state_);
+}
+
+Line::~Line() {
+  Network& n = N();
+  {
+    std::lock_guard lock(n.mutex);
+    std::erase(n.lines, state_);
+    for (auto& [order, request] : state_->waiting) {
+      request->waiting = false;
+      request->Unstartable();
+      n.finished.push_back(std::move(request));
+    }
+    state_->waiting.clear();
+  }
+  n.finishes.notify_all();
+}
+
+std::shared_ptr<Request> Line::Get(const std::string& url, const GetOptions& options, uint64_t order) {
+  Start();
+  RequestPtr request(new CurlRequest(url), &Destroy);
+  if (!request->Begin(options)) return request;
+  Network& n = N();
+  bool startNow = false;
+  {
+    std::lock_guard lock(n.mutex);
+    StartNetworkThread(n);
+    n.shown.emplace(request.get(), request);
+    request->line = state_;
+    request->waiting = true;
+    request->waitingAt = state_->waiting.emplace(order, request);
+    startNow = state_->running < state_->limit;
+  }
+  if (startNow) {
+    n.wake.notify_one();
+    curl_multi_wakeup(n.multi);
+  }
+  return request;
+}
+
+std::vector<std::shared_ptr<Request>> Line::TakeEnded() {
+  std::lock_guard lock(N().mutex);
+  return std::exchange(state_->ended, {});
+}
+
+size_t Line::WaitingCount() const {
+  std::lock_guard lock(N().mutex);
+  return state_->waiting.size();
 }
 
 }  // namespace platform::http
