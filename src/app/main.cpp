@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   run->add_option("--screenshot-frame", player.screenshotFrame, "Frame to write with --screenshot (1: the first; default 1)")
       ->check(CLI::PositiveNumber);
   run->add_flag("--progress", player.progress, "Print the loading bar's progress on the terminal");
-  run->add_option("--input", player.inputScript, "Pointer input from a script file (wait, tap, click, screenshot, quit)")
+  run->add_option("--input", player.inputScript, "Pointer input from a script file (wait, expect, tap, click, drag, wheel, screenshot, quit)")
       ->check(CLI::ExistingFile);
   run->add_option("--ads", player.adsFile, "Steering file (JSON) of the simulated ad network")->check(CLI::ExistingFile);
   run->add_option("--platform", player.platform, "Platform to report: linux, android, ios, editor")
