@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/dev.h"
+#include "app/content_check.h"
 #include "app/pack.h"
 #include "app/player.h"
 #include "app/serve.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
   if (*newCommand) return dev::RunNew(newFolder);
   if (*packCommand) {
     try {
+      packing.checkContent = content_check::Check;
       pack::PackResult result = pack::Pack(packing);
       std::printf("Packed version %s: %zu files written\n", result.version.c_str(), result.writtenFiles.size());
       return 0;

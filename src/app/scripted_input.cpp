@@ -133,8 +133,10 @@ struct Runner {
         engine::log::Info("Input script: " + a.target + " is there");
         return true;
       case Action::Kind::Expect:
-        if (FindGameObject(a.target)) {
-          engine::log::Info("Input script: " + a.target + " is there, as expected");
+        if (engine::SceneObject* found = FindGameObject(a.target)) {
+          // Where it is, so that a test can tell that something moved.
+          engine::ui::LayoutNode* node = engine::ui::RectOf(found);
+          engine::log::Info("Input script: " + a.target + " is there" + (node ? " at " + PointText(node->worldRect().center()) : std::string()));
           return true;
         }
         stopped = true;

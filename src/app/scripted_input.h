@@ -7,7 +7,7 @@
 //                              at once; "10 wait X" first lets 10 frames pass); the loading
 //                              screen's objects do not count
 //   0 expect WinPanel          the run ends with exit status 3 unless an active object of the game
-//                              of that name exists now
+//                              of that name exists now (logged with its centre when it has one)
 //   20 screenshot first.png    20 frames later: that frame as a PNG (needs a renderer)
 //   0 tap Tube0                a tap (down, then up one frame later) on the centre of an object's
 //                              layout node; the object is found by name among the active ones

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/sntp_serve.h"
 #include "support/engine_fixture.h"
@@ -97,13 +99,25 @@ constexpr const char* kSolveFirstLevel =
     "0 wait WinPanel\n"
     "10 quit\n";
 
-// On to level 2, then back to level 1 through the level picker (rows scroll inside a page).
+// On to level 2, then back to level 1 through the level picker (rows scroll inside a page): the
+// first row is dragged sideways a little before its first button is tapped.
 constexpr const char* kPickLevelOne =
     "30 tap NextButton\n"
     "30 tap LevelsButton\n"
     "30 wait Chapter1\n"
-    "5 tap Level1Button\n"
+    "5 expect Level1Button\n"
+    "0 drag Chapter1 -60 0 20\n"
+    "40 expect Level1Button\n"
+    "0 tap Level1Button\n"
     "30 quit\n";
+
+// The x of every "Input script: NAME is there at X,Y" line of the log, in order.
+std::vector<int> PlacesOf(const std::string& log, const std::string& name) {
+  std::vector<int> xs;
+  const std::string marker = "Input script: " + name + " is there at ";
+  for (size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) xs.push_back(std::atoi(log.c_str() + at + marker.size()));
+  return xs;
+}
 
 TEST_F(SampleGame, ColdStartShowsTheGameInsteadOfTheLoadingScreenAndScriptedTapsSolveTheFirstLevel) {
   std::string script = kSolveFirstLevel;
@@ -120,6 +134,10 @@ TEST_F(SampleGame, ColdStartShowsTheGameInsteadOfTheLoadingScreenAndScriptedTaps
   size_t second = log.find("Sort puzzle: level 2 started");
   ASSERT_NE(second, std::string::npos) << log;
   EXPECT_NE(log.find("Sort puzzle: level 1 started", second), std::string::npos) << "picked in the level picker\n" << log;
+  // The drag scrolled the row: its first button moved left with it.
+  std::vector<int> places = PlacesOf(log, "Level1Button");
+  ASSERT_EQ(places.size(), 2u) << log;
+  EXPECT_LT(places[1], places[0] - 30) << log;
   // Going on to level 2 opened an interstitial; headless it did not hold up the taps that followed.
   EXPECT_NE(log.find("InterstitialAd OnAdOpening"), std::string::npos) << log;
   EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
