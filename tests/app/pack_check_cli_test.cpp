@@ -38,7 +38,7 @@ class PackCheck : public ::testing::Test {
   // An assembly compiled from `source`.
   std::string Compile(const std::string& source) {
     test::WriteFile(dir + "/game.cs", source);
-    EXPECT_EQ(test::WaitExit(test::Spawn({"mcs", "-target:library", "-out:" + dir + "/game.dll", dir + "/game.cs"}, dir + "/mcs.txt")), 0)
+    EXPECT_EQ(test::WaitExit(test::Spawn({GAMEHOST_MCS, "-target:library", "-out:" + dir + "/game.dll", dir + "/game.cs"}, dir + "/mcs.txt")), 0)
         << test::ReadFile(dir + "/mcs.txt");
     return dir + "/game.dll";
   }
