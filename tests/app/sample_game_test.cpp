@@ -176,6 +176,12 @@ TEST_F(SampleGame, SecondStartWithEveryBundlePresentDownloadsNothingAndGoesOnAtT
   std::string second = test::ReadFile(work + "/run2.log");
   EXPECT_NE(second.find("Sort puzzle: MainManager.Init"), std::string::npos) << second;
   EXPECT_NE(second.find("Sort puzzle: level 2 started"), std::string::npos) << second;
+
+  // An expectation that does not hold ends the run with status 3. At the first frame the loading
+  // screen is up, and its objects are not the game's.
+  EXPECT_EQ(Play("0 expect Loading\n600 quit\n", "run3.log"), 3) << test::ReadFile(work + "/run3.log");
+  EXPECT_NE(test::ReadFile(work + "/run3.log").find("Input script line 1: expected an active object named Loading, found none"), std::string::npos)
+      << test::ReadFile(work + "/run3.log");
 }
 
 // The +1 Tube button plays a rewarded ad; headless it closes by itself as watched through, and only
