@@ -23,11 +23,15 @@ function(gamehost_tests name dir)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test file parses the test framework, many the JSON library too: once per executable instead.
+  if(GAMEHOST_PRECOMPILED_HEADERS)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
+      <functional> <map> <memory> <optional> <string> <vector>)
+  endif()
   target_compile_definitions(${name} PRIVATE
     GAMEHOST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     GAMEHOST_BINARY="$<TARGET_FILE:gamehost>"
     GAMEHOST_SAMPLE_CONTENT_DIR="${GAMEHOST_SAMPLE_CONTENT_DIR}")
-  add_dependencies(${name} gamehost sample_content)
   # Test processes (and the players they start) run with the script runtime's leak suppressions.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")

@@ -2,7 +2,7 @@
 # Installs the Debian packages gamehost builds and runs with; only what is missing, non-interactive.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config git curl ca-certificates
+  build-essential cmake ninja-build pkg-config git curl ca-certificates
   libcurl4-openssl-dev libzip-dev libsqlite3-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   fonts-noto-core fonts-noto-cjk fonts-droid-fallback fonts-dejavu-core

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every
-# test, then runs each fuzz target for a few seconds on its seed corpus.
+# Installs what is missing, then builds once with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer (the libraries instrumented for the fuzzer as well), runs every test,
+# and runs each fuzz target of that same build for a few seconds on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMEHOST_SANITIZE=ON -DGAMEHOST_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan -j "$jobs" --output-on-failure
-bash scripts/fuzz.sh 5
+build=build-asan
+# A folder configured with another generator or compiler cannot be configured again in place.
+if [ -f "$build/CMakeCache.txt" ] && ! { grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$build/CMakeCache.txt" &&
+                                         grep -qx 'GAMEHOST_FUZZ:BOOL=ON' "$build/CMakeCache.txt"; }; then
+  rm -rf "$build"
+fi
+cmake -G Ninja -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMEHOST_FUZZ=ON \
+  -DGAMEHOST_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" -j "$jobs" --output-on-failure
+FUZZ_BUILD="$build" FUZZ_PARALLEL="${FUZZ_PARALLEL:-$jobs}" bash scripts/fuzz.sh 5

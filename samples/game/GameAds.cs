@@ -8,6 +8,11 @@ public static class GameAds {
     // Every way through the consent flow starts the ads SDK; the managers load their pools then.
     MobAdsManager.StartConsentRequest();
     BannerAdManager.Show(true);
+    // A level is not timed while a full-screen ad covers it.
+    RewardedAdManager.onShowEvent.AddListener(game.PauseClock);
+    RewardedAdManager.onCloseEvent.AddListener(game.ResumeClock);
+    InterstitialAdManager.onShowEvent.AddListener(game.PauseClock);
+    InterstitialAdManager.onCloseEvent.AddListener(game.ResumeClock);
 
     GameEvents.NextLevelRequested += level =>
         InterstitialAdManager.Play(result => Log.Info("Sort puzzle: interstitial before level " + level + ": " + result));

@@ -6,8 +6,17 @@ using System.Collections.Generic;
 /// the moves, the restart button and the panel shown when a level is solved.</summary>
 public sealed class GameScreen : ScriptComponent {
   const string ReachedLevelKey = "sort.reachedLevel";
+  // Board sizes at full scale; a board with more tubes than fit is drawn smaller, all together.
   const float PieceSize = 84f, PieceStep = 88f, TubeWidth = 116f, TubeGap = 22f, RowGap = 40f;
   const float LiftHeight = 70f, HintDelay = 6f;
+  // How far a flying piece rises over a tube's top: room the top row keeps below the header.
+  const float FlightRoom = 84f;
+  // The screen's bands, in canvas units: the header on top, the buttons and the hint above the
+  // banner strip at the bottom, the board in between.
+  const float HeaderBand = 196f, Margin = 16f, ButtonHeight = 96f, ButtonWidth = 210f, HintHeight = 60f;
+  // Room kept for the banner before it has loaded: an adaptive banner on a phone held upright is
+  // about this share of the screen width tall.
+  const float BannerShareOfWidth = 0.16f;
 
   static readonly Color[] Palette = {
     Color.FromHex("#F2545B"), Color.FromHex("#3D8BFD"), Color.FromHex("#4CD07D"), Color.FromHex("#FFD23F"),
@@ -32,16 +41,39 @@ public sealed class GameScreen : ScriptComponent {
   bool clockRunning;
   bool extraTubeGiven;  // the rewarded ad's empty tube, at most one a level
   RoutineHandle hintTimeout;
+  Action afterPour;  // a Levels or Restart tap made during a pour, carried out when it ends
+
+  // The level clock stands still while a full-screen ad, the level picker or a pause is up.
+  int pauseReasons;
+  float pausedSince, pausedSeconds;
+
+  // The laid-out screen: its size and banner strip (canvas units) and the board's scale.
+  Vector2 laidOutSize;
+  float laidOutInset = -1;
+  float boardScale = 1f;
+  Vector2 boardOffset;  // where the tubes' block is centred, relative to the board's centre
+  Button extraTubeButton;
 
   LevelPicker picker;
 
   /// <summary>The level picker opened by the screen's Levels button.</summary>
   public void SetLevelPicker(LevelPicker levelPicker) {
     picker = levelPicker;
-    TransformUtils.FindComponent<Button>(sceneObject, "LevelsButton").AddClickListener(() => {
-      if (busy) return;
-      picker.Open(levels.Length, Math.Max(levelNumber, Settings.GetInt(ReachedLevelKey, 1)));
-    });
+    TransformUtils.FindComponent<Button>(sceneObject, "LevelsButton").AddClickListener(() => AfterPour(OpenPicker));
+  }
+
+  void OpenPicker() {
+    if (picker.isOpen) return;
+    picker.Open(levels.Length, Math.Max(levelNumber, Settings.GetInt(ReachedLevelKey, 1)));
+  }
+
+  /// <summary>The bottom strip kept free for the banner, in canvas units.</summary>
+  public float BottomInset { get { return laidOutInset < 0 ? BannerInset() : laidOutInset; } }
+
+  // A tap that would pull the board away mid-pour waits for the pour to end.
+  void AfterPour(Action action) {
+    if (busy) afterPour = action;
+    else action();
   }
 
   public void Setup(Level[] levels, Prefab tube, Prefab piece) {
@@ -59,6 +91,79 @@ public sealed class GameScreen : ScriptComponent {
     winInfo = TransformUtils.FindComponent<Text>(root, "WinPanel/Panel/WinInfo");
     TransformUtils.FindComponent<Button>(root, "RestartButton").AddClickListener(Restart);
     TransformUtils.FindComponent<Button>(root, "WinPanel/Panel/NextButton").AddClickListener(NextLevel);
+    extraTubeButton = TransformUtils.FindComponent<Button>(root, "ExtraTubeButton");
+    CoroutineManager.AddApplicationPauseHandler(paused => {
+      if (!(paused is bool)) return;
+      if ((bool)paused) PauseClock();
+      else ResumeClock();
+    });
+    LayOut();
+  }
+
+  // ---- layout ----
+
+  float CanvasScale() {
+    Canvas canvas = sceneObject.GetComponent<Canvas>();
+    float scale = canvas != null ? canvas.scaleFactor : 1f;
+    return scale > 0 ? scale : 1f;
+  }
+
+  Vector2 CanvasSize() { return Screen.size / CanvasScale(); }
+
+  float BannerInset() {
+    float pixels = BannerAdManager.bannerAdHeight;
+    if (pixels <= 0) pixels = Screen.size.x * BannerShareOfWidth;
+    return pixels / CanvasScale();
+  }
+
+  // The screen follows the window and the banner: laid out again when either changes (never
+  // mid-pour: the flying pieces know where they go).
+  void Update() {
+    if (busy) return;
+    if (CanvasSize() == laidOutSize && Math.Abs(BannerInset() - laidOutInset) < 0.5f) return;
+    LayOut();
+    if (current != null) PlaceBoard();
+  }
+
+  void LayOut() {
+    laidOutSize = CanvasSize();
+    laidOutInset = BannerInset();
+    float width = Math.Min(ButtonWidth, (laidOutSize.x - 4 * Margin) / 3);
+    float buttonsY = laidOutInset + Margin + ButtonHeight / 2;
+    string[] buttons = { "RestartButton", "ExtraTubeButton", "LevelsButton" };
+    for (int i = 0; i < buttons.Length; ++i) {
+      LayoutNode node = sceneObject.FindChild(buttons[i]).layoutNode;
+      node.anchorMin = new Vector2(0.5f, 0);
+      node.anchorMax = new Vector2(0.5f, 0);
+      node.sizeDelta = new Vector2(width, ButtonHeight);
+      node.anchoredPosition = new Vector2((i - 1) * (width + Margin), buttonsY);
+    }
+    float hintY = buttonsY + ButtonHeight / 2 + Margin / 2 + HintHeight / 2;
+    LayoutNode hintNode = hint.sceneObject.layoutNode;
+    hintNode.anchorMin = new Vector2(0.5f, 0);
+    hintNode.anchorMax = new Vector2(0.5f, 0);
+    hintNode.sizeDelta = new Vector2(laidOutSize.x - 2 * Margin, HintHeight);
+    hintNode.anchoredPosition = new Vector2(0, hintY);
+    LayoutNode boardNode = board.layoutNode;
+    boardNode.anchorMin = new Vector2(0, 0);
+    boardNode.anchorMax = new Vector2(1, 1);
+    boardNode.offsetMin = new Vector2(0, hintY + HintHeight / 2 + Margin / 2);
+    boardNode.offsetMax = new Vector2(0, -HeaderBand);
+    if (picker != null && picker.isOpen) picker.LayOut(laidOutInset);
+  }
+
+  // The board's scale: tubes and pieces shrink together until both rows, with room for a flying
+  // piece over the top row, fit the board.
+  void FitBoard() {
+    int perRow = PerRow;
+    int rows = (current.tubes.Count + perRow - 1) / perRow;
+    float boardWidth = laidOutSize.x - 2 * Margin;
+    float boardHeight = laidOutSize.y - HeaderBand - board.layoutNode.offsetMin.y;
+    float needWidth = perRow * TubeWidth + (perRow - 1) * TubeGap;
+    float needHeight = rows * TubeHeight + (rows - 1) * RowGap + FlightRoom;
+    // A window too small for any board still gets one, if a tiny one.
+    boardScale = Math.Max(0.1f, Math.Min(1f, Math.Min(boardWidth / needWidth, boardHeight / needHeight)));
+    boardOffset = new Vector2(0, -FlightRoom * boardScale / 2);
   }
 
   /// <summary>The level stored as reached (the first on a fresh install).</summary>
@@ -68,18 +173,34 @@ public sealed class GameScreen : ScriptComponent {
     StartRoutine(Intro());
   }
 
-  // The header slides in and the tubes grow into place.
+  // The header slides in and the tubes grow into place, each with its pieces.
   IEnumerator Intro() {
     SceneObject header = sceneObject.FindChild("Header");
     LayoutNode node = header.layoutNode;
     Vector2 home = node.anchoredPosition;
     node.anchoredPosition = home + new Vector2(0, 160);
     Tweens.AnchorTo(node, home, 0.45f).SetEase(Ease.OutBack);
+    for (int i = 0; i < tubeObjects.Count; ++i) GrowTube(i, 0.6f);
     yield return null;
-    foreach (SceneObject tube in tubeObjects) {
-      tube.localScale = new Vector3(0.6f, 0.6f, 1);
-      Tweens.ScaleTo(tube, 1f, 0.35f).SetEase(Ease.OutBack);
+    for (int i = 0; i < tubeObjects.Count; ++i) {
+      int index = i;
+      SceneObject tube = tubeObjects[i];
+      Tweens.Value(0.6f, 1f, 0.35f, t => { if (tube && index < tubeObjects.Count && tubeObjects[index] == tube) GrowTube(index, t); })
+          .SetEase(Ease.OutBack).SetTarget(tube);
       yield return new Wait(0.05f);
+    }
+  }
+
+  // A tube and its pieces at `scale` around the tube's centre.
+  void GrowTube(int index, float scale) {
+    tubeObjects[index].localScale = new Vector3(scale, scale, 1);
+    // Pieces on the move (lifted, flying) are the pour's; the pour's end puts everything in place.
+    if (busy || selected == index) return;
+    Vector2 centre = TubeCenter(index);
+    var column = pieceObjects[index];
+    for (int slot = 0; slot < column.Count; ++slot) {
+      column[slot].localScale = new Vector3(scale, scale, 1);
+      column[slot].layoutNode.anchoredPosition = centre + (SlotCenter(index, slot) - centre) * scale;
     }
   }
 
@@ -92,7 +213,11 @@ public sealed class GameScreen : ScriptComponent {
     levelStartStamp = TimeManager.timestamp;
     selected = -1;
     busy = false;
+    afterPour = null;
     extraTubeGiven = false;
+    ShowExtraTubeUsed(false);
+    pausedSeconds = 0;
+    pausedSince = Time.unscaledTime;
     title.text = "Level " + number;
     UpdateCounters();
     winPanel.SetActive(false);
@@ -104,10 +229,7 @@ public sealed class GameScreen : ScriptComponent {
     GameEvents.RaiseLevelStarted(number);
   }
 
-  void Restart() {
-    if (busy) return;
-    StartLevel(levelNumber);
-  }
+  void Restart() { AfterPour(() => StartLevel(levelNumber)); }
 
   void NextLevel() {
     GameEvents.RaiseNextLevelRequested(levelNumber + 1);
@@ -121,11 +243,22 @@ public sealed class GameScreen : ScriptComponent {
   public void AddEmptyTube() {
     if (!this || !CanAddEmptyTube) return;
     extraTubeGiven = true;
+    ShowExtraTubeUsed(true);
     Deselect();
     ClearBoard();
     current.tubes.Add(new List<int>());
     BuildBoard();
     Log.Info("Sort puzzle: extra tube added (" + current.tubes.Count + " tubes)");
+  }
+
+  // The "+1 Tube" button looks spent once its tube is on the board, until the next level.
+  void ShowExtraTubeUsed(bool used) {
+    if (!extraTubeButton) return;
+    extraTubeButton.interactable = !used;
+    Image image = extraTubeButton.sceneObject.GetComponent<Image>();
+    if (image) image.color = used ? new Color(0.3f, 0.36f, 0.42f, 1) : new Color(0.2f, 0.72f, 0.45f, 1);
+    Text label = TransformUtils.FindComponent<Text>(extraTubeButton.sceneObject, "Label");
+    if (label) label.color = new Color(1, 1, 1, used ? 0.45f : 1f);
   }
 
   // ---- board ----
@@ -145,7 +278,8 @@ public sealed class GameScreen : ScriptComponent {
   int PerRow { get { return current.tubes.Count <= 5 ? current.tubes.Count : (current.tubes.Count + 1) / 2; } }
   float TubeHeight { get { return Level.Capacity * PieceStep + 64f; } }
 
-  // Tubes sit in one or two centred rows; positions are relative to the board's centre.
+  // Tubes sit in one or two centred rows; positions are relative to the board's centre, at the
+  // board's scale.
   public Vector2 TubeCenter(int index) {
     int perRow = PerRow;
     int rows = (current.tubes.Count + perRow - 1) / perRow;
@@ -153,39 +287,68 @@ public sealed class GameScreen : ScriptComponent {
     int inRow = Math.Min(perRow, current.tubes.Count - row * perRow);
     float x = (column - (inRow - 1) / 2f) * (TubeWidth + TubeGap);
     float y = ((rows - 1) / 2f - row) * (TubeHeight + RowGap);
-    return new Vector2(x, y);
+    return boardOffset + new Vector2(x, y) * boardScale;
   }
 
   Vector2 SlotCenter(int tube, int slot) {
     Vector2 c = TubeCenter(tube);
-    return new Vector2(c.x, c.y - TubeHeight / 2 + 22f + PieceStep / 2 + slot * PieceStep);
+    return new Vector2(c.x, c.y + (-TubeHeight / 2 + 22f + PieceStep / 2 + slot * PieceStep) * boardScale);
   }
+
+  Vector2 Lifted { get { return new Vector2(0, LiftHeight * boardScale); } }
 
   Vector2 AboveTube(int tube) {
     Vector2 c = TubeCenter(tube);
-    return new Vector2(c.x, c.y + TubeHeight / 2 + LiftHeight * 0.6f);
+    return new Vector2(c.x, c.y + (TubeHeight / 2 + LiftHeight * 0.6f) * boardScale);
   }
 
   void BuildBoard() {
     for (int i = 0; i < current.tubes.Count; ++i) {
       SceneObject tube = tubePrefab.Instantiate(board);
       tube.name = "Tube" + i;
-      tube.layoutNode.sizeDelta = new Vector2(TubeWidth, TubeHeight);
-      tube.layoutNode.anchoredPosition = TubeCenter(i);
       TubeView view = tube.AddComponent<TubeView>();
       view.index = i;
       view.screen = this;
       tubeObjects.Add(tube);
       var column = new List<SceneObject>();
-      for (int s = 0; s < current.tubes[i].Count; ++s) column.Add(MakePiece(current.tubes[i][s], SlotCenter(i, s)));
+      for (int s = 0; s < current.tubes[i].Count; ++s) column.Add(MakePiece(current.tubes[i][s]));
       pieceObjects.Add(column);
     }
+    PlaceBoard();
   }
 
-  SceneObject MakePiece(int colour, Vector2 at) {
+  // Every tube and piece where the board's scale puts it (the selected run lifted).
+  void PlaceBoard() {
+    FitBoard();
+    int run = selected >= 0 ? current.TopRun(selected) : 0;
+    for (int i = 0; i < tubeObjects.Count; ++i) {
+      SceneObject tube = tubeObjects[i];
+      Tweens.KillTarget(tube, false);
+      Tweens.KillTarget(tube.layoutNode, false);
+      tube.localScale = Vector3.one;
+      tube.layoutNode.sizeDelta = new Vector2(TubeWidth, TubeHeight) * boardScale;
+      tube.layoutNode.anchoredPosition = TubeCenter(i);
+      var column = pieceObjects[i];
+      for (int slot = 0; slot < column.Count; ++slot) {
+        LayoutNode node = column[slot].layoutNode;
+        Tweens.KillTarget(node, false);
+        column[slot].localScale = Vector3.one;
+        node.sizeDelta = new Vector2(PieceSize, PieceSize) * boardScale;
+        bool lifted = i == selected && slot >= column.Count - run;
+        node.anchoredPosition = SlotCenter(i, slot) + (lifted ? Lifted : Vector2.zero);
+      }
+    }
+    if (BoardLaidOut != null) BoardLaidOut();
+  }
+
+  /// <summary>Raised when the board was laid out again (its tubes moved).</summary>
+  public event Action BoardLaidOut;
+
+  /// <summary>The board's scale (1: full size).</summary>
+  public float BoardScale { get { return boardScale; } }
+
+  SceneObject MakePiece(int colour) {
     SceneObject piece = piecePrefab.Instantiate(board);
-    piece.layoutNode.sizeDelta = new Vector2(PieceSize, PieceSize);
-    piece.layoutNode.anchoredPosition = at;
     piece.GetComponent<Image>().color = Palette[colour % Palette.Length];
     return piece;
   }
@@ -221,10 +384,15 @@ public sealed class GameScreen : ScriptComponent {
   void Select(int tube) {
     selected = tube;
     int run = current.TopRun(tube);
+    var column = pieceObjects[tube];
+    for (int slot = 0; slot < column.Count; ++slot) {
+      column[slot].localScale = Vector3.one;
+      column[slot].layoutNode.anchoredPosition = SlotCenter(tube, slot);
+    }
     List<SceneObject> top = TopPieces(tube, run);
     for (int i = 0; i < top.Count; ++i) {
       int slot = pieceObjects[tube].Count - run + i;
-      Tweens.AnchorTo(top[i].layoutNode, SlotCenter(tube, slot) + new Vector2(0, LiftHeight), 0.12f).SetEase(Ease.OutQuad);
+      Tweens.AnchorTo(top[i].layoutNode, SlotCenter(tube, slot) + Lifted, 0.12f).SetEase(Ease.OutQuad);
     }
   }
 
@@ -246,7 +414,7 @@ public sealed class GameScreen : ScriptComponent {
     LayoutNode node = tubeObjects[target].layoutNode;
     Vector2 home = TubeCenter(target);
     Tweens.Value(0f, 1f, 0.3f, t => {
-      if (node) node.anchoredPosition = home + new Vector2((float)Math.Sin(t * Math.PI * 6) * 12f * (1 - t), 0);
+      if (node) node.anchoredPosition = home + new Vector2((float)Math.Sin(t * Math.PI * 6) * 12f * boardScale * (1 - t), 0);
     }).SetTarget(node);
   }
 
@@ -259,6 +427,7 @@ public sealed class GameScreen : ScriptComponent {
     int landed = pieceObjects[to].Count;
     for (int i = 0; i < flying.Count; ++i) {
       SceneObject piece = flying[i];
+      piece.localScale = Vector3.one;
       LayoutNode node = piece.layoutNode;
       TransformUtils.SetMaxSiblingIndex(piece);  // in front of the tubes while it flies
       Tweens.KillTarget(node, false);
@@ -277,13 +446,22 @@ public sealed class GameScreen : ScriptComponent {
     ++moveCount;
     UpdateCounters();
     busy = false;
-    if (current.IsSolved()) Win();
-    else ArmHint();
+    PlaceBoard();  // whatever the intro or a new layout left undone while the pieces flew
+    Action waiting = afterPour;
+    afterPour = null;
+    // A solved level's panel covers the buttons: a tap made on them during the last pour is dropped.
+    if (current.IsSolved()) {
+      Win();
+    } else {
+      ArmHint();
+      if (waiting != null) waiting();
+    }
   }
 
   void Win() {
     StopClock();
     seconds = ElapsedSeconds();
+    clock.text = FormatClock(seconds);  // the header shows the time the panel gives
     int next = Math.Min(levelNumber + 1, levels.Length);
     if (Settings.GetInt(ReachedLevelKey, 1) < next) Settings.SetInt(ReachedLevelKey, next);
     winInfo.text = moveCount + (moveCount == 1 ? " move, " : " moves, ") + FormatClock(seconds);
@@ -319,7 +497,22 @@ public sealed class GameScreen : ScriptComponent {
     clock.text = FormatClock(seconds);
   }
 
-  int ElapsedSeconds() { return (int)Math.Max(0, TimeManager.timestamp - levelStartStamp); }
+  // Paused spans are measured on the frame clock (they need no more than it gives), the level on
+  // the network clock.
+  int ElapsedSeconds() {
+    float paused = pausedSeconds + (pauseReasons > 0 ? Time.unscaledTime - pausedSince : 0);
+    return (int)Math.Max(0, TimeManager.timestamp - levelStartStamp - (long)Math.Round(paused));
+  }
+
+  /// <summary>Stops the level clock until as many ResumeClock calls (an ad, the level picker, a pause).</summary>
+  public void PauseClock() {
+    if (pauseReasons++ == 0) pausedSince = Time.unscaledTime;
+  }
+
+  public void ResumeClock() {
+    if (pauseReasons == 0) return;
+    if (--pauseReasons == 0) pausedSeconds += Time.unscaledTime - pausedSince;
+  }
 
   static string FormatClock(int s) { return (s / 60) + ":" + (s % 60).ToString("00"); }
 

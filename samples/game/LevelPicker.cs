@@ -7,6 +7,8 @@ using System.Collections.Generic;
 public sealed class LevelPicker {
   const int PerChapter = 4;
   const float ButtonSize = 150f, ButtonGap = 28f, RowHeight = 250f, RowGap = 24f;
+  // Canvas units: the title's band on top, the Back button above the banner strip at the bottom.
+  const float TitleBand = 150f, Margin = 16f, BackHeight = 96f;
 
   readonly Prefab pickerPrefab, rowPrefab, buttonPrefab;
   readonly GameScreen screen;
@@ -24,7 +26,10 @@ public sealed class LevelPicker {
   public void Open(int levelCount, int reached) {
     Close();
     picker = pickerPrefab.Instantiate(screen.sceneObject);
+    // The level is not timed while the player looks for another.
+    screen.PauseClock();
     TransformUtils.FindComponent<Button>(picker, "CloseButton").AddClickListener(Close);
+    LayOut(screen.BottomInset);
     SceneObject content = picker.FindChild("Page/Content");
     int chapters = (levelCount + PerChapter - 1) / PerChapter;
     content.layoutNode.sizeDelta = new Vector2(0, chapters * (RowHeight + RowGap));
@@ -60,8 +65,24 @@ public sealed class LevelPicker {
     });
   }
 
+  /// <summary>Puts the Back button and the page above a bottom strip of `inset` canvas units.</summary>
+  public void LayOut(float inset) {
+    if (!picker) return;
+    LayoutNode back = picker.FindChild("CloseButton").layoutNode;
+    back.anchorMin = new Vector2(0.5f, 0);
+    back.anchorMax = new Vector2(0.5f, 0);
+    back.anchoredPosition = new Vector2(0, inset + Margin + BackHeight / 2);
+    LayoutNode page = picker.FindChild("Page").layoutNode;
+    page.anchorMin = new Vector2(0, 0);
+    page.anchorMax = new Vector2(1, 1);
+    page.offsetMin = new Vector2(0, inset + 2 * Margin + BackHeight);
+    page.offsetMax = new Vector2(0, -TitleBand);
+  }
+
   public void Close() {
-    if (picker) HostObject.Destroy(picker);
+    if (!picker) return;
+    HostObject.Destroy(picker);
     picker = null;
+    screen.ResumeClock();
   }
 }

@@ -9,6 +9,8 @@ public static class Tutorial {
   static int step;
 
   public static void Attach(Prefab tapHint, GameScreen screen) {
+    // A board laid out anew (another window, the banner's strip) moves the tubes under the mark.
+    screen.BoardLaidOut += () => { if (mark) PointAt(screen, step == 0 ? 0 : 2); };
     GameEvents.LevelStarted += level => {
       Remove();
       if (level != 1 || Settings.GetInt(DoneKey, 0) != 0) return;

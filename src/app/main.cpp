@@ -20,6 +20,12 @@ int main(int argc, char** argv) {
   run->add_option("--package", player.packageFolder, "Package folder (what ships inside the app)")->required()->check(CLI::ExistingDirectory);
   run->add_option("--data", player.dataFolder, "Data folder (default: under $XDG_DATA_HOME)");
   run->add_flag("--headless", player.headless, "Open no window");
+  std::string windowSize;
+  run->add_option("--window", windowSize, "Window size in pixels, WIDTHxHEIGHT (default 720x1280); headless runs lay out for it too")
+      ->check([](const std::string& text) {
+        int w = 0, h = 0;
+        return ParseWindowSize(text, w, h) ? std::string() : "expected WIDTHxHEIGHT, each 64 to 8192 pixels";
+      });
   run->add_option("--frames", player.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
   run->add_option("--screenshot", player.screenshotPath, "Render offscreen and write this frame as a PNG file (window or not)");
   run->add_option("--screenshot-frame", player.screenshotFrame, "Frame to write with --screenshot (1: the first; default 1)")
@@ -80,6 +86,7 @@ int main(int argc, char** argv) {
   sntpCommand->add_flag("--silent", sntpServing.silent, "Receive requests but never answer");
 
   CLI11_PARSE(app, argc, argv);
+  if (!windowSize.empty()) ParseWindowSize(windowSize, player.windowWidth, player.windowHeight);
   if (*run) return RunPlayer(player);
   if (*devCommand) {
     developing.runArguments = devCommand->remaining();

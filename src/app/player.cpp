@@ -18,6 +18,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/ui_painter.h"
 #include "engine/scene.h"
+#include "engine/ui/canvas.h"
 #include "loading/loading.h"
 #include "platform/files.h"
 #include "res/res_manager.h"
@@ -44,8 +45,16 @@ engine::RuntimePlatform ParsePlatform(const std::string& name) {
 // line or in the input script), so the picture does not depend on a display.
 bool StartRenderer(const PlayerOptions& options, bool scriptTakesPictures) {
   bool screenshot = !options.screenshotPath.empty() || (options.headless && scriptTakesPictures);
-  if (options.headless && !screenshot) return true;
+  // Headless the UI still lays out for the window asked for, and the simulated ads still say where
+  // they would be drawn.
+  engine::ui::SetScreenSize({static_cast<float>(options.windowWidth), static_cast<float>(options.windowHeight)});
+  if (options.headless && !screenshot) {
+    platform::ads::desktop::AttachView();
+    return true;
+  }
   engine::render::Options target;
+  target.width = options.windowWidth;
+  target.height = options.windowHeight;
   target.target = screenshot ? engine::render::Target::Offscreen : engine::render::Target::Window;
   if (!engine::render::Start(target)) {
     if (!screenshot) engine::log::Error("No window could be opened; run with --headless where there is no display");
@@ -134,6 +143,16 @@ void ConfigureReview(const PlayerOptions& options) {
 }
 }  // namespace
 
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x') return false;
+  if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 int RunPlayer(const PlayerOptions& options) {
   engine::Application::Facts facts;
   facts.packageFolder = options.packageFolder;
@@ -156,6 +175,7 @@ int RunPlayer(const PlayerOptions& options) {
 
   engine::MainThread::BindToCurrentThread();
   RegisterHostComponents();
+  RegisterHostApiTables();
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

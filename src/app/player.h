@@ -7,6 +7,8 @@ struct PlayerOptions {
   std::string dataFolder;
   std::string platform = "linux";
   bool headless = false;
+  int windowWidth = 720;  // the window (or offscreen target) in pixels; a phone held upright
+  int windowHeight = 1280;
   long frames = 0;  // 0: until stopped
   std::string screenshotPath;  // non-empty: render offscreen and save this frame (then stop, without --frames)
   long screenshotFrame = 1;
@@ -18,3 +20,5 @@ struct PlayerOptions {
 };
 
 int RunPlayer(const PlayerOptions& options);
+// "WIDTHxHEIGHT" in pixels, each 64 to 8192; false (sizes unchanged) otherwise.
+bool ParseWindowSize(const std::string& text, int& width, int& height);

@@ -1,17 +1,22 @@
 #include "app/scripted_input.h"
 
+#include <cmath>
 #include <memory>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/render/frame_hooks.h"
+#include "engine/render/overlays.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/pointer_input.h"
 #include "engine/ui/layout_node.h"
 #include "loading/loading.h"
+#include "platform/files.h"
 
 namespace input_script {
 
@@ -60,6 +65,9 @@ Action ParseLine(std::istringstream& in, int line) {
   } else if (verb == "expect") {
     a.kind = Action::Kind::Expect;
     if (!(in >> a.target)) Fail(line, "expect needs an object name");
+  } else if (verb == "layout") {
+    a.kind = Action::Kind::Layout;
+    if (!(in >> a.target)) Fail(line, "layout needs a file name");
   } else if (verb == "quit") {
     a.kind = Action::Kind::Quit;
   } else {
@@ -103,6 +111,21 @@ engine::ui::LayoutNode* TargetNode(const std::string& name) {
 
 std::string PointText(engine::Vector2 point) {
   return std::to_string(static_cast<int>(point.x)) + "," + std::to_string(static_cast<int>(point.y));
+}
+
+// Whole window pixels, rounded as the renderer rounds a node's edges.
+nlohmann::json PixelRect(const engine::ui::Rect& world, float screenHeight) {
+  engine::ui::Rect r = engine::ui::ToTopLeft(world, screenHeight);
+  long x0 = std::lround(r.x), y0 = std::lround(r.y), x1 = std::lround(r.x + r.width), y1 = std::lround(r.y + r.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void AddObjects(engine::SceneObject* object, const std::string& parentPath, float screenHeight, nlohmann::json& out) {
+  if (!object->activeSelf()) return;
+  std::string path = parentPath.empty() ? object->name() : parentPath + "/" + object->name();
+  if (engine::ui::LayoutNode* node = engine::ui::RectOf(object))
+    out.push_back({{"name", object->name()}, {"path", path}, {"rect", PixelRect(node->worldRect(), screenHeight)}});
+  for (engine::SceneObject* child : object->children()) AddObjects(child, path, screenHeight, out);
 }
 
 struct Runner {
@@ -180,6 +203,14 @@ struct Runner {
           engine::render::RequestScreenshot(a.target);  // taken from the frame drawn next
         }
         return true;
+      case Action::Kind::Layout: {
+        std::string text = LayoutJson(), error;
+        if (!platform::files::WriteAll(a.target, text.data(), text.size(), &error))
+          engine::log::Error("Input script line " + std::to_string(a.line) + ": cannot write the layout to " + a.target + ": " + error);
+        else
+          engine::log::Info("Input script: layout written to " + a.target);
+        return true;
+      }
       case Action::Kind::Quit:
         engine::log::Info("Input script: quit");
         if (quit) quit();
@@ -245,6 +276,15 @@ bool NeedsPictures(const std::vector<Action>& actions) {
   for (const auto& a : actions)
     if (a.kind == Action::Kind::Screenshot) return true;
   return false;
+}
+
+std::string LayoutJson() {
+  engine::Vector2 screen = engine::ui::ScreenSize();
+  nlohmann::json objects = nlohmann::json::array(), overlays = nlohmann::json::array();
+  for (engine::SceneObject* root : engine::SceneObject::Roots()) AddObjects(root, "", screen.y, objects);
+  for (const auto& area : engine::render::OverlayAreas()) overlays.push_back({{"name", area.name}, {"rect", {area.x, area.y, area.w, area.h}}});
+  nlohmann::json layout = {{"window", {std::lround(screen.x), std::lround(screen.y)}}, {"objects", std::move(objects)}, {"overlays", std::move(overlays)}};
+  return layout.dump(1) + "\n";
 }
 
 void Attach(std::vector<Action> actions, std::function<void()> quit, std::function<void(const std::string&)> failed) {

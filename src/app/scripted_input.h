@@ -16,6 +16,9 @@
 //                              10 frames, released the frame after
 //   0 wheel Page -3            3 wheel steps towards the user over the object's centre (positive
 //                              is away, as a mouse wheel reports)
+//   5 layout frame.json        that frame's layout as JSON: the window size, every active scene
+//                              object with a layout node (name, path from its root, rectangle)
+//                              and what the overlays cover, all in window pixels (x, y, w, h; y down)
 //   30 quit                    ends the run
 //
 // Taps, drags and wheel steps go through the UI event system exactly as a mouse does; they take a
@@ -29,10 +32,10 @@
 namespace input_script {
 
 struct Action {
-  enum class Kind { Wait, Tap, Click, Screenshot, Quit, Drag, Wheel, Expect };
+  enum class Kind { Wait, Tap, Click, Screenshot, Layout, Quit, Drag, Wheel, Expect };
   Kind kind = Kind::Click;
   long frames = 0;     // frames to wait after the previous action
-  std::string target;  // object name (Wait, Tap, Drag, Wheel, Expect) or file (Screenshot)
+  std::string target;  // object name (Wait, Tap, Drag, Wheel, Expect) or file (Screenshot, Layout)
   float x = 0, y = 0;  // Click: the point; Drag: the movement; Wheel: y is the steps
   long moveFrames = 0;  // Drag
   int line = 0;
@@ -46,6 +49,10 @@ class ScriptError : public std::runtime_error {
 // Throws ScriptError naming the line.
 std::vector<Action> Parse(const std::string& text);
 bool NeedsPictures(const std::vector<Action>& actions);
+
+// The layout action's JSON of the current frame: {"window": [w, h], "objects": [{"name", "path",
+// "rect"}...], "overlays": [{"name", "rect"}...]}.
+std::string LayoutJson();
 
 // Runs the actions from the frame loop's Input phase; `quit` is called for a quit action and
 // `failed` (with the line to log) when an expect finds nothing; the caller ends the run then. Every

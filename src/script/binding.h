@@ -1,5 +1,5 @@
 #pragma once
-// The vocabulary of the binding table (src/script/bindings/*.bindings.h): how a host value crosses
+// The vocabulary of the binding tables (the *.bindings.h files): how a host value crosses
 // into a script and back (Marshal), and the entry kinds a table lists (Static, Instance, Property,
 // InstanceProperty, Enum, Handle).
 //
@@ -540,6 +540,18 @@ void Collect(const Tuple& table, TableText& out) {
       },
       table);
 }
+
+// One table's entries: as text only (the generator's build, which links no host function) or with
+// the thunks the registrar binds.
+template <bool WithThunks, class Tuple>
+TableText TableOf(const Tuple& table) {
+  TableText out;
+  Collect<WithThunks>(table, out);
+  return out;
+}
+
+// Appends one table's entries to the host API's whole list, keeping their order.
+void Append(TableText& all, TableText&& table);
 
 // ---- names shared by the generator and the registrar ----
 // The extern's name in C#: the member's own name when it can be the public member itself, else

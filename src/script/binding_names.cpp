@@ -44,6 +44,12 @@ std::string ExternName(const TableText& all, size_t memberIndex) {
   return m.name + "__" + std::to_string(ordinal);
 }
 
+void Append(TableText& all, TableText&& table) {
+  for (auto& m : table.members) all.members.push_back(std::move(m));
+  for (auto& e : table.enums) all.enums.push_back(std::move(e));
+  for (auto& h : table.handles) all.handles.push_back(std::move(h));
+}
+
 std::string SetterExternName(const TableText& all, size_t memberIndex) { return all.members[memberIndex].name + "__set"; }
 
 }  // namespace script::binding

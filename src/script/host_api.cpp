@@ -1,13 +1,54 @@
 #include "script/host_api.h"
 
-#include "script/binding_tables.h"
+#include <map>
+#include <memory>
+
+#include "script/binding_table_list.h"
 #include "script/script_domain.h"
 
+// Each table of script/bindings/ is compiled with its thunks in a file of its own (the build writes
+// them), so that no one file instantiates the whole host API.
+#define GAMEHOST_DECLARE_TABLE(stem) \
+  namespace script_bindings::stem {  \
+  script::binding::TableText WithThunks(); \
+  }
+GAMEHOST_SCRIPT_BINDING_TABLES(GAMEHOST_DECLARE_TABLE)
+#undef GAMEHOST_DECLARE_TABLE
+
 namespace script {
+namespace {
+
+struct Tables {
+  std::map<std::string, HostApiTableBuilder> byName;  // the name orders the tables
+  std::unique_ptr<binding::TableText> merged;         // built on first use, dropped by an addition
+};
+
+Tables& Registered() {
+  static auto* tables = new Tables{{
+#define GAMEHOST_TABLE_ENTRY(stem) {#stem, &::script_bindings::stem::WithThunks},
+      GAMEHOST_SCRIPT_BINDING_TABLES(GAMEHOST_TABLE_ENTRY)
+#undef GAMEHOST_TABLE_ENTRY
+  }};
+  return *tables;
+}
+
+}  // namespace
+
+bool AddHostApiTable(const std::string& name, HostApiTableBuilder build) {
+  if (!build) return false;
+  Tables& tables = Registered();
+  if (!tables.byName.emplace(name, build).second) return false;
+  tables.merged.reset();
+  return true;
+}
 
 const binding::TableText& HostApiTable() {
-  static const auto* table = new binding::TableText(binding::AllTables<true>());
-  return *table;
+  Tables& tables = Registered();
+  if (!tables.merged) {
+    tables.merged = std::make_unique<binding::TableText>();
+    for (const auto& [name, build] : tables.byName) binding::Append(*tables.merged, build());
+  }
+  return *tables.merged;
 }
 
 std::vector<InternalCall> HostApiInternalCalls() {
@@ -22,8 +63,9 @@ std::vector<InternalCall> HostApiInternalCalls() {
 }
 
 void RegisterHostApi(ScriptDomain& domain) {
+  const binding::TableText& all = HostApiTable();
   for (const InternalCall& call : HostApiInternalCalls()) rt::AddInternalCall(call.name, call.function);
-  for (const auto& handle : HostApiTable().handles) domain.RegisterHostType(handle.name, handle.engineType);
+  for (const auto& handle : all.handles) domain.RegisterHostType(handle.name, handle.engineType);
 }
 
 }  // namespace script

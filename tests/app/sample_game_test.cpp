@@ -6,10 +6,14 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <sqlite3.h>
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -53,12 +57,24 @@ class SampleGame : public ::testing::Test {
 
   // Runs the player headless with an input script; its exit code. The frame limit only guards
   // against a script that never finishes.
-  int Play(const std::string& script, const std::string& logName) {
+  int Play(const std::string& script, const std::string& logName, std::vector<std::string> extra = {}) {
     test::WriteFile(work + "/input.txt", script);
-    return test::WaitExit(test::Spawn({GAMEHOST_BINARY, "run", "--package", work + "/package", "--data", work + "/data", "--platform", "android",
-                                       "--headless", "--input", work + "/input.txt", "--frames", "20000", "--time-servers",
-                                       timeServer.endpoint() + "," + timeServer.endpoint()},
-                                      work + "/" + logName));
+    std::vector<std::string> command = {GAMEHOST_BINARY, "run", "--package", work + "/package", "--data", work + "/data", "--platform", "android",
+                                        "--headless", "--input", work + "/input.txt", "--frames", "20000", "--time-servers",
+                                        timeServer.endpoint() + "," + timeServer.endpoint()};
+    command.insert(command.end(), extra.begin(), extra.end());
+    return test::WaitExit(test::Spawn(command, work + "/" + logName));
+  }
+
+  // Stores a setting as the game would have stored it in an earlier run.
+  void StoreSetting(const std::string& key, int value) {
+    std::filesystem::create_directories(work + "/data");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((work + "/data/settings.db").c_str(), &db), SQLITE_OK);
+    std::string sql = "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+                      "INSERT OR REPLACE INTO settings(key, value) VALUES('" + key + "', " + std::to_string(value) + ")";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
   }
 
   // Bundle requests the server has answered since `from` (a length of its log).
@@ -68,6 +84,18 @@ class SampleGame : public ::testing::Test {
     for (std::string line; std::getline(in, line);)
       if (line.rfind("GET ", 0) == 0 && line.find(".ab ") != std::string::npos) ++count;
     return count;
+  }
+
+  // Seconds of the day at which the first log line holding `text` was written.
+  static double LoggedAt(const std::string& log, const std::string& text) {
+    size_t at = log.find(text);
+    if (at == std::string::npos) return -1e9;
+    size_t line = log.rfind('\n', at);
+    line = line == std::string::npos ? 0 : line + 1;
+    int year = 0, month = 0, day = 0, hours = 0, minutes = 0;
+    double seconds = 0;
+    if (std::sscanf(log.c_str() + line, "[%d-%d-%d %d:%d:%lf]", &year, &month, &day, &hours, &minutes, &seconds) != 6) return -1e9;
+    return hours * 3600 + minutes * 60 + seconds;
   }
 
   static SDL_Color PixelAt(SDL_Surface* s, int x, int y) {
@@ -185,10 +213,15 @@ TEST_F(SampleGame, SecondStartWithEveryBundlePresentDownloadsNothingAndGoesOnAtT
 }
 
 // The +1 Tube button plays a rewarded ad; headless it closes by itself as watched through, and only
-// then does the fourth tube appear. The banner and the pooled formats came up with the game.
+// then does the fourth tube appear. The banner and the pooled formats came up with the game. The
+// level clock stood still under the ad (1.5 s, not the network's 5, to keep the test short) and
+// the level picker (2 s).
 TEST_F(SampleGame, AWatchedRewardedAdGivesOneExtraEmptyTube) {
-  ASSERT_EQ(Play("wait GameScreen\n0 wait Tube0\n120 tap ExtraTubeButton\n0 wait Tube3\n30 tap ExtraTubeButton\n600 quit\n", "run1.log"), 0)
-      << test::ReadFile(work + "/run1.log");
+  std::string script = kSolveFirstLevel;
+  script.replace(script.find("40 screenshot first.png\n"), 24,
+                 "120 tap ExtraTubeButton\n0 wait Tube3\n30 tap ExtraTubeButton\n10 tap LevelsButton\n0 wait Chapter1\n120 tap CloseButton\n");
+  test::WriteFile(work + "/ads.json", R"({"rewarded": {"openSeconds": 1.5}})");
+  ASSERT_EQ(Play(script, "run1.log", {"--ads", work + "/ads.json"}), 0) << test::ReadFile(work + "/run1.log");
   std::string log = test::ReadFile(work + "/data/gamehost.log");
   EXPECT_NE(log.find("MobAdsManager.Init"), std::string::npos) << log;
   // Each pooled format asked for an ad, named by its ad-unit id.
@@ -201,7 +234,88 @@ TEST_F(SampleGame, AWatchedRewardedAdGivesOneExtraEmptyTube) {
   ASSERT_NE(reward, std::string::npos) << log;
   EXPECT_NE(log.find("Sort puzzle: extra tube added (4 tubes)", reward), std::string::npos) << log;
   EXPECT_EQ(log.find("extra tube added (5 tubes)"), std::string::npos) << "one extra tube a level\n" << log;
+  // The level's time leaves out the 3.5 s under the ad and the picker, by the log's own clock.
+  const std::string solvedIn = "Sort puzzle: level 1 solved in 3 moves, ";
+  size_t solved = log.find(solvedIn);
+  ASSERT_NE(solved, std::string::npos) << log;
+  int minutes = -1, seconds = -1;
+  ASSERT_EQ(std::sscanf(log.c_str() + solved + solvedIn.size(), "%d:%d", &minutes, &seconds), 2) << log;
+  double played = LoggedAt(log, solvedIn) - LoggedAt(log, "Sort puzzle: level 1 started");
+  double paused = LoggedAt(log, "RewardedAd OnAdClosed") - LoggedAt(log, "RewardedAd OnAdOpening") +
+                  LoggedAt(log, "Input script: tap CloseButton") - LoggedAt(log, "Input script: Chapter1 is there");
+  EXPECT_GT(paused, 3);
+  EXPECT_NEAR(minutes * 60 + seconds, played - paused, 2.0) << "timed without the ad and the picker\n" << log;
   EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
 }
+
+// The layout of every level and of the level picker at the window shapes of common phones and a
+// tablet: the board fits between the header and the buttons, and the banner covers no button.
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Overlaps(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h && w > 0 && h > 0 && o.w > 0 && o.h > 0; }
+};
+Box BoxOf(const nlohmann::json& rect) { return {rect[0].get<int>(), rect[1].get<int>(), rect[2].get<int>(), rect[3].get<int>()}; }
+bool EndsWith(const std::string& s, const std::string& end) { return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0; }
+
+class SampleGameLayout : public SampleGame, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SampleGameLayout, NoTubeCoversTheHeaderAButtonOrTheHintAndNoButtonLiesUnderTheBanner) {
+  StoreSetting("sort.reachedLevel", 8);
+  StoreSetting("sort.tutorialDone", 1);
+  test::WriteFile(work + "/ads.json", R"({"rewarded": {"loadLatency": 0, "openSeconds": 0.2}, "banner": {"loadLatency": 0}})");
+  constexpr int kLevels = 8;
+  // The reached level comes first; a Restart tapped during a pour restarts it once the pour is
+  // over. The extra tube then makes its board the largest the game has.
+  std::string script = "wait GameScreen\n0 wait Tube0\n60 tap Tube0\n10 tap Tube6\n3 tap RestartButton\n60 layout " + work +
+                       "/start.json\n0 tap ExtraTubeButton\n0 wait Tube8\n2 layout " + work + "/extra.json\n";
+  for (int level = 1; level <= kLevels; ++level) {
+    script += "2 tap LevelsButton\n0 wait Chapter1\n";
+    if (level == 1) script += "15 layout " + work + "/picker.json\n";
+    script += "2 tap Level" + std::to_string(level) + "Button\n3 layout " + work + "/level" + std::to_string(level) + ".json\n";
+  }
+  script += "0 quit\n";
+  ASSERT_EQ(Play(script, "run.log", {"--window", GetParam(), "--ads", work + "/ads.json"}), 0) << test::ReadFile(work + "/run.log");
+  std::string log = test::ReadFile(work + "/data/gamehost.log");
+  ASSERT_NE(log.find("extra tube added (9 tubes)"), std::string::npos) << log;
+  size_t restarted = log.find("Sort puzzle: level 8 started", log.find("Sort puzzle: level 8 started") + 1);
+  EXPECT_LT(restarted, log.find("extra tube added")) << "restarted after the pour\n" << log;
+
+  std::vector<std::string> dumps = {"start", "extra", "picker"};
+  for (int level = 1; level <= kLevels; ++level) dumps.push_back("level" + std::to_string(level));
+  for (const auto& dump : dumps) {
+    SCOPED_TRACE(dump);
+    nlohmann::json layout = nlohmann::json::parse(test::ReadFile(work + "/" + dump + ".json"), nullptr, false);
+    ASSERT_FALSE(layout.is_discarded());
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(GetParam(), "%dx%d", &w, &h), 2);
+    EXPECT_EQ(layout["window"], nlohmann::json({w, h}));
+    std::optional<Box> banner;
+    for (const auto& overlay : layout["overlays"])
+      if (overlay["name"] == "banner") banner = BoxOf(overlay["rect"]);
+    ASSERT_TRUE(banner) << "the banner is shown at the bottom";
+    EXPECT_EQ(banner->y + banner->h, h);
+    std::vector<std::pair<std::string, Box>> tubes, keepClear;
+    for (const auto& object : layout["objects"]) {
+      std::string name = object["name"], path = object["path"];
+      Box box = BoxOf(object["rect"]);
+      if (name.rfind("Tube", 0) == 0 && path == "GameScreen/Board/" + name) tubes.push_back({name, box});
+      bool header = path == "GameScreen/Header/Title" || path == "GameScreen/Header/Clock" || path == "GameScreen/Header/Moves";
+      if (header || name == "Hint" || EndsWith(name, "Button")) keepClear.push_back({path, box});
+      if (EndsWith(name, "Button")) EXPECT_FALSE(box.Overlaps(*banner)) << path << " lies under the banner";
+    }
+    if (dump == "picker") continue;  // the picker covers the board
+    EXPECT_GE(tubes.size(), 3u);
+    for (const auto& [tube, box] : tubes) {
+      EXPECT_GE(box.x, 0) << tube;
+      EXPECT_LE(box.x + box.w, w) << tube;
+      EXPECT_FALSE(box.Overlaps(*banner)) << tube << " under the banner";
+      for (const auto& [other, clear] : keepClear) EXPECT_FALSE(box.Overlaps(clear)) << tube << " covers " << other;
+    }
+  }
+}
+
+// A phone (9:16), a tablet (3:4) and a tall phone (9:19.5).
+INSTANTIATE_TEST_SUITE_P(WindowShapes, SampleGameLayout, ::testing::Values("720x1280", "960x1280", "720x1560"),
+                         [](const auto& info) { return std::string(info.param).replace(std::string(info.param).find('x'), 1, "by"); });
 
 }  // namespace

@@ -3,6 +3,12 @@
 
 #include "app/scripted_input.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/ui/canvas.h"
+#include "engine/ui/layout_node.h"
+#include "support/engine_fixture.h"
+
 namespace {
 
 using input_script::Action;
@@ -16,8 +22,9 @@ TEST(ScriptedInput, ReadsEveryActionWithItsFrameCountAndSkipsCommentsAndBlankLin
       "3 tap Tube0\n"
       "0 click 10.5 20\n"
       "40 screenshot /tmp/a.png\n"
-      "1 quit\n");
-  ASSERT_EQ(actions.size(), 6u);
+      "1 quit\n"
+      "2 layout /tmp/a.json\n");
+  ASSERT_EQ(actions.size(), 7u);
   EXPECT_EQ(actions[0].kind, Action::Kind::Wait);
   EXPECT_EQ(actions[0].frames, 0);
   EXPECT_EQ(actions[0].target, "GameScreen");
@@ -31,6 +38,8 @@ TEST(ScriptedInput, ReadsEveryActionWithItsFrameCountAndSkipsCommentsAndBlankLin
   EXPECT_EQ(actions[4].kind, Action::Kind::Screenshot);
   EXPECT_EQ(actions[4].target, "/tmp/a.png");
   EXPECT_EQ(actions[5].kind, Action::Kind::Quit);
+  EXPECT_EQ(actions[6].kind, Action::Kind::Layout);
+  EXPECT_EQ(actions[6].target, "/tmp/a.json");
   EXPECT_TRUE(input_script::NeedsPictures(actions));
 
   auto gestures = input_script::Parse("2 drag Row -200 15.5 10\n0 wheel Page -3\n1 expect WinPanel\n");
@@ -74,11 +83,42 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"TapWithoutTarget", "5 tap\n", "line 1: tap needs an object name"},
                       BadLine{"ClickWithOneNumber", "5 click 3\n", "line 1: click needs x and y"},
                       BadLine{"TrailingWords", "5 quit now\n", "line 1: unexpected \"now\""},
+                      BadLine{"LayoutWithoutFile", "5 layout\n", "line 1: layout needs a file name"},
                       BadLine{"WaitWithoutName", "\n\nwait\n", "line 3: wait needs an object name"},
                       BadLine{"DragWithoutFrames", "0 drag Row 10 0\n", "line 1: drag needs an object name, dx, dy and a frame count"},
                       BadLine{"DragInNoFrames", "0 drag Row 10 0 0\n", "line 1: drag needs at least 1 frame"},
                       BadLine{"WheelWithoutSteps", "0 wheel Page\n", "line 1: wheel needs an object name and steps"},
                       BadLine{"ExpectWithoutName", "0 expect\n", "line 1: expect needs an object name"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The layout dump: active objects with a layout node, by path, in window pixels with y down.
+class ScriptedLayout : public test::EngineTest {};
+
+TEST_F(ScriptedLayout, ListsActiveNodesByPathInWindowPixelsWithYDown) {
+  engine::ui::SetScreenSize({720, 1280});
+  auto* root = engine::SceneObject::Create("Screen");
+  root->AddComponent<engine::ui::LayoutNode>();
+  root->AddComponent<engine::ui::Canvas>();
+  auto* bar = engine::SceneObject::Create("Bar", root);
+  auto* node = bar->AddComponent<engine::ui::LayoutNode>();
+  node->SetAnchorMin({0, 0});
+  node->SetAnchorMax({0, 0});
+  node->SetPivot({0, 0});
+  node->SetSizeDelta({100, 50});
+  node->SetAnchoredPosition({10, 20});  // 20 above the bottom edge
+  engine::SceneObject::Create("Plain", root);  // no layout node: not listed
+  engine::SceneObject::Create("Hidden", root)->AddComponent<engine::ui::LayoutNode>();
+  root->children().back()->SetActive(false);
+  Frames(1);
+
+  nlohmann::json layout = nlohmann::json::parse(input_script::LayoutJson());
+  EXPECT_EQ(layout["window"], nlohmann::json({720, 1280}));
+  EXPECT_TRUE(layout["overlays"].is_array());
+  std::vector<std::string> paths;
+  for (const auto& object : layout["objects"]) paths.push_back(object["path"]);
+  EXPECT_EQ(paths, (std::vector<std::string>{"Screen", "Screen/Bar"}));
+  EXPECT_EQ(layout["objects"][1]["name"], "Bar");
+  EXPECT_EQ(layout["objects"][1]["rect"], nlohmann::json({10, 1280 - 20 - 50, 100, 50}));
+}
 
 }  // namespace

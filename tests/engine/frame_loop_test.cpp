@@ -113,7 +113,8 @@ TEST_F(FrameLoopTest, AFailingOnDisableIsContainedOnEveryPath) {
 }
 
 // The real clock hands its wait between frames to the idle wait, with the moment the next frame
-// is due; what the idle wait leaves of that time is slept, so frames keep their rate.
+// is due; what the idle wait leaves of that time is slept, so a frame never starts before it is
+// due, and the moments lie one frame time apart whatever the lateness of each wake-up.
 TEST_F(FrameLoopTest, TheWaitBetweenFramesGoesToTheIdleWait) {
   using Clock = std::chrono::steady_clock;
   Application::SetTargetFrameRate(50);
@@ -121,14 +122,16 @@ TEST_F(FrameLoopTest, TheWaitBetweenFramesGoesToTheIdleWait) {
   std::vector<std::pair<Clock::time_point, Clock::time_point>> waits;  // (called at, due)
   FrameLoop::SetIdleWait([&](Clock::time_point due) { waits.emplace_back(Clock::now(), due); });
   FrameLoop::Step();
-  auto second = Clock::now();
   FrameLoop::Step();
-  auto third = Clock::now();
+  auto afterSecond = Clock::now();
   FrameLoop::Step();
+  auto afterThird = Clock::now();
   ASSERT_EQ(waits.size(), 2u);
-  for (const auto& [calledAt, due] : waits) EXPECT_GT(due, calledAt);
-  EXPECT_GE(Clock::now() - third, std::chrono::milliseconds(15));  // the rest of 20 ms was slept
-  EXPECT_GE(third - second, std::chrono::milliseconds(15));
+  // (Unless the machine stalled this process for more than three frames: the grid then restarts.)
+  if (waits[1].first - waits[0].second < std::chrono::milliseconds(60))
+    EXPECT_EQ(waits[1].second - waits[0].second, std::chrono::milliseconds(20));
+  EXPECT_GE(afterSecond, waits[0].second);  // the rest of the frame time was slept
+  EXPECT_GE(afterThird, waits[1].second);
   FrameLoop::SetIdleWait({});
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 
@@ -190,6 +191,31 @@ TEST(AdNetwork, WithoutAutoCloseOnlyTheCloseButtonClosesAndOnlyAfterTheCountdown
   net.Tick(100.1);
   EXPECT_EQ(net.screen().fullScreen, 0u);
   EXPECT_EQ(r.lines.back(), "1 event " + std::to_string(static_cast<int>(Event::Kind::Closed)));
+}
+
+// A rewarded ad pays once watched through; its close button works after the countdown's first
+// seconds, and closing then forgoes the paid event (the reward follows that event).
+TEST(AdNetwork, ARewardedAdPaysWhenWatchedThroughAndMayBeClosedEarlyWithoutPay) {
+  const auto paid = "1 event " + std::to_string(static_cast<int>(Event::Kind::Paid));
+  for (bool early : {true, false}) {
+    SCOPED_TRACE(early ? "closed early" : "watched through");
+    Recorder r;
+    Settings s = ParseSettings(R"({"rewarded": {"loadLatency": 0}})");
+    s.autoClose = false;
+    EXPECT_DOUBLE_EQ(s.of(Format::Rewarded).paidDelay, s.of(Format::Rewarded).openSeconds);
+    Network net(s, r.Sink());
+    net.Load(Format::Rewarded, "unit", 0, r.Load("load"));
+    net.Tick(0);
+    net.Show(1, 0);
+    net.Tick(1);
+    EXPECT_FALSE(net.PressClose(1));  // the countdown's first seconds
+    double closeAt = early ? 2.5 : 5;
+    net.Tick(closeAt);
+    EXPECT_EQ(net.screen().paid, !early);
+    EXPECT_TRUE(net.PressClose(closeAt));
+    net.Tick(10);
+    EXPECT_EQ(std::count(r.lines.begin(), r.lines.end(), paid), early ? 0 : 1);
+  }
 }
 
 TEST(AdNetwork, ConsentFollowsTheSettings) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/render/draw.h"
 #include "engine/render/font_chain.h"
 #include "engine/render/renderer.h"
@@ -103,6 +104,30 @@ TEST_F(ScreenshotTest, BadImagesAndUnwritablePathsFailCleanly) {
   EXPECT_FALSE(SavePng(target));
   EXPECT_FALSE(std::filesystem::exists(target));
   EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+}
+
+}  // namespace
+
+namespace {
+
+// A window asked for where SDL finds no display ends up on a driver without one: drawn still,
+// but seen by nobody, which the log says as a warning with the reason.
+class WindowFallbackTest : public test::EngineTest {};
+
+TEST_F(WindowFallbackTest, AWindowWithoutADisplayIsAWarningWithItsReason) {
+  // The dummy driver stands in for the offscreen one: it needs no GL library in the test process.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  engine::log::StartCapture();
+  engine::render::Options options;
+  options.target = engine::render::Target::Window;
+  ASSERT_TRUE(engine::render::Start(options));
+  engine::render::Shutdown();
+  std::string warnings;
+  for (const auto& line : engine::log::Captured())
+    if (line.rfind("W ", 0) == 0) warnings += line + "\n";
+  EXPECT_NE(warnings.find("no window could be opened: SDL fell back to its dummy video driver (SDL_VIDEODRIVER=dummy asks for it)"),
+            std::string::npos)
+      << warnings;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_node.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/scrollbar.h"
 #include "platform/text_shaper.h"
 #include "render_fixture.h"
@@ -251,6 +252,31 @@ TEST_F(UiDrawTest, FrameHooksDrawOnlyWhenWhatIsShownChanged) {
 // On a target that keeps its pixels a frame draws again only where something changed, and the
 // result is the frame a full drawing would give, to the pixel: turned, moved, hidden and shown
 // images over a textured background, texts that grow past their box, the bar, the camera.
+// What a scroll view scrolls shows only within the view; the view's own picture is not cut.
+TEST_F(UiDrawTest, ScrollViewContentIsClippedToItsView) {
+  loading->SetActive(false);
+  auto* page = Node("Page", canvasObject, {{"anchorMin", {0.5, 0.5}}, {"anchorMax", {0.5, 0.5}}, {"sizeDelta", {300, 200}}});
+  page->AddComponent<ui::ScrollView>();
+  auto* row = Node("Row", page, {{"sizeDelta", {280, 100}}});  // scrolled half out at the top
+  ui::RectOf(row)->SetAnchoredPosition({0, 120});
+  row->AddComponent<ui::Image>()->color = {1, 1, 1, 1};
+  auto* inner = Node("Inner", row, {{"sizeDelta", {600, 40}}});  // a nested view's content: wider than both
+  row->AddComponent<ui::ScrollView>();
+  inner->AddComponent<ui::Image>()->color = {1, 0, 0, 1};
+  render::DrawUi();
+  SDL_Surface* shot = Screenshot("clipped.png");
+  ASSERT_NE(shot, nullptr);
+  SDL_Rect view = Box(page), rowBox = Box(row);
+  SDL_Color back = render::ToSdlColor(kBackdrop);
+  EXPECT_EQ(InkIn(shot, {0, 0, kWidth, view.y}, back), 0) << "nothing above the view";
+  EXPECT_EQ(InkIn(shot, {0, view.y, view.x, view.h}, back), 0) << "nothing left of it";
+  EXPECT_EQ(InkIn(shot, {view.x + view.w, view.y, kWidth - view.x - view.w, view.h}, back), 0) << "nothing right of it";
+  int visibleRow = rowBox.y + rowBox.h - view.y;
+  ASSERT_GT(visibleRow, 0);
+  EXPECT_EQ(InkIn(shot, {rowBox.x, view.y, rowBox.w, visibleRow}, back), rowBox.w * visibleRow) << "the part within the view";
+  SDL_FreeSurface(shot);
+}
+
 TEST_F(UiDrawTest, AFrameDrawnOnlyWhereItChangedEqualsTheWholeFrame) {
   // Noise shows any pixel drawn from a different place than a whole frame would draw it from.
   SDL_Surface* noise = SDL_CreateRGBSurfaceWithFormat(0, 37, 29, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -267,6 +293,11 @@ TEST_F(UiDrawTest, AFrameDrawnOnlyWhereItChangedEqualsTheWholeFrame) {
   spinner->sprite = "loading/noise.png";
   title->text = "Loading";
   tips->text = "Tips: a tip";
+  // A scroll view whose content reaches past it on both sides.
+  auto* view = Node("View", loading, {{"anchorMin", {0.5, 0.6}}, {"anchorMax", {0.5, 0.6}}, {"sizeDelta", {300, 120}}});
+  view->AddComponent<ui::ScrollView>();
+  auto* content = Node("Content", view, {{"sizeDelta", {600, 80}}});
+  content->AddComponent<ui::Image>()->sprite = "loading/noise.png";
   render::AttachToFrameLoop({});
   Frames(2);
 
@@ -286,6 +317,8 @@ TEST_F(UiDrawTest, AFrameDrawnOnlyWhereItChangedEqualsTheWholeFrame) {
       {"button hidden", [&] { button->SetActive(false); }, true},
       {"button shown", [&] { button->SetActive(true); }, true},
       {"error text appears", [&] { error->text = "Failed to obtain the latest version"; }, true},
+      {"content scrolled", [&] { ui::RectOf(content)->SetAnchoredPosition({-70, 30}); }, true},
+      {"content scrolled out of view", [&] { ui::RectOf(content)->SetAnchoredPosition({0, 400}); }, true},
       {"background turned", [&] { SceneObject::Find("Gg")->GetComponent<ui::Image>()->rotation = 5; }, false},
       {"camera colour", [&] { ui::CamerasInDrawOrder().front()->backgroundColor = {0.3f, 0, 0, 1}; }, false},
   };

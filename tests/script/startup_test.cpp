@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/bundles/assets.h"
+#include "script/binding.h"
 #include "script/host_api.h"
 #include "support/script_fixture.h"
 
@@ -149,6 +150,25 @@ TEST_F(ScriptTest, EveryInternalCallOfTheHostApiHasItsHostFunctionAndTheOtherWay
   for (const auto& name : managed) EXPECT_TRUE(host.count(name)) << "C# member without a host function: " << name;
   for (const auto& name : host) EXPECT_TRUE(managed.count(name)) << "host function without a C# member: " << name;
   EXPECT_GT(host.size(), 40u);
+}
+
+int32_t Answer() { return 42; }
+script::binding::TableText ExtraTable() {
+  static constexpr auto table = std::make_tuple(script::binding::Static<&Answer>{"Extra", "Answer", "", "A table from above."});
+  return script::binding::TableOf<true>(table);
+}
+
+TEST(HostApiTables, ATableAddedFromAboveJoinsInNameOrderAndEachNameIsTakenOnce) {
+  const size_t before = script::HostApiTable().members.size();
+  ASSERT_TRUE(script::AddHostApiTable("a_first", &ExtraTable));
+  const auto& all = script::HostApiTable();
+  ASSERT_EQ(all.members.size(), before + 1);
+  EXPECT_EQ(all.members.front().cls, "Extra");
+  EXPECT_NE(all.members.front().function, nullptr);
+  EXPECT_FALSE(script::AddHostApiTable("a_first", &ExtraTable));
+  EXPECT_FALSE(script::AddHostApiTable("core", &ExtraTable));  // one of the script host's own
+  EXPECT_FALSE(script::AddHostApiTable("b_none", nullptr));
+  EXPECT_EQ(script::HostApiTable().members.size(), before + 1);
 }
 
 TEST_F(ScriptTest, TheRegistrationsAreMadeInTheTablesOrder) {

@@ -1,5 +1,6 @@
 #pragma once
-// The sample package's start scene in a temporary package folder, with the host's components.
+// The sample package's start scene in a temporary package folder, with the host's components and
+// host API tables, as the player has them.
 #include <nlohmann/json.hpp>
 
 #include "boot/main.h"
@@ -23,6 +24,7 @@ class BootTest : public EngineTest {
     // limit, 3 s of game time per host.
     TimeManager::SetTimeServers({{"127.0.0.1", timeServer1.port()}, {"127.0.0.1", timeServer2.port()}});
     RegisterHostComponents();
+    RegisterHostApiTables();
   }
   // Loads the start scene as the player does and runs the first frame (components start).
   void Boot() {

@@ -1,6 +1,7 @@
 #pragma once
 // A script domain per test case: the test assembly (tests/script/cs/) in a bundle of the package
-// folder, the catalogue entry for it, a running CoroutineManager, and helpers to call script code.
+// folder, the catalogue entry for it, a running CoroutineManager, the host API tables of the layers
+// above the script host (as the player adds them), and helpers to call script code.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "boot/registration.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/ui/registration.h"
@@ -28,6 +30,7 @@ class ScriptTest : public EngineTest {
     EngineTest::SetUp();
     engine::ui::RegisterUiComponents();
     RegisterSchedComponents();
+    RegisterHostApiTables();
     boot = engine::SceneObject::Create("Boot");
     boot->AddComponent<CoroutineManager>();
     Frames(1);

@@ -8,6 +8,7 @@
 #include "engine/render/pointer_pump.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_painter.h"
+#include "engine/ui/canvas.h"
 
 #include <vector>
 
@@ -48,6 +49,7 @@ void DrawAreas(const std::vector<SDL_Rect>& areas) {
     BeginArea(area);
     DrawUi();
     DrawOverlays();
+    DrawUiOverOverlays();
     EndArea();
   }
   EndFrame(&areas);
@@ -104,8 +106,9 @@ void PumpEvents() {
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        // What lies over the UI (a simulated ad) takes its presses first.
-        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID &&
+        // What lies over the UI (a simulated ad) takes its presses first, unless a system dialog
+        // lies over that.
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && !ui::AnyCanvasOverOverlays() &&
             OverlaysTakePointer(event.button.x, event.button.y, event.type == SDL_MOUSEBUTTONDOWN))
           break;
         ForwardPointerEvent(event);
@@ -143,6 +146,7 @@ void DrawFrame() {
   BeginFrame();
   DrawUi();
   DrawOverlays();
+  DrawUiOverOverlays();
   auto& s = S();
   if (!s.requestedPath.empty()) {
     std::string path = std::move(s.requestedPath);

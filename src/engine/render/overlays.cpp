@@ -12,6 +12,7 @@ struct Overlay {
 struct State {
   std::vector<Overlay> overlays;
   std::vector<std::function<bool(int, int, bool)>> filters;
+  std::vector<std::function<std::vector<OverlayArea>()>> areas;
 };
 State& S() {
   static auto* s = new State;
@@ -23,6 +24,15 @@ void AddOverlay(std::function<void()> draw, std::function<uint64_t()> fingerprin
   S().overlays.push_back({std::move(draw), std::move(fingerprint)});
 }
 void AddPointerFilter(std::function<bool(int, int, bool)> filter) { S().filters.push_back(std::move(filter)); }
+
+void AddOverlayAreas(std::function<std::vector<OverlayArea>()> areas) { S().areas.push_back(std::move(areas)); }
+
+std::vector<OverlayArea> OverlayAreas() {
+  std::vector<OverlayArea> all;
+  for (auto& areas : S().areas)
+    for (auto& area : areas()) all.push_back(std::move(area));
+  return all;
+}
 
 void DrawOverlays() {
   for (auto& overlay : S().overlays) overlay.draw();

@@ -29,6 +29,7 @@ struct State {
   // A window without a GPU: the target is drawn offscreen at its logical size and shown scaled.
   bool presenting = false;
   WindowPresenter presenter;
+  bool windowShown = false;
 };
 
 State& S() {
@@ -77,11 +78,15 @@ std::string SoftwareGlName(SDL_Renderer* renderer) {
   return {};
 }
 
+// Hidden until its first frame is drawn: a window shown at creation is black until then, while the
+// scene loads.
+constexpr Uint32 kWindowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+
 bool CreateWindowTarget(State& s) {
   int w = 0, h = 0;
   WindowSize(s.options, w, h);
   s.window = SDL_CreateWindow(s.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                              kWindowFlags);
   if (!s.window) return false;
   // The GPU where the machine has one (it spares the frame thread the pixel work), else SDL's
   // software renderer. No vsync: the frame clock already paces frames to the target rate.
@@ -97,7 +102,7 @@ bool CreateWindowTarget(State& s) {
     // A window that held a GL context may refuse a plain framebuffer: start it afresh.
     SDL_DestroyWindow(s.window);
     s.window = SDL_CreateWindow(s.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                kWindowFlags);
     if (!s.window) return false;
   }
   if (!s.renderer) {
@@ -126,6 +131,21 @@ SDL_Surface* ReadPixels(State& s) {
   }
   return out;
 }
+// Why SDL found no display: the driver was asked for, or what the environment offered it (SDL's
+// own error text after a fallback is about whatever it tried last, so it is not used).
+std::string NoDisplayReason() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) return std::string("SDL_VIDEODRIVER=") + asked + " asks for it";
+  auto shown = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(name) + "=" + (value && *value ? value : "(unset)");
+  };
+  std::string runtime = shown("XDG_RUNTIME_DIR");
+  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+  std::error_code ec;
+  if (runtimeDir && *runtimeDir && !std::filesystem::is_directory(runtimeDir, ec)) runtime += " (not a folder)";
+  return "no display answered: " + shown("DISPLAY") + ", " + shown("WAYLAND_DISPLAY") + ", " + runtime;
+}
 }  // namespace
 
 bool Start(const Options& options) {
@@ -148,9 +168,17 @@ bool Start(const Options& options) {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(s.renderer, &info);
   const char* driver = SDL_GetCurrentVideoDriver();
-  log::Info(std::string("Renderer: ") + (options.target == Target::Window ? "window" : "offscreen") + " " +
-            std::to_string(options.width) + "x" + std::to_string(options.height) + ", video driver " +
-            (driver ? driver : "none") + ", " + (info.name ? info.name : "unknown") + " renderer");
+  std::string driverName = driver ? driver : "none";
+  // SDL goes down its list of video drivers until one starts; when no display answered, that is
+  // its offscreen (or dummy) driver, and a "window" there is never seen by anyone.
+  if (options.target == Target::Window && (driverName == "offscreen" || driverName == "dummy")) {
+    log::Warning("Renderer: no window could be opened: SDL fell back to its " + driverName + " video driver (" + NoDisplayReason() +
+                 "); drawing " + std::to_string(options.width) + "x" + std::to_string(options.height) + " offscreen");
+  } else {
+    log::Info(std::string("Renderer: ") + (options.target == Target::Window ? "window" : "offscreen") + " " +
+              std::to_string(options.width) + "x" + std::to_string(options.height) + ", video driver " + driverName + ", " +
+              (info.name ? info.name : "unknown") + " renderer");
+  }
   // Layout follows the target, so the UI fills what is drawn.
   ui::SetScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
   return true;
@@ -170,6 +198,7 @@ void Shutdown() {
   s.surface = nullptr;
   s.window = nullptr;
   s.presenting = false;
+  s.windowShown = false;
   s.presenter = WindowPresenter{};
   IMG_Quit();
   if (TTF_WasInit()) TTF_Quit();
@@ -213,6 +242,10 @@ void EndFrame(const std::vector<SDL_Rect>* areas) {
     s.presenter.Present(s.surface, s.window, areas);
   } else {
     SDL_RenderPresent(s.renderer);
+  }
+  if (s.window && !s.windowShown) {
+    SDL_ShowWindow(s.window);
+    s.windowShown = true;
   }
   TrimTextures();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_node.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/scrollbar.h"
 
 namespace engine::render {
@@ -50,6 +52,10 @@ class Hasher {
 struct State {
   // Set while the UI is listed instead of drawn.
   std::vector<DrawItem>* listing = nullptr;
+  // What a scroll view lets its content show in (target pixels); unset outside every scroll view.
+  std::optional<SDL_Rect> clip;
+  // The limit the frame itself set (the areas a partial frame draws), restored after each view.
+  std::optional<SDL_Rect> frameClip;
   SpriteSource source;
   uint64_t sourceGeneration = 0;  // a new source may give other pictures for the same names
   // Sprite lookups walk folders; once found (or not) they are remembered.
@@ -62,7 +68,15 @@ State& S() {
   return *s;
 }
 
-// Records one thing the frame would draw; true while listing (then nothing is drawn).
+SDL_Rect Intersection(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect out{};
+  if (!SDL_IntersectRect(&a, &b, &out)) return {a.x, a.y, 0, 0};
+  return out;
+}
+
+// Records one thing the frame would draw; true while listing (then nothing is drawn). Inside a
+// scroll view only the part within its view can change pixels, and the view's edge is part of
+// what decides them.
 template <class... Fields>
 bool Listed(const SDL_Rect& bounds, const Fields&... fields) {
   std::vector<DrawItem>* listing = S().listing;
@@ -70,8 +84,24 @@ bool Listed(const SDL_Rect& bounds, const Fields&... fields) {
   Hasher hasher;
   hasher.Add(bounds);
   (hasher.Add(fields), ...);
-  listing->push_back({bounds, hasher.value()});
+  const std::optional<SDL_Rect>& clip = S().clip;
+  if (clip) hasher.Add(*clip);
+  SDL_Rect shown = clip ? Intersection(bounds, *clip) : bounds;
+  if (shown.w > 0 && shown.h > 0) listing->push_back({shown, hasher.value()});
   return true;
+}
+
+// Limits drawing to the current scroll view (within the frame's own limit).
+void ApplyClip() {
+  auto& s = S();
+  if (!sdlRenderer() || s.listing) return;
+  if (!s.clip) {
+    SDL_RenderSetClipRect(sdlRenderer(), s.frameClip ? &*s.frameClip : nullptr);
+    return;
+  }
+  SDL_Rect area = s.frameClip ? Intersection(*s.clip, *s.frameClip) : *s.clip;
+  if (area.w <= 0 || area.h <= 0) area = {-1, -1, 1, 1};  // nothing of it is to be drawn: draw off the target
+  SDL_RenderSetClipRect(sdlRenderer(), &area);
 }
 
 // A turned image reaches out to the circle around its box.
@@ -191,7 +221,39 @@ void Clear(const ui::Camera& camera) {
   SDL_SetRenderDrawBlendMode(sdlRenderer(), SDL_BLENDMODE_BLEND);
 }
 
-void DrawCanvas(ui::Canvas* canvas) { ui::ForEachInDrawOrder(canvas->sceneObject(), DrawNode); }
+// The rectangle a scroll view shows its content in: its viewport, or its own rectangle.
+std::optional<SDL_Rect> ViewOf(SceneObject* object) {
+  auto* view = object->GetComponent<ui::ScrollView>();
+  if (!view || !view->isActiveAndEnabled()) return std::nullopt;
+  ui::LayoutNode* viewport = view->viewport();
+  if (!viewport) viewport = ui::RectOf(object);
+  if (!viewport) return std::nullopt;
+  return ToPixels(viewport->worldRect());
+}
+
+// Parents before children, in sibling order; what lies below a scroll view shows only within its
+// view (the view's own picture is not limited by itself).
+void DrawTree(SceneObject* object) {
+  if (!object->activeSelf()) return;
+  DrawNode(object);
+  const auto& children = object->children();
+  if (children.empty()) return;
+  auto& s = S();
+  std::optional<SDL_Rect> outer = s.clip;
+  std::optional<SDL_Rect> view = ViewOf(object);
+  if (view) {
+    s.clip = outer ? Intersection(*outer, *view) : *view;
+    ApplyClip();
+  }
+  // By index: drawing may add children (they are drawn too) but must not remove any.
+  for (size_t i = 0; i < children.size(); ++i) DrawTree(children[i]);
+  if (view) {
+    s.clip = outer;
+    ApplyClip();
+  }
+}
+
+void DrawCanvas(ui::Canvas* canvas) { DrawTree(canvas->sceneObject()); }
 }  // namespace
 
 SDL_Color ToSdlColor(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
@@ -205,22 +267,42 @@ void SetSpriteSource(SpriteSource source) {
 }
 
 namespace {
-void WalkUi() {
+// The UI under the overlays (cameras and their canvases, then canvases without one), or the
+// canvases over them.
+void WalkUi(bool overOverlays) {
   std::vector<ui::Canvas*> canvases = ui::CanvasesInDrawOrder();
+  if (overOverlays) {
+    for (ui::Canvas* canvas : canvases)
+      if (canvas->overOverlays) DrawCanvas(canvas);
+    return;
+  }
   for (ui::Camera* camera : ui::CamerasInDrawOrder()) {
     Clear(*camera);
     for (ui::Canvas* canvas : canvases)
-      if (canvas->worldCamera() == camera) DrawCanvas(canvas);
+      if (canvas->worldCamera() == camera && !canvas->overOverlays) DrawCanvas(canvas);
   }
   for (ui::Canvas* canvas : canvases)
-    if (!canvas->worldCamera()) DrawCanvas(canvas);
+    if (!canvas->worldCamera() && !canvas->overOverlays) DrawCanvas(canvas);
+}
+
+void Paint(bool overOverlays) {
+  if (!sdlRenderer()) return;
+  auto& s = S();
+  s.clip.reset();
+  s.frameClip.reset();
+  if (SDL_RenderIsClipEnabled(sdlRenderer())) {
+    SDL_Rect area{};
+    SDL_RenderGetClipRect(sdlRenderer(), &area);
+    s.frameClip = area;
+  }
+  WalkUi(overOverlays);
+  s.clip.reset();
+  ApplyClip();
 }
 }  // namespace
 
-void DrawUi() {
-  if (!sdlRenderer()) return;
-  WalkUi();
-}
+void DrawUi() { Paint(false); }
+void DrawUiOverOverlays() { Paint(true); }
 
 void ListUi(std::vector<DrawItem>& items) {
   items.clear();
@@ -229,8 +311,11 @@ void ListUi(std::vector<DrawItem>& items) {
   source.Add(S().sourceGeneration);
   items.push_back({{0, 0, width(), height()}, source.value()});
   S().listing = &items;
-  WalkUi();
+  S().clip.reset();
+  WalkUi(false);
+  WalkUi(true);
   S().listing = nullptr;
+  S().clip.reset();
 }
 
 }  // namespace engine::render

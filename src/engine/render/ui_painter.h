@@ -19,6 +19,8 @@ namespace engine::render {
 // Cameras in depth order, each clearing as it says and drawing its canvases; then the canvases
 // without a camera. Inside a canvas: depth first, parents before children, active objects only.
 void DrawUi();
+// The canvases that lie over the overlays (ui::Canvas::overOverlays), drawn after them.
+void DrawUiOverOverlays();
 // What DrawUi would draw, in order, without drawing it: the bounds of each rectangle, image and
 // text with a hash of everything that decides its pixels (sprite, colour, rotation, text, style).
 void ListUi(std::vector<DrawItem>& items);

@@ -97,6 +97,12 @@ std::vector<Canvas*> CanvasesInDrawOrder() {
   return canvases;
 }
 
+bool AnyCanvasOverOverlays() {
+  for (Canvas* canvas : CanvasesInDrawOrder())
+    if (canvas->overOverlays) return true;
+  return false;
+}
+
 std::vector<Camera*> CamerasInDrawOrder() {
   std::vector<Camera*> cameras;
   for (auto* root : SceneObject::Roots()) CollectCameras(root, cameras);

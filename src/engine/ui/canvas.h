@@ -48,6 +48,9 @@ class Canvas : public CloneableComponent<Canvas> {
   Vector2 referenceResolution;
   // 0 follows the width, 1 the height, between them a blend (in log space, as canvas scalers do).
   float matchWidthOrHeight = 0;
+  // A system dialog's canvas (a store's rating dialog, say): drawn over the layers platform
+  // backends put over the UI (engine/render/overlays.h), which take no pointer while it is up.
+  bool overOverlays = false;
 
   float scaleFactor() const;
   // True for the canvas of a UI tree; a canvas nested in another is laid out as a plain node.
@@ -64,6 +67,8 @@ class Canvas : public CloneableComponent<Canvas> {
 // Root canvases of active objects, back to front: by camera depth (canvases without a camera last),
 // then by sorting order, then in scene order.
 std::vector<Canvas*> CanvasesInDrawOrder();
+// True while an active root canvas lies over the overlays.
+bool AnyCanvasOverOverlays();
 // Active cameras by depth, lowest (drawn first) first.
 std::vector<Camera*> CamerasInDrawOrder();
 

@@ -157,8 +157,9 @@ std::optional<std::string> OptionalMessage(const json& object, const char* key) 
   return v->get<std::string>();
 }
 
-FormatSettings ParseFormat(const json& object, std::string_view where) {
-  FormatSettings f;
+// A format's defaults (they differ between formats) with the file's values over them.
+FormatSettings ParseFormat(const json& object, std::string_view where, Format format) {
+  FormatSettings f = Settings().of(format);
   ReadNumber(object, where, "fillRate", f.fillRate, 0, 1);
   f.loads = ReadOutcomes(object, "loads");
   ReadNumber(object, where, "loadLatency", f.loadLatency, 0, kDay);
@@ -167,6 +168,8 @@ FormatSettings ParseFormat(const json& object, std::string_view where) {
   ReadBool(object, where, "paid", f.paid);
   ReadNumber(object, where, "paidDelay", f.paidDelay, 0, kDay);
   ReadNumber(object, where, "openSeconds", f.openSeconds, 0, kDay);
+  // A rewarded ad pays when it has been watched through, unless the file says otherwise.
+  if (format == Format::Rewarded && !object.contains("paidDelay")) f.paidDelay = f.openSeconds;
   ReadNumber(object, where, "refreshSeconds", f.refreshSeconds, 0, kDay);
   return f;
 }
@@ -187,7 +190,7 @@ Settings ParseSettings(const std::string& jsonText) {
   ReadNumber(root, "ads", "startLatency", s.startLatency, 0, kDay);
   for (int i = 0; i < kFormatCount; ++i) {
     auto f = static_cast<Format>(i);
-    if (root.contains(FormatName(f))) s.formats[i] = ParseFormat(root[FormatName(f)], FormatName(f));
+    if (root.contains(FormatName(f))) s.formats[i] = ParseFormat(root[FormatName(f)], FormatName(f), f);
   }
   if (root.contains("consent")) {
     const json& c = root["consent"];
@@ -255,6 +258,11 @@ void Network::ScheduleEvent(double at, AdId ad, Event event) {
       std::lock_guard lock(mutex_);
       auto it = ads_.find(ad);
       if (it == ads_.end() || it->second.destroyed) return;  // a destroyed ad reports nothing
+      if (event.kind == Event::Kind::Paid) {
+        // A full-screen ad pays while it is shown: one closed before then never does.
+        if (screen_.fullScreen != ad) return;
+        screen_.paid = true;
+      }
     }
     sink_(ad, event);
   });
@@ -346,6 +354,7 @@ void Network::Show(AdId id, double now) {
   screen_.adUnitId = ad.adUnitId;
   screen_.openedAt = now;
   screen_.openSeconds = f.openSeconds;
+  screen_.paid = false;
   ScheduleEvent(now, id, {Event::Kind::Opened});
   if (f.paid) {
     Event paid{Event::Kind::Paid};
@@ -374,8 +383,9 @@ void Network::CloseLocked(double now) {
 bool Network::PressClose(double now) {
   std::lock_guard lock(mutex_);
   if (!screen_.fullScreen) return false;
-  // A full-screen ad can be closed once its countdown has run out; a landing page at once.
-  if (!screen_.landingPage && now < screen_.openedAt + screen_.openSeconds) return false;
+  // A full-screen ad can be closed once its countdown has run out (a rewarded one, forgoing its
+  // reward, after the countdown's first seconds); a landing page at once.
+  if (!screen_.landingPage && now < screen_.openedAt + screen_.closableAfter()) return false;
   CloseLocked(now);
   return true;
 }
@@ -399,6 +409,7 @@ bool Network::PressBanner(double now) {
   screen_.adUnitId = ads_[id].adUnitId;
   screen_.openedAt = now;
   screen_.openSeconds = 0;
+  screen_.paid = false;
   if (settings_.autoClose) Schedule(now + settings_.of(Format::Banner).openSeconds, [this, id, now] {
     std::lock_guard lock(mutex_);
     if (screen_.fullScreen == id) CloseLocked(now);

@@ -8,6 +8,7 @@
 // returns once it has, so a run is the same on every machine however its threads are scheduled.
 //
 // Knows nothing of the engine; platform/desktop/ads_desktop.cpp puts it behind platform/ads.h.
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -35,7 +36,7 @@ struct FormatSettings {
   double expirySeconds = 3600;      // a loaded ad can be shown this long
   std::vector<std::string> shows;   // scripted show outcomes in order: "ok", or the show error's message
   bool paid = true;                 // whether an impression reports its paid event
-  double paidDelay = 0.2;           // seconds after opening
+  double paidDelay = 0.2;           // seconds after opening (rewarded: its openSeconds unless given)
   double openSeconds = 5;           // how long a full-screen ad (a banner: its page) stays open headless
   double refreshSeconds = 0;        // banners: load a new ad this often (0: never)
 };
@@ -55,6 +56,9 @@ struct Settings {
   FormatSettings formats[kFormatCount];
   ConsentSettings consent;
   bool autoClose = true;  // full-screen ads close by themselves after openSeconds (no one to click)
+
+  // A rewarded ad pays (the event its reward follows) once watched through.
+  Settings() { of(Format::Rewarded).paidDelay = of(Format::Rewarded).openSeconds; }
 
   FormatSettings& of(Format f) { return formats[static_cast<int>(f)]; }
   const FormatSettings& of(Format f) const { return formats[static_cast<int>(f)]; }
@@ -82,6 +86,14 @@ struct ScreenState {
   std::string adUnitId;
   double openedAt = 0;
   double openSeconds = 0;
+  bool paid = false;  // the full-screen ad's paid event has come
+  // Seconds after opening from which the close button works: the countdown's end, or for a
+  // rewarded ad (which then ends unrewarded) its first seconds.
+  double closableAfter() const {
+    if (fullScreenFormat != Format::Rewarded || landingPage) return openSeconds;
+    return std::min(openSeconds, kRewardedSkipAfterSeconds);
+  }
+  static constexpr double kRewardedSkipAfterSeconds = 2;
   AdId banner = 0;  // 0: no banner on screen
   BannerEdge bannerPosition = BannerEdge::Bottom;
   int bannerWidthPx = 0, bannerHeightPx = 0;

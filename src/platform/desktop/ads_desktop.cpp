@@ -12,6 +12,7 @@
 #include "engine/main_thread.h"
 #include "engine/render/renderer.h"
 #include "engine/time.h"
+#include "engine/ui/canvas.h"
 #include "platform/ads.h"
 #include "platform/desktop/ads_desktop.h"
 
@@ -219,7 +220,7 @@ void Load(sim::Format format, const std::string& adUnitId, LoadCompletion<Ad> on
 
 // The desktop screen stands for a phone 360 units wide.
 constexpr double kScreenWidthUnits = 360;
-int ScreenWidthPx() { return engine::render::started() ? engine::render::width() : 720; }
+int ScreenWidthPx() { return static_cast<int>(engine::ui::ScreenSize().x); }
 double Density() { return ScreenWidthPx() / kScreenWidthUnits; }
 
 class SimBannerSlot : public BannerSlot, public Dispatchable {

@@ -9,6 +9,7 @@
 #include "engine/render/draw.h"
 #include "engine/render/overlays.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/canvas.h"
 #include "platform/desktop/ads_desktop.h"
 
 namespace platform::ads::desktop {
@@ -17,8 +18,9 @@ namespace {
 
 using sim::Format;
 
-int W() { return engine::render::started() ? engine::render::width() : 720; }
-int H() { return engine::render::started() ? engine::render::height() : 1280; }
+// The screen the UI lays out on: the render target, or the window size asked for when headless.
+int W() { return static_cast<int>(engine::ui::ScreenSize().x); }
+int H() { return static_cast<int>(engine::ui::ScreenSize().y); }
 
 const char* Title(const sim::ScreenState& s) {
   if (s.landingPage) return "Advertiser page";
@@ -45,6 +47,19 @@ int SecondsLeft(const sim::ScreenState& s) {
   return std::max(0, static_cast<int>(std::ceil(s.openedAt + s.openSeconds - Now())));
 }
 
+bool Closable(const sim::ScreenState& s) { return s.landingPage || Now() >= s.openedAt + s.closableAfter(); }
+
+// The line under the title. A rewarded ad's reward follows its paid event, not the countdown, so
+// the card says the reward is granted only once that event has come.
+std::string StatusLine(const sim::ScreenState& s) {
+  if (s.landingPage) return "Close to return to the game";
+  int left = SecondsLeft(s);
+  if (s.fullScreenFormat != Format::Rewarded) return left > 0 ? "Close in " + std::to_string(left) : "You can close the ad";
+  if (s.paid) return "Reward granted";
+  if (left > 0) return "Reward in " + std::to_string(left);
+  return "Waiting for the reward";
+}
+
 void DrawFullScreen(const sim::ScreenState& s) {
   engine::render::FillRect({0, 0, W(), H()}, {0, 0, 0, 200});
   Layout card = CardRect();
@@ -52,16 +67,14 @@ void DrawFullScreen(const sim::ScreenState& s) {
   engine::render::FillRect({card.x, card.y, card.w, 8}, {255, 170, 0, 255});
   Text(Title(s), 44, {30, 30, 30, 255}, {card.x, card.y + card.h / 4, card.w, 80});
   Text("Test ad " + s.adUnitId, 20, {90, 90, 90, 255}, {card.x, card.y + card.h / 4 + 80, card.w, 40});
-  int left = SecondsLeft(s);
-  std::string countdown = s.landingPage ? "Close to return to the game"
-                          : left > 0   ? (s.fullScreenFormat == Format::Rewarded ? "Reward in " : "Close in ") + std::to_string(left)
-                                       : (s.fullScreenFormat == Format::Rewarded ? "Reward granted" : "You can close the ad");
-  Text(countdown, 32, {30, 30, 30, 255}, {card.x, card.y + card.h / 2 + 40, card.w, 60});
-  if (s.landingPage || left == 0) {
-    Layout close = CloseButtonRect();
-    engine::render::FillRect(Sdl(close), {60, 60, 60, 255});
-    Text("X", 36, {255, 255, 255, 255}, close);
-  }
+  Text(StatusLine(s), 32, {30, 30, 30, 255}, {card.x, card.y + card.h / 2 + 40, card.w, 60});
+  if (!Closable(s)) return;
+  // Closing a rewarded ad before it has paid gives no reward: the card says so beside the button.
+  if (s.fullScreenFormat == Format::Rewarded && !s.landingPage && !s.paid)
+    Text("Close now: no reward", 24, {150, 40, 40, 255}, {card.x, card.y + card.h / 2 + 100, card.w, 40});
+  Layout close = CloseButtonRect();
+  engine::render::FillRect(Sdl(close), {60, 60, 60, 255});
+  Text("X", 36, {255, 255, 255, 255}, close);
 }
 
 void DrawBanner() {
@@ -74,7 +87,7 @@ void DrawBanner() {
 uint64_t Fingerprint() {
   sim::ScreenState s = network().screen();
   uint64_t f = s.fullScreen * 1000003u + (s.landingPage ? 7 : 0);
-  if (s.fullScreen) f = f * 31 + static_cast<uint64_t>(SecondsLeft(s));
+  if (s.fullScreen) f = (f * 31 + static_cast<uint64_t>(SecondsLeft(s))) * 4 + (s.paid ? 2 : 0) + (Closable(s) ? 1 : 0);
   f = f * 1000003u + s.banner;
   f = f * 31 + (s.bannerPosition == BannerEdge::Top ? 1 : 2);
   f = f * 1000003u + static_cast<uint64_t>(s.bannerWidthPx) * 4099u + static_cast<uint64_t>(s.bannerHeightPx);
@@ -132,6 +145,19 @@ void AttachView() {
   attached = true;
   engine::render::AddOverlay(Draw, Fingerprint);
   engine::render::AddPointerFilter(OfferPointer);
+  engine::render::AddOverlayAreas([] {
+    std::vector<engine::render::OverlayArea> areas;
+    sim::ScreenState s = network().screen();
+    if (s.banner) {
+      Layout strip = BannerRect();
+      areas.push_back({"banner", strip.x, strip.y, strip.w, strip.h});
+    }
+    if (s.fullScreen) {
+      Layout card = CardRect();
+      areas.push_back({s.landingPage ? "page" : "ad", card.x, card.y, card.w, card.h});
+    }
+    return areas;
+  });
 }
 
 }  // namespace platform::ads::desktop

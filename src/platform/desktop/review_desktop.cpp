@@ -87,6 +87,7 @@ void ShowDialog(std::shared_ptr<LaunchFlowOperation> launch) {
   root->AddComponent<engine::ui::LayoutNode>();
   auto* canvas = root->AddComponent<engine::ui::Canvas>();
   canvas->sortingOrder = 32000;  // over every screen of the game
+  canvas->overOverlays = true;  // and over the ads, as the store's own dialog is
   canvas->referenceResolution = {720, 1280};
   canvas->matchWidthOrHeight = 0.5f;
   auto* dialog = root->AddComponent<RatingDialog>(std::move(launch));

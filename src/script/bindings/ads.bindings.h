@@ -8,6 +8,7 @@
 #include "ads/mob_ads_manager.h"
 #include "ads/rewarded_ad_manager.h"
 #include "script/binding.h"
+#include "script/bindings/ad_results.bindings.h"
 #include "script/script_errors.h"
 
 GAMEHOST_SCRIPT_ENUM(platform::ads::consent::PrivacyOptionsRequirementStatus, "PrivacyOptionsRequirementStatus");

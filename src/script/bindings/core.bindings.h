@@ -11,7 +11,9 @@
 //      "name", "doc"}, InstanceProperty<...>, Enum<E, N>{...} or Handle<T>{"Base", "doc", "EngineType"}.
 //   3. Add Fast after the doc only for calls that never block, call back or fail (Static entries
 //      may add Internal after it for plumbing of the assembly itself, hidden from scripts).
-//   4. A new file: `namespace script_bindings::<file stem> { inline constexpr auto table = ...; }`.
+//   4. A new file: `namespace script_bindings::<file stem> { inline constexpr auto table = ...; }`,
+//      including the tables whose handles or enums it uses. A layer above the script host keeps its
+//      file beside its module and adds the table itself (script::AddHostApiTable); see README.md.
 //   The C# signature follows from the C++ one; the script tests check both sides match.
 #include <string>
 

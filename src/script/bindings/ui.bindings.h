@@ -1,6 +1,7 @@
 #pragma once
 // Binding table: the transform helpers (TransformUtils). How to add a member: core.bindings.h.
 #include "script/binding.h"
+#include "script/bindings/core.bindings.h"
 #include "ui/transform_utils.h"
 
 GAMEHOST_SCRIPT_HANDLE(engine::ui::Text, "Text");

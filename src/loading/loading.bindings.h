@@ -1,5 +1,7 @@
 #pragma once
-// Binding table: the loading screen. How to add a member: core.bindings.h.
+// Binding table: the loading screen as game scripts see it. The table sits here, beside its module,
+// so that the script host never reaches up into loading; boot adds it to the host API
+// (RegisterHostApiTables). How to write an entry: script/bindings/core.bindings.h.
 #include "loading/loading.h"
 #include "script/binding.h"
 

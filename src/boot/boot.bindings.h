@@ -1,5 +1,7 @@
 #pragma once
-// Binding table: the boot controller's statics (Main). How to add a member: core.bindings.h.
+// Binding table: the boot controller's statics (Main) as game scripts see them. The table sits here,
+// beside its module, so that the script host never reaches up into boot; boot adds it to the host
+// API (RegisterHostApiTables). How to write an entry: script/bindings/core.bindings.h.
 #include "boot/main.h"
 #include "script/binding.h"
 
