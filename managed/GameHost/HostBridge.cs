@@ -1,12 +1,26 @@
 using System;
 using System.Collections;
+using System.Collections.Generic;
 using System.Reflection;
 using System.Runtime.CompilerServices;
 
 // What the host calls in the script domain to look at delegates, enumerators and types. Not for
 // scripts.
 static class HostBridge {
-  static readonly ConditionalWeakTable<object, object> ids = new ConditionalWeakTable<object, object>();
+  // The numbers of the delegate targets the host holds callbacks of. An entry lives while the host
+  // holds a delegate with that target (every DelegateIdentity is one hold, ReleaseIdentities gives
+  // holds back), so the table is as large as what the host holds, not as what it ever held.
+  sealed class Held {
+    internal long id;
+    internal int holds;
+    internal object target;
+  }
+  sealed class ByReference : IEqualityComparer<object> {
+    public new bool Equals(object a, object b) { return ReferenceEquals(a, b); }
+    public int GetHashCode(object o) { return RuntimeHelpers.GetHashCode(o); }
+  }
+  static readonly Dictionary<object, Held> heldByTarget = new Dictionary<object, Held>(new ByReference());
+  static readonly Dictionary<long, Held> heldById = new Dictionary<long, Held>();
   static long nextId;
 
   // A delegate's identity: a stable number for its target (0 for a static method) and its method.
@@ -15,14 +29,26 @@ static class HostBridge {
     if (t == null) {
       target = 0;
     } else {
-      object id;
-      if (!ids.TryGetValue(t, out id)) {
-        id = ++nextId;
-        ids.Add(t, id);
+      Held held;
+      if (!heldByTarget.TryGetValue(t, out held)) {
+        held = new Held { id = ++nextId, target = t };
+        heldByTarget.Add(t, held);
+        heldById.Add(held.id, held);
       }
-      target = (long)id;
+      held.holds++;
+      target = held.id;
     }
     method = d.Method.MethodHandle.Value.ToInt64();
+  }
+
+  // The host let go of delegates with these target numbers, one hold each.
+  static void ReleaseIdentities(long[] ids) {
+    foreach (long id in ids) {
+      Held held;
+      if (!heldById.TryGetValue(id, out held) || --held.holds > 0) continue;
+      heldById.Remove(id);
+      heldByTarget.Remove(held.target);
+    }
   }
 
   // One step of a routine: 1 and its current element when it yielded, 0 when it ended.

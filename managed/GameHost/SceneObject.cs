@@ -2,14 +2,16 @@ using System;
 
 public partial class SceneObject {
   /// <summary>Adds a component of type T (an engine component or a script class deriving from
-  /// ScriptComponent) and returns it; a script component has run its Wake when this returns.
+  /// ScriptComponent) and returns it; on an active object a script component has run its Wake
+  /// (and OnEnable) when this returns, on an inactive one it runs them when first switched on.
   /// Fails with a NullReferenceException on a destroyed object.</summary>
   public T AddComponent<T>() where T : Component {
     return (T)HostRuntime.RedirectGeneric(this, "AddComponent`1", typeof(T));
   }
 
-  /// <summary>The first component of exactly type T on this object, in component order, or
-  /// null. Fails with a NullReferenceException on a destroyed object.</summary>
+  /// <summary>The first component of type T on this object, in component order, or null: of a
+  /// host type, also of a type derived from it (GetComponent&lt;Graphic&gt; finds an Image); of a
+  /// script class, exactly that class. Fails with a NullReferenceException on a destroyed object.</summary>
   public T GetComponent<T>() where T : Component {
     return (T)HostRuntime.RedirectGeneric(this, "GetComponent`1", typeof(T));
   }

@@ -37,30 +37,42 @@ public sealed class Tween {
 
 /// <summary>Value tweens: a float driven to a target over a duration along an easing curve.</summary>
 public static partial class Tweens {
+  // Checked before the tween exists, so a bad call leaves nothing registered; a destroyed object
+  // fails as every host call on it does.
+  static void Required(HostObject target, string name) {
+    if (ReferenceEquals(target, null)) throw new ArgumentNullException(name);
+    if (!target) throw new NullReferenceException("the " + name + " has been destroyed");
+  }
+
   /// <summary>Moves a layout node's anchored position to a point.</summary>
   public static Tween AnchorTo(LayoutNode node, Vector2 to, float duration) {
+    Required(node, "node");
     Vector2 from = node.anchoredPosition;
     return To(() => 0f, t => { if (node) node.anchoredPosition = from + (to - from) * t; }, 1f, duration).SetTarget(node);
   }
 
   /// <summary>Scales an object uniformly to a factor.</summary>
   public static Tween ScaleTo(SceneObject obj, float to, float duration) {
+    Required(obj, "obj");
     return To(() => obj.localScale.x, s => { if (obj) obj.localScale = new Vector3(s, s, 1); }, to, duration).SetTarget(obj);
   }
 
   /// <summary>Fades a graphic's alpha to a value.</summary>
   public static Tween FadeTo(Graphic graphic, float to, float duration) {
+    Required(graphic, "graphic");
     return To(() => graphic.color.a, a => { if (graphic) TransformUtils.SetAlpha(graphic, a); }, to, duration).SetTarget(graphic);
   }
 
   /// <summary>Changes a graphic's colour to another.</summary>
   public static Tween ColorTo(Graphic graphic, Color to, float duration) {
+    Required(graphic, "graphic");
     Color from = graphic.color;
     return To(() => 0f, t => { if (graphic) graphic.color = Color.Lerp(from, to, t); }, 1f, duration).SetTarget(graphic);
   }
 
   /// <summary>Calls back with a value running from one number to another.</summary>
   public static Tween Value(float from, float to, float duration, Action<float> onValue) {
+    if (onValue == null) throw new ArgumentNullException("onValue");
     float v = from;
     return To(() => v, x => { v = x; onValue(x); }, to, duration);
   }

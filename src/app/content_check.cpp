@@ -65,8 +65,7 @@ std::set<std::string, std::less<>> CheckAssembly(const fs::path& file) {
   std::set<std::string, std::less<>> names;
   const assembly_types::Type* entryType = nullptr;
   for (const auto& t : types) {
-    names.insert(t.name);
-    names.insert(t.fullName());
+    names.insert(t.fullName());  // script components are named by the class's full name
     if (t.nameSpace.empty() && t.name == kEntryType) entryType = &t;
   }
   if (!entryType) throw pack::PackError(std::string(kAssemblyAsset) + ": the assembly has no class " + kEntryType + " in the global namespace; " + needed);

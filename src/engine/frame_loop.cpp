@@ -103,6 +103,7 @@ void Step() {
   routines::ResumeDue();
   RunHooks(Phase::Routines);
   RunHooks(Phase::Tweens);
+  world::LateUpdateAll();
   RunHooks(Phase::Render);
   world::DestroyPending();
   scenes::SetInsideFrame(false);

@@ -8,7 +8,7 @@
 //        Network     HTTP polling
 //        Components  components added since the last frame start; every active component updates
 //        Routines    frame routines that are due resume
-//        Tweens      tweens move
+//        Tweens      tweens move; then every active component's late update
 //        Render      the frame is drawn (and screenshots taken)
 //   4. deferred destroys, then pending scene loads.
 // A backend joins the phase its work belongs to, so the order does not depend on which part of

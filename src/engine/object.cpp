@@ -193,6 +193,14 @@ struct World {
   }
 }
 
+  static void LateUpdateAll() {
+  auto& w = Get();
+  for (size_t i = 0; i < w.components.size(); ++i) {
+    Component* c = w.components[i];
+    if (c && c->started_ && !c->destroying_ && c->isActiveAndEnabled()) Guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
+  }
+}
+
   static void DestroyPending() {
   auto& w = Get();
   while (!w.pendingDestroy.empty()) {
@@ -305,20 +313,42 @@ bool SceneObject::keptAcrossScenes() const {
 }
 
 SceneObject* SceneObject::Instantiate(const SceneObject* source, SceneObject* parent) {
-  struct Copy {
-    static SceneObject* Of(const SceneObject* src, SceneObject* parent, std::string name) {
-      auto* g = SceneObject::Create(std::move(name), parent);
-      g->active_ = src->active_;
-      g->transform_ = src->transform_;
-      for (auto& c : src->components_)
-        if (!c->destroying_)
-          if (auto copy = c->Clone()) g->AddComponent(std::move(copy));
-      for (auto* child : src->children_) Of(child, g, child->name_);
-      return g;
+  if (!source) return nullptr;
+  // The source tree is listed before anything is made, so a copy placed inside its own source
+  // (under the source or one of its children) is not copied again.
+  struct Planned {
+    const SceneObject* source;
+    size_t parent;  // index of the planned parent; the first entry is the root
+  };
+  std::vector<Planned> plan;
+  struct List {
+    static void Of(const SceneObject* g, size_t parent, std::vector<Planned>& plan) {
+      plan.push_back({g, parent});
+      size_t self = plan.size() - 1;
+      for (auto* child : g->children_) Of(child, self, plan);
     }
   };
-  if (!source) return nullptr;
-  return Copy::Of(source, parent, source->name_ + "(Clone)");
+  List::Of(source, 0, plan);
+  // Copies go into the scene as they are made (a script component's copy runs script code): one
+  // that fails takes the part already built with it, so no half copy is left behind.
+  std::vector<SceneObject*> made;
+  try {
+    for (size_t i = 0; i < plan.size(); ++i) {
+      const SceneObject* src = plan[i].source;
+      auto* g = SceneObject::Create(i == 0 ? src->name_ + "(Clone)" : src->name_, i == 0 ? parent : made[plan[i].parent]);
+      made.push_back(g);
+      g->active_ = src->active_;
+      g->transform_ = src->transform_;
+      // By index: a copy's script code may add components to the source.
+      for (size_t k = 0; k < src->components_.size(); ++k)
+        if (Component* c = src->components_[k].get(); !c->destroying_)
+          if (auto copy = c->Clone()) g->AddComponent(std::move(copy));
+    }
+  } catch (...) {
+    if (!made.empty()) World::DestroyObjectNow(made.front());
+    throw;
+  }
+  return made.front();
 }
 
 bool SceneObject::activeInHierarchy() const {
@@ -458,6 +488,7 @@ Component* SceneObject::FindObjectOfTypeName(std::string_view typeName) {
 namespace world {
 void StartPending() { World::StartPending(); }
 void UpdateAll() { World::UpdateAll(); }
+void LateUpdateAll() { World::LateUpdateAll(); }
 void DestroyPending() { World::DestroyPending(); }
 void SendApplicationPause(bool paused) { World::SendApplicationPause(paused); }
 void DestroySceneObjects() { World::DestroySceneObjects(); }

@@ -3,9 +3,9 @@
 //
 // A SceneObject has a name, its own active switch, a parent and children in sibling order, a simple
 // transform (position and scale, no rotation: the host draws a 2D UI) and components. Components get
-// the usual lifecycle: Wake when added to an active object, OnEnable/OnDisable with the active
-// state, Start before their first Update, Update every frame, OnDestroy, and the application pause
-// notification. Destroy is deferred to the end of the frame; every handle to a destroyed object then
+// the usual lifecycle: Wake when added to an active object (or when it first becomes active),
+// OnEnable/OnDisable with the active state, Start before their first Update, Update every frame,
+// LateUpdate after every Update of the frame, OnDestroy, and the application pause notification. Destroy is deferred to the end of the frame; every handle to a destroyed object then
 // reads as null.
 #include <memory>
 #include <string>
@@ -60,6 +60,10 @@ class Component : public Object {
   virtual void OnPointerEvent(ui::EventKind kind, ui::PointerEventData& data);
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
+  // Whether the engine has woken it (it wakes once, on an active object).
+  bool awoken() const { return awoken_; }
+  // Destroyed this frame: it still exists until the frame's end, but lookups pass it by.
+  bool destroying() const { return destroying_; }
   bool isActiveAndEnabled() const;
 
   RoutineHandle StartRoutine(Routine routine) { return routines::Start(this, std::move(routine)); }
@@ -79,6 +83,7 @@ class Component : public Object {
   virtual void OnDisable() {}
   virtual void Start() {}
   virtual void Update() {}
+  virtual void LateUpdate() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
 
@@ -203,6 +208,8 @@ class SceneObject : public Object {
 namespace world {
 void StartPending();
 void UpdateAll();
+// After the frame's updates, routines and tweens: for work that follows what they moved.
+void LateUpdateAll();
 void DestroyPending();
 void SendApplicationPause(bool paused);
 // Destroys every root object not kept across scenes (scene loads).

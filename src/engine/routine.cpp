@@ -68,10 +68,8 @@ bool Live(RoutineHandle r) {
 
 void Finish(uint32_t index) {
   auto& s = S();
-  Routine::Handle h = s.slots[index].h;
-  if (h.promise().error) LogFailure("Routine", {}, h.promise().error);
-  h.destroy();
-  const Slot& slot = s.slots[index];  // the frame's destructors may have started routines
+  const Slot& slot = s.slots[index];
+  const Routine::Handle h = slot.h;
   const bool awaited = slot.awaited;
   const ObjectId owner = slot.owner;
   const RoutineHandle nested = slot.nested;
@@ -84,6 +82,10 @@ void Finish(uint32_t index) {
   --s.running;
   // A nested routine is part of the routine that awaits it: it ends with it, and so on down.
   Stop(nested);
+  // Last, once the slot is free: ending a routine's frame runs the destructors of what it holds,
+  // and a script routine's cleanup (its finally blocks) may start or stop routines, this one too.
+  if (h.promise().error) LogFailure("Routine", {}, h.promise().error);
+  h.destroy();
 }
 
 void Resume(RoutineHandle r) {

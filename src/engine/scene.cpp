@@ -19,6 +19,10 @@ std::map<std::string, Factory, std::less<>>& Registry() {
   static auto* r = new std::map<std::string, Factory, std::less<>>;
   return *r;
 }
+NamedFactory& Fallback() {
+  static auto* f = new NamedFactory;
+  return *f;
+}
 }  // namespace
 void Register(std::string typeName, Factory factory) { Registry()[std::move(typeName)] = std::move(factory); }
 bool IsRegistered(std::string_view typeName) { return Registry().find(typeName) != Registry().end(); }
@@ -29,8 +33,10 @@ std::vector<std::string> RegisteredTypes() {
 }
 std::unique_ptr<Component> Create(std::string_view typeName) {
   auto it = Registry().find(typeName);
-  return it == Registry().end() ? nullptr : it->second();
+  if (it != Registry().end()) return it->second();
+  return Fallback() && !typeName.empty() ? Fallback()(typeName) : nullptr;
 }
+void SetFallback(NamedFactory factory) { Fallback() = std::move(factory); }
 }  // namespace components
 
 namespace scenes {
@@ -150,7 +156,10 @@ void CheckTree(const nlohmann::json& node, const std::string& pathPrefix, const 
   const std::string path = pathPrefix + f.name;
   for (auto& settings : *f.components) {
     std::string type;
-    bool host = ReadComponent(settings, f.where, type) != nullptr;
+    json_fields::ReadString(settings, f.where + ".components", "type", type);
+    // Only the host's own types are read here; others (script classes) are the caller's to judge.
+    const bool host = components::IsRegistered(type);
+    if (host) ReadComponent(settings, f.where, type);
     if (component) component({path, type, settings, host});
     else if (!host) throw std::runtime_error(f.where + ": unknown component type \"" + type + "\"");
   }

@@ -6,7 +6,8 @@
 //                    "components": [ { "type": "CoroutineManager" }, { "type": "Main" } ],
 //                    "children": [ ... ] } ] }
 //
-// Component types are looked up by their registered name and receive their settings object. A scene
+// Component types are looked up by their registered name (or, for script components, their
+// class name) and receive their settings object. A scene
 // is found by name through the scene sources (bundles register one) and then as
 // "<package>/scenes/<name>.json". Loading replaces the active scene but keeps kept objects.
 #include <functional>
@@ -33,7 +34,11 @@ void Register(std::string typeName) {
 bool IsRegistered(std::string_view typeName);
 // Every registered type name, sorted.
 std::vector<std::string> RegisteredTypes();
+// Creates a component of a registered type, else asks the fallback (the script host names its
+// script classes there); null when neither knows the type.
 std::unique_ptr<Component> Create(std::string_view typeName);
+using NamedFactory = std::function<std::unique_ptr<Component>(std::string_view typeName)>;
+void SetFallback(NamedFactory factory);
 }  // namespace components
 
 namespace scenes {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
+#include "engine/contain.h"
 #include "engine/frame_loop.h"
 #include "engine/object.h"
 #include "engine/time.h"
@@ -149,6 +151,45 @@ void Advance(size_t index, float dt) {
   if (onComplete) onComplete();
 }
 
+std::string Describe(engine::ObjectId id) {
+  engine::Object* object = engine::Resolve(id);
+  if (!object) return "a destroyed object";
+  if (auto* g = dynamic_cast<engine::SceneObject*>(object)) return "scene object \"" + g->name() + "\"";
+  if (auto* c = dynamic_cast<engine::Component*>(object)) {
+    std::string type = c->typeName().empty() ? "a component" : std::string(c->typeName());
+    return c->sceneObject() ? type + " on \"" + c->sceneObject()->name() + "\"" : type;
+  }
+  return "object " + std::to_string(id.index);
+}
+
+std::string Describe(const Id& id) {
+  return std::visit(
+      [](const auto& held) -> std::string {
+        using T = std::decay_t<decltype(held)>;
+        if constexpr (std::is_same_v<T, std::monostate>) return "none";
+        else if constexpr (std::is_same_v<T, engine::ObjectId>) return Describe(held);
+        else if constexpr (std::is_same_v<T, int64_t>) return std::to_string(held);
+        else return "\"" + held + "\"";
+      },
+      id);
+}
+
+// A tween whose getter, setter or completion call fails is killed alone, with one error line that
+// names it, and the step goes on with the others: one bad tween must not stop every later one.
+void AdvanceContained(size_t index, float dt) {
+  const uint64_t serial = S().tweens[index].serial;
+  try {
+    Advance(index, dt);
+  } catch (...) {
+    auto error = std::current_exception();
+    Running& t = S().tweens[index];  // the list may have grown: look again
+    t.dead = true;
+    std::string label = "Tween " + std::to_string(serial) + " (target " + (t.hasTarget ? Describe(t.target) : std::string("none")) +
+                        ", id " + Describe(t.id) + ", now killed)";
+    LogFailure(label, {}, error);
+  }
+}
+
 }  // namespace
 
 float Evaluate(Ease ease, float t) {
@@ -263,7 +304,7 @@ int ActiveCount() {
 void Step(float deltaTime, float unscaledDeltaTime) {
   // Only the tweens that exist now; those started during the step first move in the next one.
   size_t count = S().tweens.size();
-  for (size_t i = 0; i < count; ++i) Advance(i, S().tweens[i].unscaled ? unscaledDeltaTime : deltaTime);
+  for (size_t i = 0; i < count; ++i) AdvanceContained(i, S().tweens[i].unscaled ? unscaledDeltaTime : deltaTime);
   auto& list = S().tweens;
   list.erase(std::remove_if(list.begin(), list.end(), [](const Running& t) { return t.dead; }), list.end());
 }

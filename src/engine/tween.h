@@ -6,7 +6,8 @@
 // A tween may carry an id (any engine object, a number or a text) and a target node; killing by id
 // or by target stops every such tween without completing it (no final value, no completion call).
 // A tween whose target node has been destroyed stops by itself, so a setter never writes into a
-// destroyed object.
+// destroyed object. A tween whose getter, setter or completion call fails during a step is killed
+// with one logged error naming it; the other tweens go on.
 #include <cstdint>
 #include <functional>
 #include <string>

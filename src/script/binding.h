@@ -349,6 +349,8 @@ struct TypeText {
   std::string csIn;   // "{}" pattern: public value -> extern argument
   std::string csOut;  // "{}" pattern: extern result -> public value
   bool direct = true;
+  bool reference = false;  // a C# reference type: a script can pass null
+  bool nullable = false;   // null is a value of the C++ type itself (std::optional)
 };
 
 enum class MemberKind { StaticMethod, InstanceMethod, StaticProperty, InstanceProperty };
@@ -357,7 +359,9 @@ struct MemberText {
   MemberKind kind = MemberKind::StaticMethod;
   std::string cls, name, doc;
   std::vector<std::string> paramNames;
+  std::vector<bool> paramMayBeNull;  // by name: a "?" after it in the entry's names
   std::vector<TypeText> params;  // instance members: the first one is the receiver
+  bool valueMayBeNull = false;   // properties: the setter takes null
   TypeText result;
   bool fast = false;             // may be bound without the runtime's transition wrapper
   bool internalOnly = false;     // plumbing of the host API assembly itself, hidden from scripts
@@ -381,19 +385,29 @@ struct TableText {
   std::vector<HandleText> handles;
 };
 
+// The C# values a script cannot pass as null: numbers, bool, enums and the engine's value types.
+template <class T>
+inline constexpr bool kScriptValueType = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, engine::Vector2> ||
+                                         std::is_same_v<T, engine::Vector3> || std::is_same_v<T, engine::Quaternion> ||
+                                         std::is_same_v<T, engine::Color>;
+template <class T>
+inline constexpr bool kOptional = false;
+template <class T>
+inline constexpr bool kOptional<std::optional<T>> = true;
+
 template <class T>
 TypeText TypeOf() {
   if constexpr (std::is_void_v<T>) {
     return {"void", "void", "{}", "{}", true};
   } else {
     using M = Marshal<Bare<T>>;
-    return {M::Cs(), ResultAbi<Bare<T>>::Cs(), M::CsIn, M::CsOut, M::direct};
+    return {M::Cs(), ResultAbi<Bare<T>>::Cs(), M::CsIn, M::CsOut, M::direct, !kScriptValueType<Bare<T>>, kOptional<Bare<T>>};
   }
 }
 template <class T>
 TypeText ParamTypeOf() {
   using M = Marshal<Bare<T>>;
-  return {M::Cs(), M::AbiCs(), M::CsIn, M::CsOut, M::direct};
+  return {M::Cs(), M::AbiCs(), M::CsIn, M::CsOut, M::direct, !kScriptValueType<Bare<T>>, kOptional<Bare<T>>};
 }
 
 template <class F>
@@ -406,7 +420,11 @@ struct Params<R (*)(A...)> {
 template <class R, class... A>
 struct Params<R (*)(A...) noexcept> : Params<R (*)(A...)> {};
 
+// "a, b?, c" -> {a, b, c}; a "?" after a name says the script may pass null there (for a null
+// parent, an absent handler). Every other object parameter refuses null at the call with an
+// ArgumentNullException naming it, before the host is reached.
 std::vector<std::string> SplitParamNames(const char* names);
+std::vector<bool> ParamsMayBeNull(const char* names);
 
 template <auto Fn>
 MemberText DescribeFunction(MemberKind kind, const char* cls, const char* name, const char* params, const char* doc, bool fast) {
@@ -416,6 +434,7 @@ MemberText DescribeFunction(MemberKind kind, const char* cls, const char* name, 
   m.name = name;
   m.doc = doc;
   m.paramNames = SplitParamNames(params);
+  m.paramMayBeNull = ParamsMayBeNull(params);
   m.params = Params<decltype(Fn)>::get();
   m.result = Params<decltype(Fn)>::result();
   m.fast = fast;
@@ -425,6 +444,8 @@ MemberText DescribeFunction(MemberKind kind, const char* cls, const char* name, 
 // ---- entry kinds ----
 enum Speed { Wrapped = 0, Fast = 1 };
 enum Access { Public = 0, Internal = 1 };
+// Whether a property's setter takes null (a null parent makes a root object).
+enum NullValue { NullRefused = 0, NullAccepted = 1 };
 
 // A static method: Static<&Function>{"Class", "Member", "param, names", "doc"[, Fast][, Internal]}.
 template <auto Fn>
@@ -470,11 +491,13 @@ struct PropertyEntry {
   const char* name;
   const char* doc;
   Speed speed = Wrapped;
+  NullValue nulls = NullRefused;
   template <bool WithThunks>
   MemberText Describe() const {
     constexpr bool hasSetter = !std::is_same_v<decltype(Set), std::nullptr_t>;
     MemberText m = DescribeFunction<Get>(Kind, cls, name, "", doc, speed == Fast);
     m.hasSetter = hasSetter;
+    m.valueMayBeNull = nulls == NullAccepted;
     if constexpr (WithThunks) {
       m.function = reinterpret_cast<const void*>(&Thunk<Get>::Call);
       if constexpr (hasSetter) m.setter = reinterpret_cast<const void*>(&Thunk<Set>::Call);
@@ -558,8 +581,13 @@ void Append(TableText& all, TableText&& table);
 // "<name>__<n>" with n counting that class's members of that name (overloads).
 std::string ExternName(const TableText& all, size_t memberIndex);
 std::string SetterExternName(const TableText& all, size_t memberIndex);
-// Can the public member be the extern itself (every type direct, no overload)?
+// Can the public member be the extern itself (every type direct, no overload, no null check)?
 bool IsDirect(const TableText& all, size_t memberIndex);
+// Whether the public member refuses null for this parameter (an index into params; properties:
+// the setter's value, index 0 of a static and 1 of an instance property).
+bool RefusesNull(const MemberText& member, size_t paramIndex);
+// The C# name of a parameter (an index into params).
+std::string ParamName(const MemberText& member, size_t paramIndex);
 
 }  // namespace binding
 }  // namespace script

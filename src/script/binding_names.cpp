@@ -2,7 +2,9 @@
 
 namespace script::binding {
 
-std::vector<std::string> SplitParamNames(const char* names) {
+namespace {
+// The names as written, "?" kept.
+std::vector<std::string> SplitNames(const char* names) {
   std::vector<std::string> out;
   std::string current;
   for (const char* p = names; p && *p; ++p) {
@@ -17,14 +19,46 @@ std::vector<std::string> SplitParamNames(const char* names) {
   return out;
 }
 
-namespace {
+bool IsInstance(const MemberText& m) { return m.kind == MemberKind::InstanceMethod || m.kind == MemberKind::InstanceProperty; }
+
 bool AllDirect(const MemberText& m) {
   if (!m.result.direct) return false;
-  for (const auto& p : m.params)
-    if (!p.direct) return false;
+  for (size_t i = 0; i < m.params.size(); ++i)
+    if (!m.params[i].direct || RefusesNull(m, i)) return false;
   return true;
 }
 }  // namespace
+
+std::vector<std::string> SplitParamNames(const char* names) {
+  std::vector<std::string> out = SplitNames(names);
+  for (auto& name : out)
+    if (!name.empty() && name.back() == '?') name.pop_back();
+  return out;
+}
+
+std::vector<bool> ParamsMayBeNull(const char* names) {
+  std::vector<bool> out;
+  for (const auto& name : SplitNames(names)) out.push_back(!name.empty() && name.back() == '?');
+  return out;
+}
+
+bool RefusesNull(const MemberText& m, size_t paramIndex) {
+  const bool property = m.kind == MemberKind::StaticProperty || m.kind == MemberKind::InstanceProperty;
+  const size_t first = IsInstance(m) ? 1 : 0;
+  if (paramIndex < first) return false;  // the receiver: the C# `this`
+  if (property) return m.hasSetter && m.result.reference && !m.result.nullable && !m.valueMayBeNull;
+  if (paramIndex >= m.params.size()) return false;
+  const TypeText& type = m.params[paramIndex];
+  const size_t named = paramIndex - first;
+  const bool mayBeNull = named < m.paramMayBeNull.size() && m.paramMayBeNull[named];
+  return type.reference && !type.nullable && !mayBeNull;
+}
+
+std::string ParamName(const MemberText& m, size_t paramIndex) {
+  if (m.kind == MemberKind::StaticProperty || m.kind == MemberKind::InstanceProperty) return "value";
+  const size_t named = paramIndex - (IsInstance(m) ? 1 : 0);
+  return named < m.paramNames.size() ? m.paramNames[named] : "arg" + std::to_string(named);
+}
 
 bool IsDirect(const TableText& all, size_t memberIndex) {
   const MemberText& m = all.members[memberIndex];

@@ -32,6 +32,10 @@ struct DelegateIdentity {
 class DelegateRef {
  public:
   explicit DelegateRef(ScriptRef delegate);
+  // Gives the hold on the target's number back (to the domain's bridge, on its next look-up).
+  ~DelegateRef();
+  DelegateRef(const DelegateRef&) = delete;
+  DelegateRef& operator=(const DelegateRef&) = delete;
   ScriptRef get() const { return handle_.get(); }
   const void* thunk() const { return thunk_; }
   const DelegateIdentity& identity() const { return identity_; }

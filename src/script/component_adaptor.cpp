@@ -1,5 +1,7 @@
 #include "script/component_adaptor.h"
 
+#include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "engine/contain.h"
@@ -40,9 +42,13 @@ const ScriptComponentAdaptor::Roles* ScriptComponentAdaptor::RolesOfScript() con
   if (added) {
     Roles& r = it->second;
     r.wake = RoleThunk(klass, "Wake");
+    r.onEnable = RoleThunk(klass, "OnEnable");
     r.start = RoleThunk(klass, "Start");
     r.update = RoleThunk(klass, "Update");
     r.fixedStep = RoleThunk(klass, "FixedStep");
+    r.lateUpdate = RoleThunk(klass, "LateUpdate");
+    r.onDisable = RoleThunk(klass, "OnDisable");
+    r.onDestroy = RoleThunk(klass, "OnDestroy");
     for (size_t i = 0; i < 7; ++i) {
       rt::Class* handler = domain_->HostClass(kPointerInterfaces[i][0]);
       if (!handler || !rt::IsAssignableTo(klass, handler)) continue;
@@ -62,11 +68,120 @@ void ScriptComponentAdaptor::Call(const void* thunk) {
 }
 
 void ScriptComponentAdaptor::Wake() {
-  if (const Roles* r = RolesOfScript()) Call(r->wake);
+  const Roles* r = RolesOfScript();
+  if (!r || scriptWoken_) return;
+  scriptWoken_ = true;
+  Call(r->wake);
+}
+
+void ScriptComponentAdaptor::WakeScript() {
+  if (!awoken()) return;
+  Wake();
+  // The engine told the component it was enabled while it had no script object yet.
+  if (isActiveAndEnabled())
+    if (const Roles* r = RolesOfScript()) Call(r->onEnable);
+}
+
+void ScriptComponentAdaptor::OnEnable() {
+  if (const Roles* r = RolesOfScript()) Call(r->onEnable);
 }
 
 void ScriptComponentAdaptor::Start() {
   if (const Roles* r = RolesOfScript()) Call(r->start);
+}
+
+void ScriptComponentAdaptor::LateUpdate() {
+  if (const Roles* r = RolesOfScript()) Call(r->lateUpdate);
+}
+
+void ScriptComponentAdaptor::OnDisable() {
+  if (const Roles* r = RolesOfScript()) Call(r->onDisable);
+}
+
+void ScriptComponentAdaptor::OnDestroy() {
+  if (const Roles* r = RolesOfScript()) Call(r->onDestroy);
+}
+
+namespace {
+
+rt::Method* FieldsHelper(ScriptDomain& domain, const char* name, int params) {
+  rt::Class* klass = domain.HostClass("ScriptFields");
+  rt::Method* method = klass ? rt::FindMethod(klass, name, params) : nullptr;
+  if (!method) throw NotSupportedError(std::string("the host API assembly has no ScriptFields.") + name);
+  return method;
+}
+
+rt::Class* DoubleClass() {
+  static rt::Class* klass = rt::FindClass(rt::CorlibImage(), "System", "Double");
+  return klass;
+}
+
+// A scene file's value as the field setter takes it: bool, double, string, double[] or null.
+ScriptRef SettingToScript(const std::string& name, const nlohmann::json& value) {
+  if (value.is_null()) return nullptr;
+  if (value.is_boolean()) {
+    bool b = value.get<bool>();
+    return rt::Box(rt::BooleanClass(), &b);
+  }
+  if (value.is_number()) {
+    double d = value.get<double>();
+    return rt::Box(DoubleClass(), &d);
+  }
+  if (value.is_string()) return rt::NewString(value.get<std::string>());
+  if (value.is_array()) {
+    ScriptRef array = rt::NewArray(DoubleClass(), value.size());
+    auto* data = static_cast<double*>(rt::ArrayData(array));
+    for (size_t i = 0; i < value.size(); ++i) {
+      if (!value[i].is_number()) throw std::invalid_argument("the setting \"" + name + "\" must be a list of numbers");
+      data[i] = value[i].get<double>();
+    }
+    return array;
+  }
+  throw std::invalid_argument("the setting \"" + name + "\" is an object; fields take numbers, texts, booleans or lists of numbers");
+}
+
+}  // namespace
+
+void ScriptComponentAdaptor::Configure(const nlohmann::json& settings) {
+  ScriptRef object = script_.get();
+  if (!object || !domain_ || !settings.is_object()) return;
+  rt::Method* set = FieldsHelper(*domain_, "Set", 3);
+  for (const auto& [key, value] : settings.items()) {
+    if (key == "type") continue;
+    ScriptRef name = rt::NewString(key);
+    ScriptRef boxed = SettingToScript(key, value);
+    void* args[] = {object, name, boxed};
+    if (ScriptRef failure = rt::Invoke(set, nullptr, args))
+      throw std::invalid_argument("the script component " + className_ + " " + rt::ToUtf8(failure));
+  }
+}
+
+std::unique_ptr<engine::Component> ScriptComponentAdaptor::Clone() const {
+  ScriptRef original = script_.get();
+  if (!original || !domain_) return nullptr;
+  // The engine's copy keeps the enabled switch; the script object is a new one of the same class.
+  auto copy = std::unique_ptr<ScriptComponentAdaptor>(new ScriptComponentAdaptor(*this));
+  ScriptRef object = rt::New(rt::ClassOf(original));
+  copy->SetScript(ScriptObject(object));
+  copy->scriptWoken_ = false;
+  copy->fixedTime_ = 0;
+  domain_->SetHandle(object, copy->id());
+  void* args[] = {original, object};
+  rt::Invoke(FieldsHelper(*domain_, "Copy", 2), nullptr, args);
+  return copy;
+}
+
+std::unique_ptr<engine::Component> ScriptComponentNamed(std::string_view className) {
+  ScriptDomain* domain = ActiveDomainOrNull();
+  if (!domain || !domain->game()) return nullptr;
+  rt::Class* klass = rt::FindClass(domain->game(), className);
+  if (!klass || !rt::IsAssignableTo(klass, domain->scriptComponentClass()) || klass == domain->scriptComponentClass()) return nullptr;
+  auto component = std::make_unique<ScriptComponentAdaptor>();
+  ScriptRef object = rt::New(klass);
+  component->SetScript(ScriptObject(object));
+  component->SetDomain(domain);
+  domain->SetHandle(object, component->id());
+  return component;
 }
 
 void ScriptComponentAdaptor::Update() {

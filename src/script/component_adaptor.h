@@ -1,9 +1,13 @@
 #pragma once
 // The component adaptor: an engine component that stands in the scene for a script object whose
-// class derives from the host API's ScriptComponent. The engine's wake, start, per-frame and
-// fixed-step calls reach the script's Wake, Start, Update and FixedStep (each looked up by name
-// once per script class), and a script that implements a pointer-handler interface of the host API
-// receives those pointer events.
+// class derives from the host API's ScriptComponent. The engine's lifecycle calls reach the
+// script's Wake, OnEnable, Start, Update, FixedStep, LateUpdate, OnDisable and OnDestroy (each
+// looked up by name once per script class, called when the class has it), and a script that
+// implements a pointer-handler interface of the host API receives those pointer events.
+//
+// A scene or prefab file names a script component by its class name, with its public fields as
+// settings; a copied object (SceneObject::Instantiate) gets a new script object of the same class
+// with the public field values of the original.
 #include <array>
 #include <string>
 
@@ -26,24 +30,38 @@ class ScriptComponentAdaptor : public engine::Component {
   void SetScript(ScriptObject object);
   void SetDomain(ScriptDomain* domain) { domain_ = domain; }
   const ScriptObject& script() const { return script_; }
-  // The wake step once more, now that the script object is in place.
-  void WakeScript() { Wake(); }
+  // The script's wake (and, on an active object, its OnEnable) once the script object is in place
+  // after the component was added: now when the engine has woken the component already, else the
+  // engine runs them when the object first becomes active, so they run once either way.
+  void WakeScript();
+  // Public fields from a scene file's settings object; an unknown field or a value that does not
+  // fit fails with std::invalid_argument.
+  void Configure(const nlohmann::json& settings) override;
+  std::unique_ptr<engine::Component> Clone() const override;
   // Exactly the pointer events whose handler interface the script class implements.
   bool handles(engine::ui::EventKind kind) const override;
   void OnPointerEvent(engine::ui::EventKind kind, engine::ui::PointerEventData& data) override;
 
  protected:
   void Wake() override;
+  void OnEnable() override;
   void Start() override;
   void Update() override;
+  void LateUpdate() override;
+  void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   // Entry points of one script class, looked up on first use.
   struct Roles {
     const void* wake = nullptr;
+    const void* onEnable = nullptr;
     const void* start = nullptr;
     const void* update = nullptr;
     const void* fixedStep = nullptr;
+    const void* lateUpdate = nullptr;
+    const void* onDisable = nullptr;
+    const void* onDestroy = nullptr;
     std::array<const void*, 7> pointer{};
   };
   const Roles* RolesOfScript() const;
@@ -51,9 +69,14 @@ class ScriptComponentAdaptor : public engine::Component {
 
   ScriptObject script_;
   std::string className_;
+  bool scriptWoken_ = false;
   ScriptDomain* domain_ = nullptr;
   mutable const Roles* roles_ = nullptr;
   float fixedTime_ = 0;
 };
+
+// The component a scene or prefab file names by a script class of the game (full name), holding a
+// new script object of that class; null when the game has no such ScriptComponent class.
+std::unique_ptr<engine::Component> ScriptComponentNamed(std::string_view className);
 
 }  // namespace script

@@ -1,6 +1,10 @@
 // The enumerator adaptor: a script IEnumerator runs as a frame routine. Yielding null waits a
 // frame, a Wait waits that much game time, a nested IEnumerator runs to its end first, a
-// RoutineHandle waits for that routine; anything else waits a frame.
+// RoutineHandle waits for that routine; anything else waits a frame. A routine belongs to the
+// component it was started on: one started on the scheduler runs until it ends or is removed,
+// whatever script components its iterator holds; one a script component starts on itself stops
+// with that component.
+#include "engine/contain.h"
 #include "engine/routine.h"
 #include "script/binding.h"
 #include "script/component_adaptor.h"
@@ -10,23 +14,22 @@ namespace script {
 
 namespace {
 
-// The script component an iterator method belongs to (the compiler keeps its `this` in a field of
-// the iterator), so a routine of a component stops with it wherever it was started.
-engine::ObjectId OwnerComponent(ScriptDomain& domain, ScriptRef enumerator) {
-  rt::Class* klass = rt::ClassOf(enumerator);
-  for (const auto& field : rt::InstanceFields(klass)) {
-    if (!rt::IsAssignableTo(field.type, domain.scriptComponentClass())) continue;
-    ScriptRef owner = nullptr;
-    rt::GetField(enumerator, field.field, &owner);
-    if (uint64_t handle = domain.HandleOf(owner)) return {static_cast<uint32_t>(handle), static_cast<uint32_t>(handle >> 32)};
+// Whatever ends a script routine (its last step, a stop, its component destroyed, a failure),
+// its iterator is disposed, so the routine's finally and using blocks run. A failure there is
+// logged and goes no further: the routine is ending anyway.
+struct DisposeOnEnd {
+  const ScriptObject& enumerator;
+  ~DisposeOnEnd() {
+    ScriptDomain* domain = ActiveDomainOrNull();
+    if (!domain || !enumerator) return;
+    engine::Contain("Dispose", "a script routine", [&] { domain->DisposeEnumerator(enumerator.get()); });
   }
-  return {};
-}
+};
 
-engine::Routine Run(ScriptObject enumerator, engine::ObjectId owner) {
+engine::Routine Run(ScriptObject enumerator) {
   enum class Wait { Frame, Seconds, Nested, Routine, End };
+  DisposeOnEnd dispose{enumerator};
   for (;;) {
-    if (owner && !engine::Resolve(owner)) co_return;
     ScriptDomain& domain = ActiveDomain();
     Wait wait = Wait::Frame;
     float seconds = 0;
@@ -53,13 +56,11 @@ engine::Routine Run(ScriptObject enumerator, engine::ObjectId owner) {
       }
     }
     switch (wait) {
-      case Wait::End:
-        domain.DisposeEnumerator(enumerator.get());
-        co_return;
+      case Wait::End: co_return;
       case Wait::Frame: co_await engine::NextFrame{}; break;
       case Wait::Seconds: co_await engine::Wait{seconds}; break;
       case Wait::Routine: co_await other; break;
-      case Wait::Nested: co_await Run(std::move(nested), owner); break;
+      case Wait::Nested: co_await Run(std::move(nested)); break;
     }
   }
 }
@@ -72,7 +73,7 @@ engine::Routine RoutineFromScript(ScriptRef enumerator) {
   if (!domain.FindAdaptor("System.Collections.IEnumerator"))
     throw NotSupportedError("script routines need the enumerator adaptor, which is not registered");
   if (!rt::IsAssignableTo(rt::ClassOf(enumerator), domain.enumeratorClass())) throw InvalidCastError("the routine is no IEnumerator");
-  return Run(ScriptObject(enumerator), OwnerComponent(domain, enumerator));
+  return Run(ScriptObject(enumerator));
 }
 
 }  // namespace script

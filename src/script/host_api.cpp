@@ -3,7 +3,9 @@
 #include <map>
 #include <memory>
 
+#include "engine/scene.h"
 #include "script/binding_table_list.h"
+#include "script/component_adaptor.h"
 #include "script/script_domain.h"
 
 // Each table of script/bindings/ is compiled with its thunks in a file of its own (the build writes
@@ -66,6 +68,9 @@ void RegisterHostApi(ScriptDomain& domain) {
   const binding::TableText& all = HostApiTable();
   for (const InternalCall& call : HostApiInternalCalls()) rt::AddInternalCall(call.name, call.function);
   for (const auto& handle : all.handles) domain.RegisterHostType(handle.name, handle.engineType);
+  // Scene and prefab files name script components by their class; the game's assembly is asked
+  // when one is built, so the classes need no registration of their own.
+  engine::components::SetFallback(&ScriptComponentNamed);
 }
 
 }  // namespace script

@@ -32,7 +32,8 @@ ScriptRef AddComponentRedirection(const RedirectionFrame& frame) {
     throw std::invalid_argument("the script type " + rt::FullName(type) + " does not derive from ScriptComponent");
   ScriptRef script = rt::New(type);
   // An active object wakes the new component at once; it holds no script object yet, so that
-  // wake does nothing and the script's Wake runs below, once.
+  // wake does nothing and the script's Wake runs below. An inactive object wakes it when it is
+  // first switched on: then the script's Wake runs there, once.
   auto* component = object->AddComponent<ScriptComponentAdaptor>();
   component->SetScript(ScriptObject(script));
   component->SetDomain(&domain);
@@ -46,9 +47,18 @@ ScriptRef GetComponentRedirection(const RedirectionFrame& frame) {
   rt::Class* type = frame.typeArgument;
   ScriptDomain& domain = *frame.domain;
   if (domain.IsHostClass(type)) {
-    std::string engineType = domain.EngineTypeOf(type);
-    if (engineType.empty()) return nullptr;
-    return ToScript(object->GetComponent(engineType), rt::FullName(type));
+    // As the engine's own lookup: the first component of that class or of one derived from it
+    // (an Image is a Graphic; a script component is a Component).
+    for (const auto& component : object->components()) {
+      if (component->destroying()) continue;
+      rt::Class* klass = nullptr;
+      if (auto* adaptor = dynamic_cast<ScriptComponentAdaptor*>(component.get()))
+        klass = adaptor->script() ? rt::ClassOf(adaptor->script().get()) : nullptr;
+      else
+        klass = domain.HostClassOfEngineType(component->typeName());
+      if (klass && rt::IsAssignableTo(klass, type)) return ToScript(component.get(), rt::FullName(type));
+    }
+    return nullptr;
   }
   for (const auto& component : object->components()) {
     auto* adaptor = dynamic_cast<ScriptComponentAdaptor*>(component.get());

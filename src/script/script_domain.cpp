@@ -1,5 +1,6 @@
 #include "script/script_domain.h"
 
+#include <algorithm>
 #include <variant>
 
 #include "engine/bundles/assets.h"
@@ -60,6 +61,7 @@ ScriptDomain::ScriptDomain(const std::string& name) {
   enumeratorClass_ = rt::FindClass(rt::CorlibImage(), "System.Collections", "IEnumerator");
   rt::Class* bridge = Need(hostApi_, "HostBridge");
   identityThunk_ = NeedThunk(bridge, "DelegateIdentity", 3);
+  releaseIdentitiesThunk_ = NeedThunk(bridge, "ReleaseIdentities", 1);
   stepThunk_ = NeedThunk(bridge, "Step", 2);
   disposeThunk_ = NeedThunk(bridge, "Dispose", 1);
   publicMethods_ = rt::FindMethod(bridge, "PublicMethods", 1);
@@ -143,6 +145,11 @@ std::string ScriptDomain::EngineTypeOf(rt::Class* klass) const {
   return it == engineTypes_.end() ? std::string() : it->second;
 }
 
+rt::Class* ScriptDomain::HostClassOfEngineType(std::string_view engineType) const {
+  auto it = classForEngineType_.find(std::string(engineType));
+  return it == classForEngineType_.end() ? nullptr : HostClass(it->second);
+}
+
 rt::Class* ScriptDomain::HostClass(std::string_view name) const {
   auto it = hostClasses_.find(name);
   if (it != hostClasses_.end()) return it->second;
@@ -170,6 +177,19 @@ void ScriptDomain::SetHandle(ScriptRef object, engine::ObjectId id) const {
 }
 
 DelegateIdentity ScriptDomain::IdentityOf(ScriptRef delegate) const {
+  std::vector<int64_t> released;
+  {
+    std::lock_guard<std::mutex> lock(releasedLock_);
+    released.swap(released_);
+  }
+  if (!released.empty()) {
+    static rt::Class* int64Class = rt::FindClass(rt::CorlibImage(), "System", "Int64");
+    ScriptRef ids = rt::NewArray(int64Class, released.size());
+    std::copy(released.begin(), released.end(), static_cast<int64_t*>(rt::ArrayData(ids)));
+    ScriptRef failure = nullptr;
+    platform::script::ThunkAs<void (*)(ScriptRef, ScriptRef*)>(releaseIdentitiesThunk_)(ids, &failure);
+    rt::ThrowIfException(failure);
+  }
   int64_t target = 0, method = 0;
   ScriptRef exception = nullptr;
   platform::script::ThunkAs<void (*)(ScriptRef, int64_t*, int64_t*, ScriptRef*)>(identityThunk_)(delegate, &target, &method, &exception);
@@ -213,10 +233,20 @@ uint64_t ScriptDomain::RoutineHandleValue(ScriptRef handle) const {
 
 // ---- values ----
 
+void ScriptDomain::ReleaseIdentity(const DelegateIdentity& identity) {
+  if (!identity.receiver) return;
+  std::lock_guard<std::mutex> lock(releasedLock_);
+  released_.push_back(static_cast<int64_t>(reinterpret_cast<uintptr_t>(identity.receiver)));
+}
+
 DelegateRef::DelegateRef(ScriptRef delegate) : handle_(delegate) {
   ScriptDomain& domain = ActiveDomain();
   thunk_ = domain.InvokeThunkOf(delegate);
   identity_ = domain.IdentityOf(delegate);
+}
+
+DelegateRef::~DelegateRef() {
+  if (ScriptDomain* domain = ActiveDomainOrNull()) domain->ReleaseIdentity(identity_);
 }
 
 ScriptRef BoxHostValue(const char* csName, const void* value) {

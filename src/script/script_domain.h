@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -76,6 +77,8 @@ class ScriptDomain {
   void RegisterHostType(const std::string& csName, const std::string& engineType);
   // The engine component type for a host API class, or "" when it has none.
   std::string EngineTypeOf(rt::Class* klass) const;
+  // The host API class registered for an engine component type, or null.
+  rt::Class* HostClassOfEngineType(std::string_view engineType) const;
   rt::Class* HostClass(std::string_view name) const;
   bool IsHostClass(rt::Class* klass) const { return klass && rt::ImageOf(klass) == hostApi_; }
   // A new script object of a handle class standing for a host object.
@@ -84,7 +87,10 @@ class ScriptDomain {
   void SetHandle(ScriptRef object, engine::ObjectId id) const;
 
   // ---- bridge helpers in the host API assembly ----
+  // Each identity of a delegate with a target holds that target's number until it is released.
   DelegateIdentity IdentityOf(ScriptRef delegate) const;
+  // May be called from any thread; the bridge hears of it on the next IdentityOf.
+  void ReleaseIdentity(const DelegateIdentity& identity);
   const void* InvokeThunkOf(ScriptRef delegate);
   // One step of a script enumerator: false when it ended; `current` gets its element.
   bool StepEnumerator(ScriptRef enumerator, ScriptRef* current) const;
@@ -120,6 +126,9 @@ class ScriptDomain {
   rt::Class* routineHandleClass_ = nullptr;
   rt::Field* routineValueField_ = nullptr;
   const void* identityThunk_ = nullptr;
+  const void* releaseIdentitiesThunk_ = nullptr;
+  mutable std::mutex releasedLock_;
+  mutable std::vector<int64_t> released_;
   const void* stepThunk_ = nullptr;
   const void* disposeThunk_ = nullptr;
   rt::Method* publicMethods_ = nullptr;

@@ -78,3 +78,34 @@ TEST_F(SceneInstantiate, TwoNumbersKeepTheDefaultDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+// A component whose copy fails, as a script component's copy does when its constructor throws.
+struct CopyFails : engine::Component {
+  std::unique_ptr<engine::Component> Clone() const override { throw std::runtime_error("the copy failed"); }
+};
+
+TEST(SceneObjectCopy, ACopyPlacedInsideItsSourceCopiesTheSourceTreeOnce) {
+  auto* source = engine::SceneObject::Create("Source");
+  auto* child = engine::SceneObject::Create("Child", source);
+  engine::SceneObject::Create("Leaf", child);
+  for (engine::SceneObject* parent : {source, child}) {
+    engine::SceneObject* copy = engine::SceneObject::Instantiate(source, parent);
+    ASSERT_EQ(copy->children().size(), 1u);
+    EXPECT_NE(copy->FindChild("Child/Leaf"), nullptr);
+    EXPECT_TRUE(copy->FindChild("Child/Leaf")->children().empty());
+    engine::SceneObject::DestroyImmediate(copy);
+  }
+}
+
+TEST(SceneObjectCopy, ACopyThatFailsHalfWayLeavesNothingBehind) {
+  auto* source = engine::SceneObject::Create("Source");
+  engine::SceneObject::Create("Fine", source);
+  engine::SceneObject::Create("Bad", source)->AddComponent<CopyFails>();
+  size_t roots = engine::SceneObject::Roots().size();
+  EXPECT_THROW(engine::SceneObject::Instantiate(source), std::runtime_error);
+  EXPECT_EQ(engine::SceneObject::Roots().size(), roots);
+}
+
+}  // namespace

@@ -124,7 +124,7 @@ TEST_F(Components, AVectorResultComesBackByValue) {
 
 TEST_F(Components, AHostFailureReachesTheScriptAsAnException) {
   Call("Cases", "NullArgument");
-  EXPECT_TRUE(Logged("null node: ArgumentException")) << AllLogged();
+  EXPECT_TRUE(Logged("bad index: ArgumentException")) << AllLogged();
 }
 
 }  // namespace

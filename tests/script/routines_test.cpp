@@ -1,5 +1,5 @@
-// Script routines on CoroutineManager, script timers and listeners: waits, nesting, stopping with
-// the component, failures contained, removal by an equal delegate.
+// Script routines on CoroutineManager, script timers and listeners: waits, nesting, which routines
+// stop with a component, failures contained, removal by an equal delegate.
 #include "boot/main.h"
 #include "engine/frame_loop.h"
 #include "support/script_fixture.h"
@@ -20,9 +20,9 @@ class Routines : public test::ScriptTest {
   }
 };
 
-TEST_F(Routines, AScriptRoutineRunsEveryFrameAndStopsWithItsComponent) {
+TEST_F(Routines, ASchedulerRoutineOutlivesTheComponentItUsesAndAnOwnRoutineStopsWithIt) {
   Call("Cases", "AddRunner");
-  Frames(1);  // the component starts and starts its routine on the scheduler
+  Frames(1);  // the component starts and starts its routines
   EXPECT_TRUE(Logged("tick 0")) << AllLogged();
   Frames(3);
   EXPECT_TRUE(Logged("tick 3")) << AllLogged();
@@ -31,7 +31,7 @@ TEST_F(Routines, AScriptRoutineRunsEveryFrameAndStopsWithItsComponent) {
   int ticks = CountLogged("tick "), own = CountLogged("own ");
   EXPECT_GT(own, 3);
   Frames(5);
-  EXPECT_EQ(CountLogged("tick "), ticks) << AllLogged();
+  EXPECT_EQ(CountLogged("tick "), ticks + 5) << AllLogged();  // "close the popup, then go on"
   EXPECT_EQ(CountLogged("own "), own) << AllLogged();
 }
 
@@ -106,7 +106,7 @@ TEST_F(Routines, AManagedNullReferenceIsAnExceptionInTheScript) {
 
 TEST_F(Routines, ANullCallbackIsRefusedAtTheCall) {
   Call("Cases", "NullCallback");
-  EXPECT_TRUE(Logged("null callback refused: the callback is null")) << AllLogged();
+  EXPECT_TRUE(Logged("null callback refused: callback")) << AllLogged();
 }
 
 TEST_F(Routines, TheBootStaticsAreReadAndWrittenByScripts) {

@@ -35,6 +35,11 @@ void Doc(std::ostringstream& out, const std::string& doc, const char* indent) {
 
 const char* kIcall = "[MethodImpl(MethodImplOptions.InternalCall)]";
 
+// ReferenceEquals: a destroyed host object is not null here; the host reports it as destroyed.
+std::string NullCheck(const std::string& name) {
+  return "if (ReferenceEquals(" + name + ", null)) throw new ArgumentNullException(\"" + name + "\"); ";
+}
+
 struct Writer {
   const TableText& all;
   std::ostringstream out;
@@ -46,14 +51,14 @@ struct Writer {
   void Method(size_t index) {
     const MemberText& m = all.members[index];
     size_t first = IsInstance(m) ? 1 : 0;
-    std::string publicParams, externParams, args;
+    std::string publicParams, externParams, args, checks;
     if (first) {
       externParams = "ulong self";
       args = "HostObject.HandleOf(this)";
     }
     for (size_t i = first; i < m.params.size(); ++i) {
-      size_t nameIndex = i - first;
-      std::string name = nameIndex < m.paramNames.size() ? m.paramNames[nameIndex] : "arg" + std::to_string(nameIndex);
+      std::string name = script::binding::ParamName(m, i);
+      if (script::binding::RefusesNull(m, i)) checks += NullCheck(name);
       auto sep = [](std::string& s) { if (!s.empty()) s += ", "; };
       sep(publicParams);
       publicParams += m.params[i].cs + " " + name;
@@ -70,7 +75,7 @@ struct Writer {
       return;
     }
     std::string call = externName + "(" + args + ")";
-    out << "  " << access << (first ? "" : "static ") << m.result.cs << " " << m.name << "(" << publicParams << ") { ";
+    out << "  " << access << (first ? "" : "static ") << m.result.cs << " " << m.name << "(" << publicParams << ") { " << checks;
     if (m.result.cs == "void") out << call << "; }\n";
     else out << "return " << Apply(m.result.csOut, call) << "; }\n";
     out << "  " << kIcall << "\n  static extern " << m.result.abiCs << " " << externName << "(" << externParams << ");\n";
@@ -85,7 +90,9 @@ struct Writer {
     out << "  public " << (instance ? "" : "static ") << m.result.cs << " " << m.name << " {\n";
     out << "    get { return " << Apply(m.result.csOut, getter + "(" + self + ")") << "; }\n";
     // A setter takes the value as the getter's result type is spelled.
-    if (m.hasSetter) out << "    set { " << setter << "(" << (instance ? self + ", " : "") << Apply(m.result.csIn, "value") << "); }\n";
+    if (m.hasSetter)
+      out << "    set { " << (script::binding::RefusesNull(m, instance ? 1 : 0) ? NullCheck("value") : "") << setter << "("
+          << (instance ? self + ", " : "") << Apply(m.result.csIn, "value") << "); }\n";
     out << "  }\n";
     out << "  " << kIcall << "\n  static extern " << m.result.abiCs << " " << getter << "(" << (instance ? "ulong self" : "") << ");\n";
     if (m.hasSetter) {

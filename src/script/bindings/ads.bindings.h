@@ -55,7 +55,7 @@ inline constexpr auto table = std::make_tuple(
     Static<&MobAdsManager::StartConsentRequest>{"MobAdsManager", "StartConsentRequest", "",
                                                 "Runs the consent flow (update, form if required); every way through it starts the ads SDK."},
     Static<&MobAdsManager::IsShowPrivacyOptions>{"MobAdsManager", "IsShowPrivacyOptions", "", "True when privacy options are to be offered."},
-    Static<&MobAdsManager::ShowPrivacyOptionsForm>{"MobAdsManager", "ShowPrivacyOptionsForm", "callback",
+    Static<&MobAdsManager::ShowPrivacyOptionsForm>{"MobAdsManager", "ShowPrivacyOptionsForm", "callback?",
                                                    "Shows the privacy options form; the callback (may be null) runs when it is done."},
     Static<&MobAdsManager::ResetConsent>{"MobAdsManager", "ResetConsent", "", "Resets the stored consent information."},
     Static<&MobAdsManager::initializedMobAds>{"MobAdsManager", "initializedMobAds", "", "Starts the ads SDK unless it has started."},

@@ -81,7 +81,7 @@ inline constexpr auto table = std::make_tuple(
     Static<&LoadOfKind>{"ResManager", "Load", "path, kind",
                         "The asset at this path below the resources root (extension kept) when it is of that kind (TextAsset: "
                         "any); null when absent or of another kind."},
-    Static<&InstantiatePrefab>{"Prefab", "InstantiateAsset", "prefab, parent",
+    Static<&InstantiatePrefab>{"Prefab", "InstantiateAsset", "prefab, parent?",
                                "Builds a copy of a prefab's tree under a parent (a root when null) and returns its root.", Wrapped, Internal});
 
 }  // namespace script_bindings::assets

@@ -11,6 +11,10 @@
 //      "name", "doc"}, InstanceProperty<...>, Enum<E, N>{...} or Handle<T>{"Base", "doc", "EngineType"}.
 //   3. Add Fast after the doc only for calls that never block, call back or fail (Static entries
 //      may add Internal after it for plumbing of the assembly itself, hidden from scripts).
+//   Object parameters (host objects, strings, callbacks, routines, handles) refuse null with an
+//   ArgumentNullException naming the parameter; write "name?" where null means something (a root
+//   object's null parent, an absent handler), and NullAccepted after a property's speed for a
+//   setter that takes null. std::optional parameters take null by their type.
 //   4. A new file: `namespace script_bindings::<file stem> { inline constexpr auto table = ...; }`,
 //      including the tables whose handles or enums it uses. A layer above the script host keeps its
 //      file beside its module and adds the table itself (script::AddHostApiTable); see README.md.
@@ -61,7 +65,8 @@ inline constexpr auto table = std::make_tuple(
     Handle<engine::Component>{"HostObject", "A component on a scene object.", ""},
     Handle<script::ScriptComponentAdaptor>{"Component",
                                            "Base of script components: AddComponent<T> of a derived class puts it on a scene object; "
-                                           "its Wake, Start, Update and FixedStep are called like an engine component's.",
+                                           "its Wake, OnEnable, Start, Update, FixedStep, LateUpdate, OnDisable and OnDestroy "
+                                           "are called like an engine component's.",
                                            ""},
     Static<&IsAlive>{"HostObject", "IsAlive", "handle", "Whether a host object still exists.", Fast},
     Static<&Destroy>{"HostObject", "Destroy", "obj", "Destroys a scene object or component at the end of the frame."},
@@ -70,12 +75,13 @@ inline constexpr auto table = std::make_tuple(
     InstanceProperty<&GetName, &SetName>{"SceneObject", "name", "The object's name."},
     InstanceProperty<&GetActiveSelf>{"SceneObject", "activeSelf", "The object's own active switch."},
     Instance<&SetActiveSelf>{"SceneObject", "SetActive", "value", "Switches the object on or off."},
-    InstanceProperty<&GetParent, &SetParent>{"SceneObject", "parent", "The parent object, or null for a root object."},
+    InstanceProperty<&GetParent, &SetParent>{"SceneObject", "parent", "The parent object, or null for a root object.", Wrapped,
+                                         NullAccepted},
     InstanceProperty<&SceneObjectOf>{"Component", "sceneObject", "The scene object the component is on."},
     InstanceProperty<&GetEnabled, &SetEnabled>{"Component", "enabled", "Whether the component takes part in updates."},
     Instance<&StartRoutine>{"ScriptComponent", "StartRoutine", "routine",
                             "Starts a frame routine owned by this component (it stops when the component is destroyed)."},
-    Instance<&StopRoutine>{"ScriptComponent", "StopRoutine", "handle", "Stops a routine of this component."},
+    Instance<&StopRoutine>{"ScriptComponent", "StopRoutine", "handle?", "Stops a routine of this component."},
     Static<&script::RedirectGeneric>{"HostRuntime", "RedirectGeneric", "target, method, type",
                                      "The redirected generic methods of SceneObject (AddComponent<T>, GetComponent<T>).", Wrapped, Internal});
 

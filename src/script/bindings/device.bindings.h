@@ -14,7 +14,7 @@ inline constexpr auto table = std::make_tuple(
                                    "The advertising id when the device gives one, else the id stored under \"user_id\" (made on first need)."},
     Static<&CommonUtil::IsReleaseApk>{"CommonUtil", "IsReleaseApk", "", "Whether this is an Android release build."},
     Static<&CommonUtil::IsWindowsEditor>{"CommonUtil", "IsWindowsEditor", "", "Whether the engine runs as its own editor on Windows."},
-    Static<&CommonUtil::ToObjectList>{"CommonUtil", "ToObjectList", "list",
+    Static<&CommonUtil::ToObjectList>{"CommonUtil", "ToObjectList", "list?",
                                       "A new list holding the integers as objects, in order; empty for a null list."},
     Static<&CommonUtil::getTimeStr>{"CommonUtil", "getTimeStr", "s", "A countdown with two units: \"1d 0h\", \"24h 0m\", \"1m 1s\", \"60s\"."},
     Static<&CommonUtil::getTimeStrSimple>{"CommonUtil", "getTimeStrSimple", "s", "A countdown with one unit, rounded up: \"25h\", \"2m\", \"60s\"."},

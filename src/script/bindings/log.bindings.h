@@ -8,9 +8,9 @@ namespace script_bindings::log {
 using namespace script::binding;
 
 inline constexpr auto table = std::make_tuple(
-    Static<&engine::log::Info>{"Log", "Info", "text", "Writes an information line to the log."},
-    Static<&engine::log::Warning>{"Log", "Warning", "text", "Writes a warning to the log."},
-    Static<&engine::log::Error>{"Log", "Error", "text", "Writes an error to the log."},
+    Static<&engine::log::Info>{"Log", "Info", "text?", "Writes an information line to the log."},
+    Static<&engine::log::Warning>{"Log", "Warning", "text?", "Writes a warning to the log."},
+    Static<&engine::log::Error>{"Log", "Error", "text?", "Writes an error to the log."},
     Property<&engine::Time::time>{"Time", "time", "Game time in seconds since the start (follows the time scale).", Fast},
     Property<&engine::Time::deltaTime>{"Time", "deltaTime", "Game time of the current frame, in seconds.", Fast},
     Property<&engine::Time::unscaledTime>{"Time", "unscaledTime", "Seconds since the start, not scaled.", Fast},

@@ -21,7 +21,7 @@ inline constexpr auto table = std::make_tuple(
     Static<&Load>{"ResManager", "Load", "path",
                   "The asset at this path below the resources root (extension kept), from its bundle; null when absent."},
     Static<&ResManager::GetHttpUrl>{"ResManager", "GetHttpUrl", "", "The chosen server's base URL, or null without one."},
-    Static<&ResManager::LoadScene>{"ResManager", "LoadScene", "path, handler",
+    Static<&ResManager::LoadScene>{"ResManager", "LoadScene", "path, handler?",
                                    "Loads a scene (downloading its bundle when needed); the handler gets null when done."});
 
 }  // namespace script_bindings::res

@@ -15,7 +15,7 @@ inline constexpr auto table = std::make_tuple(
     Property<&GetVibrateEnabled, &SetVibrateEnabled>{"VibrateManager", "enabled",
                                                      "Vibration allowed; cleared for good when the device has no usable vibrator.", Fast},
     Static<&VibrateManager::Short>{"VibrateManager", "Short", "", "A 40 ms vibration, at most one every 0.1 s of game time."},
-    Static<&GameReviewManager::Show>{"GameReviewManager", "Show", "callback",
+    Static<&GameReviewManager::Show>{"GameReviewManager", "Show", "callback?",
                                      "Asks the store to show its rating dialog; the callback (may be null) hears only of a failure."});
 
 }  // namespace script_bindings::review_vibration

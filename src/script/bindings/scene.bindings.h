@@ -20,7 +20,7 @@ using L = engine::ui::LayoutNode*;
 inline G Object(G g) { return Required(g, "the scene object"); }
 inline L Node(L n) { return Required(n, "the layout node"); }
 
-inline G CreateChild(const std::string& name, G parent) { return engine::SceneObject::Create(name, Object(parent)); }
+inline G CreateChild(const std::string& name, G parent) { return engine::SceneObject::Create(name, parent); }
 inline bool GetActiveInHierarchy(G g) { return Object(g)->activeInHierarchy(); }
 inline int32_t ChildCount(G g) { return static_cast<int32_t>(Object(g)->children().size()); }
 inline G GetChild(G g, int32_t index) {
@@ -74,18 +74,18 @@ inline constexpr auto table = std::make_tuple(
                                       "A layout node: a rectangle placed inside its parent's by two anchors (fractions of the parent), "
                                       "a size delta, a pivot and an anchored position. Screen units are pixels, y up.",
                                       "LayoutNode"},
-    Static<&CreateChild>{"SceneObject", "Create", "name, parent", "A new object under a parent (a root object when the parent is null)."},
+    Static<&CreateChild>{"SceneObject", "Create", "name, parent?", "A new object under a parent (a root object when the parent is null)."},
     InstanceProperty<&GetActiveInHierarchy>{"SceneObject", "activeInHierarchy", "Whether the object and all its parents are on."},
     InstanceProperty<&ChildCount>{"SceneObject", "childCount", "The number of children."},
     Instance<&GetChild>{"SceneObject", "GetChild", "index", "The child at this sibling index (0 first, drawn first)."},
     Instance<&FindChild>{"SceneObject", "FindChild", "path", "A descendant by a path of names separated by \"/\", or null."},
-    Instance<&SetParentKeeping>{"SceneObject", "SetParent", "parent, worldPositionStays",
+    Instance<&SetParentKeeping>{"SceneObject", "SetParent", "parent?, worldPositionStays",
                                 "Reparents; with worldPositionStays the world position and scale are kept."},
     InstanceProperty<&GetSiblingIndex, &SetSiblingIndex>{"SceneObject", "siblingIndex",
                                                          "The place among the siblings (an index past the end puts it last)."},
-    Static<&Instantiate>{"SceneObject", "Instantiate", "source, parent",
-                         "A copy of an object with its children and engine components, under a parent (a root when null). "
-                         "Script components are not copied."},
+    Static<&Instantiate>{"SceneObject", "Instantiate", "source, parent?",
+                         "A copy of an object with its children and components, under a parent (a root when null); "
+                         "script components are new objects of their class with the public field values copied."},
     Static<&KeepAcrossScenes>{"SceneObject", "KeepAcrossScenes", "obj", "Keeps a root object (and its tree) across scene loads."},
     InstanceProperty<&GetLocalPosition, &SetLocalPosition>{"SceneObject", "localPosition", "Position relative to the parent."},
     InstanceProperty<&GetPosition, &SetPosition>{"SceneObject", "position", "World position."},

@@ -27,7 +27,7 @@ public class ClickBreaker : ScriptComponent, IPointerClickHandler {
 
 public class Runner : ScriptComponent {
   int steps;
-  // Uses its component, so the routine belongs to it even when the scheduler runs it.
+  // Uses its component, and still runs on after it is destroyed: the scheduler owns it.
   IEnumerator Count() {
     for (;; steps++) {
       Log.Info("tick " + steps);
@@ -189,16 +189,16 @@ public static class Cases {
     try {
       CoroutineManager.CallLater(null);
       Log.Info("null callback taken");
-    } catch (ArgumentException e) {
-      Log.Info("null callback refused: " + e.Message);
+    } catch (ArgumentNullException e) {
+      Log.Info("null callback refused: " + e.ParamName);
     }
   }
 
   public static void NullArgument() {
     try {
-      TransformUtils.SetLocalPositionX(null, 1);
+      SceneObject.Create("childless").GetChild(3);
     } catch (Exception e) {
-      Log.Info("null node: " + e.GetType().Name);
+      Log.Info("bad index: " + e.GetType().Name);
     }
   }
 }
