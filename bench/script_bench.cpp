@@ -1,6 +1,7 @@
 // The script bridge: a script-to-host call beside a bare raw internal call and a plain C++
 // indirect call, a call passing a string, a host-to-script callback through a converter wrapper
-// beside the bare thunk, and what ScriptRuntimeManager::Init costs in time and memory.
+// beside the bare thunk, an await round trip through the frame loop, and what
+// ScriptRuntimeManager::Init costs in time and memory.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "engine/application.h"
+#include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "platform/script_runtime.h"
@@ -48,6 +50,8 @@ struct Setup {
   rt::Method* loopText = nullptr;
   rt::Method* loopRawScale = nullptr;
   rt::Method* loopFastScale = nullptr;
+  rt::Method* yieldOnce = nullptr;
+  rt::Method* framesWaited = nullptr;
   rt::GCHandle setter;
 };
 
@@ -82,6 +86,8 @@ Setup& S() {
     setup->loopText = rt::FindMethod(calls, "LoopText", 1);
     setup->loopRawScale = rt::FindMethod(calls, "LoopRawScale", 1);
     setup->loopFastScale = rt::FindMethod(calls, "LoopFastScale", 1);
+    setup->yieldOnce = rt::FindMethod(calls, "YieldOnce", 0);
+    setup->framesWaited = rt::FindMethod(calls, "FramesWaited", 0);
     setup->setter = rt::GCHandle(rt::Invoke(rt::FindMethod(calls, "Setter", 0), nullptr, nullptr));
     return setup;
   }();
@@ -157,6 +163,29 @@ void BM_HostToScriptConverterWrapper(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HostToScriptConverterWrapper);
+
+// Starts an `await Task.Yield()` and steps frames until its continuation has run; frames_waited
+// is how many frames that took (the continuation runs from the next frame's queue).
+void BM_AwaitYieldRoundTrip(benchmark::State& state) {
+  S();
+  engine::FrameLoop::SetClock(std::make_unique<engine::ManualClock>());
+  long frames = 0, waited = 0;
+  for (auto _ : state) {
+    rt::Invoke(S().yieldOnce, nullptr, nullptr);
+    for (int i = 0; i < 1000; ++i) {
+      int32_t w = *static_cast<int32_t*>(rt::Unbox(rt::Invoke(S().framesWaited, nullptr, nullptr)));
+      if (w >= 0) {
+        waited += w;
+        break;
+      }
+      engine::FrameLoop::Step();
+      ++frames;
+    }
+  }
+  state.counters["frames_stepped"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+  state.counters["frames_waited"] = static_cast<double>(waited) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AwaitYieldRoundTrip);
 
 void BM_ScriptRuntimeManagerInit(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(S().initMs);

@@ -2,14 +2,22 @@
 find_program(GAMEHOST_MCS mcs REQUIRED)
 set(GAMEHOST_MANAGED_DIR ${CMAKE_BINARY_DIR}/managed)
 
-# gamehost_csharp_library(TARGET OUTPUT SOURCES ... [REFERENCES dll ...] [DEPENDS target ...] [DOC xml])
+# gamehost_csharp_library(TARGET OUTPUT SOURCES ... [REFERENCES dll ...] [DEPENDS target ...] [DOC xml]
+#                         [SYMBOLS])
+# SYMBOLS also writes the compiler's symbol file OUTPUT.mdb, with which stacks name file:line.
 function(gamehost_csharp_library target output)
-  cmake_parse_arguments(CS "" "DOC" "SOURCES;REFERENCES;DEPENDS" ${ARGN})
-  set(flags -nologo -target:library -optimize+ -debug- -warn:4)
+  cmake_parse_arguments(CS "SYMBOLS" "DOC" "SOURCES;REFERENCES;DEPENDS" ${ARGN})
+  set(flags -nologo -target:library -optimize+ -warn:4)
+  set(outputs ${output})
+  if(CS_SYMBOLS)
+    list(APPEND flags -debug+)
+    list(APPEND outputs ${output}.mdb)
+  else()
+    list(APPEND flags -debug-)
+  endif()
   foreach(reference ${CS_REFERENCES})
     list(APPEND flags -r:${reference})
   endforeach()
-  set(outputs ${output})
   if(CS_DOC)
     # Public fields of the value types carry their meaning in the type's summary.
     list(APPEND flags -doc:${CS_DOC} -nowarn:1591)

@@ -19,7 +19,10 @@ const std::string& BundlePath() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // A bundle with a picture is far past libFuzzer's default of 4 KB; zip records are easier found
+  // with their signatures at hand. Flags given on the command line come later and win.
+  fuzz::AddDefaultFlags(argc, argv, {"-max_len=262144", "-dict=" + fuzz::SourceFolder() + "/bundle.dict"});
   fuzz::ConfigureEngineOnce();
   std::atexit([] {
     std::error_code ec;

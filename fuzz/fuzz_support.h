@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/application.h"
 #include "engine/log.h"
@@ -38,5 +40,20 @@ inline void ConfigureEngineOnce() {
 }
 
 inline std::string AsText(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+
+// This folder in the source tree, where dictionaries lie.
+inline std::string SourceFolder() { return std::filesystem::path(__FILE__).parent_path().string(); }
+
+// Flags a target wants by default, put in from LLVMFuzzerInitialize before libFuzzer reads its
+// flags: right after the program name, so that the same flags on the command line win.
+inline void AddDefaultFlags(int* argc, char*** argv, std::initializer_list<std::string> flags) {
+  static std::vector<std::string> kept(flags);
+  static std::vector<char*> args;
+  args.assign(*argv, *argv + *argc);
+  for (size_t i = 0; i < kept.size(); ++i) args.insert(args.begin() + 1 + static_cast<std::ptrdiff_t>(i), kept[i].data());
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
+}
 
 }  // namespace fuzz

@@ -19,6 +19,16 @@ public static class BenchCalls {
 
   static float sum;
   public static Action<float> Setter() { return f => sum += f; }
+
+  // One await round trip: the frames from `await Task.Yield()` to its continuation.
+  public static volatile int framesWaited = -1;
+  public static async void YieldOnce() {
+    framesWaited = -1;
+    int before = Time.frameCount;
+    await System.Threading.Tasks.Task.Yield();
+    framesWaited = Time.frameCount - before;
+  }
+  public static int FramesWaited() { return framesWaited; }
 }
 
 public static class MainManager {

@@ -4,9 +4,9 @@ using System.Collections.Generic;
 using System.Reflection;
 using System.Runtime.CompilerServices;
 
-// What the host calls in the script domain to look at delegates, enumerators and types. Not for
-// scripts.
-static class HostBridge {
+// What the host calls in the script domain to look at delegates, enumerators and types, and to run
+// the frame context's work. Not for scripts.
+static partial class HostBridge {
   // The numbers of the delegate targets the host holds callbacks of. An entry lives while the host
   // holds a delegate with that target (every DelegateIdentity is one hold, ReleaseIdentities gives
   // holds back), so the table is as large as what the host holds, not as what it ever held.
@@ -73,6 +73,19 @@ static class HostBridge {
       text.Append(m.Name).Append('/').Append(m.IsGenericMethodDefinition ? m.GetGenericArguments().Length : 0).Append('\n');
     return text.ToString();
   }
+
+  // Once, on the frame thread, before the game's startup function runs.
+  static void InstallFrameContext() {
+    FrameContext.Install();
+    // A faulted task that nobody awaited: logged when the collector finds it; it ends nothing.
+    System.Threading.Tasks.TaskScheduler.UnobservedTaskException += (sender, e) => {
+      e.SetObserved();
+      Exception failure = e.Exception.InnerExceptions.Count == 1 ? e.Exception.InnerException : e.Exception;
+      ReportUnobservedTask(failure);
+    };
+  }
+
+  static void RunPosted(object work) { ((FrameContext.Work)work).Run(); }
 
   static bool DelegatesEqual(Delegate a, Delegate b) { return a.Equals(b); }
 }

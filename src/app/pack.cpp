@@ -209,10 +209,23 @@ std::string BuildBundle(const BundlePlan& bundle, const fs::path& resourcesRoot,
     fs::path file = resourcesRoot / asset;
     if (!fs::is_regular_file(file)) throw PackError("bundle \"" + bundle.name + "\": asset \"" + asset + "\" not found at " + file.string());
     entries.emplace_back(std::string("Assets/Resources/") + asset, ReadWholeFile(file));
-    if (signKey && entries.back().first == script_files::kAssemblyKey) {
-      const std::string& assembly = entries.back().second;
-      auto signature = platform::signing::Sign({reinterpret_cast<const uint8_t*>(assembly.data()), assembly.size()}, *signKey);
-      entries.emplace_back(script_files::kSignatureKey, std::string(signature.begin(), signature.end()));
+    auto sign = [&](const char* signatureKey) {
+      if (!signKey) return;
+      const std::string& bytes = entries.back().second;
+      auto signature = platform::signing::Sign({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, *signKey);
+      entries.emplace_back(signatureKey, std::string(signature.begin(), signature.end()));
+    };
+    if (entries.back().first == script_files::kSymbolsKey) sign(script_files::kSymbolsSignatureKey);
+    if (entries.back().first != script_files::kAssemblyKey) continue;
+    sign(script_files::kSignatureKey);
+    // The compiler's symbol file beside the assembly travels with it, signed like it, so that the
+    // player's stacks name file and line.
+    fs::path symbols = file;
+    symbols += ".mdb";
+    bool listed = std::find(bundle.assets.begin(), bundle.assets.end(), asset + ".mdb") != bundle.assets.end();
+    if (!listed && fs::is_regular_file(symbols)) {
+      entries.emplace_back(script_files::kSymbolsKey, ReadWholeFile(symbols));
+      sign(script_files::kSymbolsSignatureKey);
     }
   }
 

@@ -119,6 +119,7 @@ engine::Routine Main::Run() {
     if (!PrepareCatalogue()) co_return;
     if (Loading* screen = engine::SceneObject::FindObjectOfType<Loading>()) co_await screen->Run();
     stage_ = 4;
+    co_await RepairScriptBundle();
     if (!LaunchScripts()) co_return;
   }
   engine::SceneObject::Destroy(this);
@@ -136,9 +137,9 @@ void Main::RunDll() {
        entry_points::kBuiltinAssembly + ")");
 }
 
-void Main::Fail(const std::string& message) {
+void Main::Fail(const std::string& message, const std::string& logDetail) {
   failed_ = true;
-  engine::log::Error(message);
+  engine::log::Error(logDetail.empty() ? message : message + "\n" + logDetail);
   if (loading) loading->ShowError(message);
 }
 

@@ -62,9 +62,12 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   // The first label of the host of a base URL ("https://cdn1.example.com" gives "cdn1"); the whole
   // host when it has no dot.
   static std::string HostLabel(const std::string& baseUrl);
-  // A content version is part of a local file name: it must not hold "/", "\", ".." or a control
-  // character.
+  // A content version names a local file and a server path: 1 to kLongestVersion characters, each
+  // a letter, a digit or one of ". - _ +", and no "..".
   static bool IsSafeVersion(const std::string& version);
+  static constexpr size_t kLongestVersion = 64;
+  // A version answer is a version and a short tag; anything longer is no answer of ours.
+  static constexpr uint64_t kLargestVersionAnswerBytes = 4096;
   // A version answer: line 1 the content version, an optional line 2 the server tag ("cs" when
   // absent); nothing when line 1 is no safe version.
   struct VersionAnswer {
@@ -92,8 +95,9 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   void Init();
   engine::Routine Run();
   void RunDll();
-  // Shows a start-up failure where a player looks (the loading screen) and in the log.
-  void Fail(const std::string& message);
+  // Shows a start-up failure where a player looks (the loading screen) and in the log;
+  // `logDetail` (a stack) goes to the log only.
+  void Fail(const std::string& message, const std::string& logDetail = {});
 
   // Stage steps of the content update.
   void StartDownloadQueue();
@@ -110,6 +114,9 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   engine::Routine Download(std::string url, std::string file, ResLoadedHandler handler);
   // Stage 4: the script runtime; false when the launch failed (the reason is already shown).
   bool LaunchScripts();
+  // A downloaded script bundle that cannot give its assembly is removed and downloaded again,
+  // once per start-up; one shipped in the package is the app's own and stays.
+  engine::Routine RepairScriptBundle();
 
   int stage_ = -1;
   bool failed_ = false;  // a stage stopped with an error; the start-up holds there

@@ -1,7 +1,10 @@
 // Stages 2 to 4: the content manifest, the catalogue and the bundle download, the launch.
+#include <filesystem>
+
 #include "boot/main.h"
 #include "boot/package_file_data.h"
 #include "engine/application.h"
+#include "engine/contain.h"
 #include "engine/log.h"
 #include "platform/files.h"
 #include "loading/loading.h"
@@ -88,12 +91,35 @@ bool Main::PrepareCatalogue() {
   }
 }
 
+engine::Routine Main::RepairScriptBundle() {
+  auto& dict = ResManager::resDict();
+  auto entry = dict.find(ScriptRuntimeManager::kAssemblyKey);
+  if (entry == dict.end()) co_return;
+  ResItem* item = entry->second;
+  if (item->abFile != ResManager::GetPersistentPath(item->abFileName) || item->abUrl.empty()) co_return;
+  const std::string fault = ScriptRuntimeManager::ScriptBundleFault();
+  if (fault.empty()) co_return;
+  std::error_code ec;
+  std::filesystem::remove(item->abFile, ec);
+  item->abFileExists = false;
+  engine::log::Warning("The script bundle " + item->abFile + " is damaged (" + fault + "); " +
+                       (ec ? "removing it failed (" + ec.message() + "); " : "it was removed and ") + "is downloaded again");
+  // Init then checks the new copy as it checks any, signature included, before any script runs.
+  std::string url = item->abUrl, file = item->abFile;
+  ResLoadedHandler none;
+  co_await Download(url, file, none);
+}
+
 bool Main::LaunchScripts() {
   engine::log::Info("Start-up reached the script runtime stage");
   try {
     ScriptRuntimeManager::Init(std::string(startupFunc));
     ResManager::RemoveUnlistedBundles();
     return true;
+  } catch (const engine::ScriptError& e) {
+    // The screen shows type and message; the log also gets the stack where the script raised it.
+    Fail(std::string("The game cannot start: ") + e.what(), e.stackTrace());
+    return false;
   } catch (const std::exception& e) {
     Fail(std::string("The game cannot start: ") + e.what());
     return false;

@@ -53,13 +53,14 @@ std::string Main::HostLabel(const std::string& baseUrl) {
 }
 
 bool Main::IsSafeVersion(const std::string& v) {
-  // It becomes part of one file name ("res/manifest_<version>.dat"): the path rule for that name,
-  // and no separator or ".." of its own even where the name around it would make them harmless.
-  if (v.find('/') != std::string::npos || v.find("..") != std::string::npos) return false;
-  if (!engine::paths::IsSafeRelativePath("res/manifest_" + v + ".dat")) return false;
-  for (unsigned char c : v)
-    if (c < 0x20 || c == 0x7F) return false;
-  return true;
+  // It becomes part of one file name ("res/manifest_<version>.dat") and of the manifest's URL: an
+  // empty or endless line, or one with any other character, is no version a server meant to send.
+  if (v.empty() || v.size() > kLongestVersion || v.find("..") != std::string::npos) return false;
+  for (char c : v) {
+    const bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letterOrDigit && c != '.' && c != '-' && c != '_' && c != '+') return false;
+  }
+  return engine::paths::IsSafeRelativePath("res/manifest_" + v + ".dat");
 }
 
 std::vector<std::shared_ptr<platform::http::Request>> Main::SendVersionRequest() {
@@ -67,7 +68,10 @@ std::vector<std::shared_ptr<platform::http::Request>> Main::SendVersionRequest()
   for (const std::string& base : httpUrlList) {
     std::string url = base + "/rs_" + NewRequestId() + "_re/" + engine::Application::version() + ".dat";
     // No time limit of its own: the probe's clock decides when to give up.
-    requests.push_back(platform::http::Get(url, 24 * 3600));
+    platform::http::GetOptions options;
+    options.stallSeconds = 24 * 3600;
+    options.maxBodyBytes = kLargestVersionAnswerBytes;
+    requests.push_back(platform::http::Get(url, options));
   }
   return requests;
 }
@@ -85,6 +89,10 @@ std::optional<std::string> Main::ParsePackageVersion(const std::string& text) {
 }
 
 bool Main::TakeVersionAnswer(const platform::http::Request& request) {
+  if (request.result() == Result::DataProcessingError) {
+    engine::log::Warning("Ignoring a version answer that could not be taken from " + request.url() + ": " + request.error());
+    return false;
+  }
   std::optional<VersionAnswer> answer = ParseVersionAnswer(request.text());
   if (!answer) {
     engine::log::Warning("Ignoring a version answer that is not a plain version text from " + request.url());

@@ -39,6 +39,17 @@ const std::string& firstScene() { return S().firstScene; }
 int targetFrameRate() { return S().targetFrameRate; }
 void SetTargetFrameRate(int fps) { S().targetFrameRate = fps; }
 
+namespace {
+bool IsPackageIdentifier(const std::string& id) {
+  if (id.empty() || id.size() > 200 || id.front() == '.') return false;
+  for (char c : id) {
+    const bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letterOrDigit && c != '.' && c != '_' && c != '-') return false;
+  }
+  return true;
+}
+}  // namespace
+
 bool Configure(const Facts& facts) {
   auto& s = S();
   namespace fs = std::filesystem;
@@ -63,6 +74,11 @@ bool Configure(const Facts& facts) {
   };
   s.version = text("version", facts.version, "1.0.0");
   s.identifier = text("identifier", facts.identifier, "com.gamehost.sample");
+  if (!IsPackageIdentifier(s.identifier)) {
+    // It names the default data folder: "../x" or "a/b" would put the player's data elsewhere.
+    log::Warning("The package identifier \"" + s.identifier + "\" is not one (letters, digits, \".\", \"_\" and \"-\"); using com.gamehost.sample");
+    s.identifier = "com.gamehost.sample";
+  }
   s.firstScene = text("firstScene", "", "LoadingScene");
 
   std::string data = facts.dataFolder.empty() ? DefaultDataHome() + "/gamehost/" + s.identifier : facts.dataFolder;

@@ -13,6 +13,10 @@ namespace platform::files {
 std::string Join(std::string_view a, std::string_view b);
 bool IsDirectory(const std::string& path);
 bool Exists(const std::string& path);
+// Below the data folder, every folder written to or created must still lie inside the data folder
+// once the links on its way are followed; a path that leads out is refused with a clear error by
+// CreateDirectories and the writes below, whatever the caller checked before.
+//
 // Creates the folder and its parents; false (with `error` set) when it cannot.
 bool CreateDirectories(const std::string& path, std::string* error = nullptr);
 // Writes the whole file atomically: a temporary file in the same folder, flushed, renamed into

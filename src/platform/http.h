@@ -13,6 +13,11 @@
 // The time limit counts time without progress: a request ends as a connection error once that
 // long passes with no data at all (no connection, no answer, no body bytes), however long a slow
 // but steady transfer takes in all.
+//
+// Every request has a byte cap: an answer that announces a longer body is refused before its body
+// is read, and a body that grows past the cap ends the transfer the moment it does. Either way the
+// request fails as a data-processing error with no body, so no answer can take more memory than
+// its caller allowed.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -49,9 +54,14 @@ class Request {
   virtual bool resumed() const { return false; }
 };
 
+// The cap of a request whose caller names none: room for any manifest or package file.
+inline constexpr uint64_t kDefaultMaxBodyBytes = uint64_t{64} << 20;
+
 struct GetOptions {
   // Seconds without any data after which the attempt ends as a connection error.
   double stallSeconds = 15;
+  // The largest body taken, in bytes (of a continued request: the whole body, earlier part included).
+  uint64_t maxBodyBytes = kDefaultMaxBodyBytes;
   // An earlier request for the same URL that was cut short. When its answer allows it (a plain,
   // unencoded body that stopped early) the new request asks the server for the rest only, with
   // a range request guarded by the earlier answer's ETag or Last-Modified; an answer that does not
@@ -63,7 +73,7 @@ struct GetOptions {
 // Starts a GET. The request keeps its answer after it finished, however long callers hold on to it.
 // Redirects are followed between http and https only, never to file://.
 std::shared_ptr<Request> Get(const std::string& url, const GetOptions& options);
-// The same with a time limit of whole seconds (at least 1) and nothing to continue.
+// The same with a time limit of whole seconds (at least 1), nothing to continue and the default cap.
 std::shared_ptr<Request> Get(const std::string& url, int timeoutSeconds);
 
 // Publishes what the transfers did since the last frame (finished requests, progress) without

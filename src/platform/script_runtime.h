@@ -10,6 +10,7 @@
 //   - A managed exception never unwinds through host frames: Invoke and the thunk helpers turn it
 //     into ScriptException. An internal call reports a failure with SetPendingError and returns.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -26,10 +27,20 @@ struct Class;
 struct Method;
 struct Field;
 struct Object;
+class GCHandle;
 
 // A managed exception that reached host code: its type, message and managed stack trace. It is the
-// engine's script error, so the engine's containment logs it with that stack.
-using ScriptException = engine::ScriptError;
+// engine's script error, so the engine's containment logs it with that stack. It keeps the managed
+// exception itself, so that raising it again in script code (RaiseInScript) hands the script the
+// very exception, type and stack unchanged.
+class ScriptException : public engine::ScriptError {
+ public:
+  ScriptException(std::string type, std::string message, std::string stackTrace, Object* original);
+  Object* original() const;
+
+ private:
+  std::shared_ptr<GCHandle> original_;
+};
 
 // Failures of the runtime itself (an image it cannot load, a runtime that will not start).
 class RuntimeError : public std::runtime_error {
@@ -38,7 +49,10 @@ class RuntimeError : public std::runtime_error {
 };
 
 // ---- runtime and domains ----
-// Starts the runtime once per process; later calls do nothing.
+// Starts the runtime once per process; later calls do nothing. The thread that starts it is the
+// runtime's own thread. An exception that escapes a thread script code started (a plain thread, a
+// thread-pool work item) is logged with its stack and ends that thread only, never the process;
+// only a throwing finalizer still ends the process (the runtime has one finalizer thread).
 void Initialize();
 bool IsInitialized();
 // A new domain with default settings; it becomes the current domain.
@@ -47,9 +61,14 @@ Domain* CreateDomain(const std::string& name);
 void UnloadDomain(Domain* domain);
 Domain* CurrentDomain();
 
-// Loads an assembly image from memory, without debug symbols. The runtime keeps its own copy of
-// the bytes. Throws RuntimeError when the bytes are no valid assembly.
-Image* LoadAssembly(Domain* domain, std::span<const uint8_t> bytes, const std::string& name);
+// Loads an assembly image from memory. The runtime keeps its own copy of the bytes. Throws
+// RuntimeError when the bytes are no valid assembly. `symbols`, when given, is the compiler's
+// symbol file for the image (mcs -debug writes it beside the assembly as "<name>.mdb"); with it,
+// managed stack traces name file and line. Symbols that are damaged or do not match the image are
+// left unused.
+Image* LoadAssembly(Domain* domain, std::span<const uint8_t> bytes, const std::string& name, std::span<const uint8_t> symbols = {});
+// Whether the image's managed stacks can name file and line.
+bool HasSymbols(Image* image);
 Image* CorlibImage();
 std::string ImageName(Image* image);
 
@@ -173,6 +192,8 @@ void AddRawInternalCall(const std::string& name, const void* function);
 // What an internal call reports to its managed caller: the exception is raised when it returns.
 enum class ErrorKind { NullReference, InvalidCast, Argument, InvalidOperation, NotSupported, Generic };
 void SetPendingError(ErrorKind kind, std::string_view message);
+// The same with an existing managed exception (one that script code raised earlier).
+void RaiseInScript(Object* exception);
 
 // ---- collector ----
 void CollectGarbage();

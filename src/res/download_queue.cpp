@@ -81,9 +81,17 @@ void MarkBundlePresent(const std::string& file) {
   if (ResItem* entry = ResManager::FindEntryByFile(file)) entry->abFileExists = true;
 }
 
+// What one answer may bring: a bundle exactly its manifest size, anything else (the manifest, a
+// bundle whose size the manifest leaves open) the client's generous default.
+uint64_t BodyCap(const DownloadItem& item) {
+  if (item.resItem && item.resItem->size > 0) return static_cast<uint64_t>(item.resItem->size);
+  return platform::http::kDefaultMaxBodyBytes;
+}
+
 void SendRequest(DownloadItem& item) {
   platform::http::GetOptions options;
   options.stallSeconds = item.timeout >= 1 ? item.timeout : Q().defaultTimeoutSeconds;
+  options.maxBodyBytes = BodyCap(item);
   options.continueFrom = std::move(item.interruptedRequest);
   item.request = platform::http::Get(item.url, options);
 }

@@ -48,6 +48,12 @@ ScriptRef ConsentFormErrorToScript(const ConsentFormError& error);
 template <class T>
 T CallbackFromScript(ScriptRef delegate);
 
+// True on the thread script code runs on: the frame thread, where all host state lives. Set when the
+// script domain is created. Every host call reads it first, so it is a plain thread-local flag.
+extern constinit thread_local bool onScriptThread;
+// Fails a host call made from another thread, for its managed caller.
+void ReportWrongThread() noexcept;
+
 // The object itself, or NullReferenceError naming what was missing or destroyed.
 template <class T>
 T* Required(T* object, const char* what) {
@@ -321,13 +327,25 @@ template <class R, class... A>
 struct Signature<R (*)(A...) noexcept> : Signature<R (*)(A...)> {};
 
 // The internal call of one host function: converts, calls, converts back; a C++ exception becomes
-// the managed caller's pending exception instead of unwinding through the runtime.
-template <auto Fn, class F = decltype(Fn)>
+// the managed caller's pending exception instead of unwinding through the runtime. A call from a
+// thread other than the frame thread fails before anything is converted or touched, unless the
+// function is one that any thread may call.
+enum Threads { FrameThread = 0, AnyThread = 1 };
+template <auto Fn, Threads T = FrameThread, class F = decltype(Fn)>
 struct Thunk;
-template <auto Fn, class R, class... A>
-struct Thunk<Fn, R (*)(A...)> {
+template <auto Fn, Threads T, class R, class... A>
+struct Thunk<Fn, T, R (*)(A...)> {
   using AbiResult = typename ThunkResult<R>::type;
   static AbiResult Call(typename Marshal<Bare<A>>::Abi... args) {
+    if constexpr (T == FrameThread) {
+      if (!onScriptThread) [[unlikely]] {
+        ReportWrongThread();
+        if constexpr (std::is_void_v<R>)
+          return;
+        else
+          return AbiResult{};
+      }
+    }
     try {
       if constexpr (std::is_void_v<R>)
         Fn(Marshal<Bare<A>>::In(args)...);
@@ -339,8 +357,8 @@ struct Thunk<Fn, R (*)(A...)> {
     if constexpr (!std::is_void_v<R>) return AbiResult{};
   }
 };
-template <auto Fn, class R, class... A>
-struct Thunk<Fn, R (*)(A...) noexcept> : Thunk<Fn, R (*)(A...)> {};
+template <auto Fn, Threads T, class R, class... A>
+struct Thunk<Fn, T, R (*)(A...) noexcept> : Thunk<Fn, T, R (*)(A...)> {};
 
 // ---- what the generator and the registrar read from an entry ----
 struct TypeText {
@@ -448,7 +466,8 @@ enum Access { Public = 0, Internal = 1 };
 enum NullValue { NullRefused = 0, NullAccepted = 1 };
 
 // A static method: Static<&Function>{"Class", "Member", "param, names", "doc"[, Fast][, Internal]}.
-template <auto Fn>
+// Only plumbing of the host API assembly itself that touches no host state may be AnyThread.
+template <auto Fn, Threads T = FrameThread>
 struct Static {
   const char* cls;
   const char* name;
@@ -460,7 +479,7 @@ struct Static {
   MemberText Describe() const {
     MemberText m = DescribeFunction<Fn>(MemberKind::StaticMethod, cls, name, params, doc, speed == Fast);
     m.internalOnly = access == Internal;
-    if constexpr (WithThunks) m.function = reinterpret_cast<const void*>(&Thunk<Fn>::Call);
+    if constexpr (WithThunks) m.function = reinterpret_cast<const void*>(&Thunk<Fn, T>::Call);
     return m;
   }
 };

@@ -4,7 +4,10 @@
 #include <variant>
 
 #include "engine/bundles/assets.h"
+#include "engine/contain.h"
+#include "engine/main_thread.h"
 #include "script/component_adaptor.h"
+#include "script/frame_queue.h"
 
 namespace script {
 
@@ -48,6 +51,35 @@ void AddAnyToScript(std::type_index type, std::function<ScriptRef(const std::any
   AnyConverters().insert_or_assign(type, std::move(convert));
 }
 
+constinit thread_local bool onScriptThread = false;
+
+void ReportWrongThread() noexcept {
+  rt::SetPendingError(rt::ErrorKind::InvalidOperation,
+                      "Host calls are only allowed on the frame thread, and this one came from another thread (Task.Run, a "
+                      "thread of the script's own, or a continuation with ConfigureAwait(false)). Do the host part on the "
+                      "frame thread: await the work from there (await comes back to the frame thread), or hand it over "
+                      "with CoroutineManager.CallLater.");
+}
+
+void PostToFrame(rt::Object* work) {
+  if (!work) throw std::invalid_argument("the work item is null");
+  // Shared, so that the queue's copyable function can hold the handle; freed on the frame thread.
+  auto held = std::make_shared<rt::GCHandle>(work);
+  engine::MainThread::Post([held] {
+    engine::Contain("Script continuation", [&] {
+      if (ScriptDomain* domain = ActiveDomainOrNull()) domain->RunPosted(held->get());
+    });
+  });
+}
+
+void ReportUnobservedTask(rt::Object* exception) {
+  try {
+    rt::ThrowIfException(exception);
+  } catch (...) {
+    engine::LogFailure("A script task that nobody awaited", {}, std::current_exception());
+  }
+}
+
 ScriptDomain::ScriptDomain(const std::string& name) {
   runtime_ = rt::CreateDomain(name);
   hostApi_ = rt::LoadAssembly(runtime_, HostApiImage(), "GameHost");
@@ -64,10 +96,18 @@ ScriptDomain::ScriptDomain(const std::string& name) {
   releaseIdentitiesThunk_ = NeedThunk(bridge, "ReleaseIdentities", 1);
   stepThunk_ = NeedThunk(bridge, "Step", 2);
   disposeThunk_ = NeedThunk(bridge, "Dispose", 1);
+  runPostedThunk_ = NeedThunk(bridge, "RunPosted", 1);
   publicMethods_ = rt::FindMethod(bridge, "PublicMethods", 1);
+  // Script code runs on this thread from now on, and `await` in it comes back here.
+  onScriptThread = true;
+  rt::Method* install = rt::FindMethod(bridge, "InstallFrameContext", 0);
+  if (!install) throw rt::RuntimeError("the host API type HostBridge has no method InstallFrameContext");
+  rt::Invoke(install, nullptr, nullptr);
 }
 
-void ScriptDomain::LoadGame(std::span<const uint8_t> bytes) { game_ = rt::LoadAssembly(runtime_, bytes, "dll.bytes"); }
+void ScriptDomain::LoadGame(std::span<const uint8_t> bytes, std::span<const uint8_t> symbols) {
+  game_ = rt::LoadAssembly(runtime_, bytes, "dll.bytes", symbols);
+}
 
 bool ScriptDomain::InvokeStatic(const std::string& typeName, const std::string& methodName) {
   if (!game_) return false;
@@ -77,6 +117,17 @@ bool ScriptDomain::InvokeStatic(const std::string& typeName, const std::string& 
   if (!method || !rt::IsStatic(method)) return false;
   rt::Invoke(method, nullptr, nullptr);
   return true;
+}
+
+std::string ScriptDomain::WhyNotInvokable(const std::string& typeName, const std::string& methodName) const {
+  if (!game_) return "no script assembly is loaded";
+  rt::Class* klass = rt::FindClass(game_, typeName);
+  if (!klass) return "the script assembly has no type \"" + typeName + "\"";
+  if (rt::Method* m = rt::FindMethod(klass, methodName, 0); m && !rt::IsStatic(m))
+    return "\"" + methodName + "\" of " + typeName + " is an instance method; it must be static";
+  if (rt::Method* m = rt::FindMethod(klass, methodName, -1))
+    return "\"" + methodName + "\" of " + typeName + " takes " + std::to_string(rt::ParamCount(m)) + " parameter(s); it must take none";
+  return "the type " + typeName + " has no method \"" + methodName + "\"";
 }
 
 void ScriptDomain::RegisterCrossBindingAdaptor(const std::string& baseType) {
@@ -219,6 +270,12 @@ void ScriptDomain::DisposeEnumerator(ScriptRef enumerator) const {
   rt::ThrowIfException(exception);
 }
 
+void ScriptDomain::RunPosted(ScriptRef work) const {
+  ScriptRef exception = nullptr;
+  platform::script::ThunkAs<void (*)(ScriptRef, ScriptRef*)>(runPostedThunk_)(work, &exception);
+  rt::ThrowIfException(exception);
+}
+
 float ScriptDomain::WaitSeconds(ScriptRef wait) const {
   float seconds = 0;
   rt::GetField(wait, waitSecondsField_, &seconds);
@@ -351,6 +408,13 @@ ScriptRef ConsentFormErrorToScript(const ConsentFormError& error) { return Error
 void ReportToScript(std::exception_ptr error) noexcept {
   try {
     std::rethrow_exception(error);
+  } catch (const rt::ScriptException& e) {
+    // A script exception on its way back through a host call that called script code: the
+    // calling script gets that very exception, with its type and the stack where it was raised.
+    if (rt::Object* original = e.original())
+      rt::RaiseInScript(original);
+    else
+      rt::SetPendingError(rt::ErrorKind::InvalidOperation, e.what());
   } catch (const NullReferenceError& e) {
     rt::SetPendingError(rt::ErrorKind::NullReference, e.what());
   } catch (const InvalidCastError& e) {

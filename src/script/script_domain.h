@@ -49,12 +49,15 @@ class ScriptDomain {
   rt::Domain* runtime() const { return runtime_; }
   rt::Image* hostApi() const { return hostApi_; }
   rt::Image* game() const { return game_; }
-  // Loads the game's assembly from memory, without symbols. Throws rt::RuntimeError.
-  void LoadGame(std::span<const uint8_t> bytes);
+  // Loads the game's assembly from memory, with its symbol file when there is one. Throws
+  // rt::RuntimeError.
+  void LoadGame(std::span<const uint8_t> bytes, std::span<const uint8_t> symbols = {});
 
   // Invokes a static method without parameters found by type and method name. False (nothing
   // invoked) when the game assembly has no such type or method. Throws what the method throws.
   bool InvokeStatic(const std::string& typeName, const std::string& methodName);
+  // Why InvokeStatic found nothing to invoke: what the game assembly has instead.
+  std::string WhyNotInvokable(const std::string& typeName, const std::string& methodName) const;
 
   CallbackRegistry& callbacks() { return callbacks_; }
   const CallbackRegistry& callbacks() const { return callbacks_; }
@@ -95,6 +98,8 @@ class ScriptDomain {
   // One step of a script enumerator: false when it ended; `current` gets its element.
   bool StepEnumerator(ScriptRef enumerator, ScriptRef* current) const;
   void DisposeEnumerator(ScriptRef enumerator) const;
+  // Runs one work item of the frame context (frame thread). Throws what the work throws.
+  void RunPosted(ScriptRef work) const;
 
   // Classes the host looks at often.
   rt::Class* enumeratorClass() const { return enumeratorClass_; }
@@ -131,6 +136,7 @@ class ScriptDomain {
   mutable std::vector<int64_t> released_;
   const void* stepThunk_ = nullptr;
   const void* disposeThunk_ = nullptr;
+  const void* runPostedThunk_ = nullptr;
   rt::Method* publicMethods_ = nullptr;
 
   friend ScriptRef ToScript(engine::Object* object, std::string_view csFallback);

@@ -27,19 +27,47 @@ std::optional<std::vector<uint8_t>> PackagePublicKey() {
   return key;
 }
 
-void CheckSignature(const std::vector<uint8_t>& assembly, engine::Bundle* bundle) {
-  auto key = PackagePublicKey();
-  if (!key) {
-    engine::log::Warning("The script assembly is unverified: the package holds no script key");
-    return;
-  }
-  engine::Asset* signature = bundle->LoadAsset<engine::TextAsset>(ScriptRuntimeManager::kSignatureKey);
-  if (!signature) throw ScriptStartError(std::string("the script bundle holds no signature (") + ScriptRuntimeManager::kSignatureKey + ")");
-  if (!platform::signing::Verify(assembly, signature->bytes(), *key))
-    throw ScriptStartError("the script assembly's signature does not match the package's key");
+// With a package key, `bytes` must carry a matching detached signature under `signatureKey`.
+void CheckSignature(const std::optional<std::vector<uint8_t>>& key, const std::vector<uint8_t>& bytes, engine::Bundle* bundle,
+                    const char* signatureKey, const std::string& what) {
+  if (!key) return;
+  engine::Asset* signature = bundle->LoadAsset<engine::TextAsset>(signatureKey);
+  if (!signature) throw ScriptStartError("the script bundle holds no signature of the " + what + " (" + signatureKey + ")");
+  if (!platform::signing::Verify(bytes, signature->bytes(), *key))
+    throw ScriptStartError("the " + what + "'s signature does not match the package's key");
 }
 
 }  // namespace
+
+std::string ScriptRuntimeManager::ScriptBundleFault() {
+  auto& dict = ResManager::resDict();
+  auto entry = dict.find(kAssemblyKey);
+  if (entry == dict.end() || entry->second->resFileNameList.empty() || !platform::files::Exists(entry->second->abFile)) return "";
+  const ResItem& item = *entry->second;
+  engine::Bundle* bundle = engine::Bundle::LoadFromFile(item.abFile);
+  if (!bundle) return "it does not open";
+  std::string fault;
+  engine::Asset* asset = bundle->LoadAsset<engine::TextAsset>(item.resFileNameList.front());
+  if (!asset) {
+    fault = "its assembly " + item.resFileNameList.front() + " is missing or damaged";
+  } else {
+    // A damaged key file is the package's fault, not the bundle's: Init reports it.
+    std::optional<std::vector<uint8_t>> key;
+    try {
+      key = PackagePublicKey();
+    } catch (const ScriptStartError&) {
+    }
+    if (key) {
+      engine::Asset* signature = bundle->LoadAsset<engine::TextAsset>(kSignatureKey);
+      if (!signature)
+        fault = std::string("it holds no signature (") + kSignatureKey + ")";
+      else if (!platform::signing::Verify(asset->bytes(), signature->bytes(), *key))
+        fault = "its assembly's signature does not match the package's key";
+    }
+  }
+  bundle->Unload(true);
+  return fault;
+}
 
 void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   // The runtime is only ever entered from the frame thread (a thread it never saw aborts it).
@@ -65,18 +93,30 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   script::RegisterHostApi(*scriptDomain);
 
   // Copy the assembly bytes and check their signature before anything of them runs; then the
-  // bundle goes.
+  // bundle goes. The symbol file beside the assembly is optional and checked like it: the runtime
+  // parses it.
   if (!asset) throw ScriptStartError("the script bundle " + item->abFile + " has no asset " + assetName);
   std::vector<uint8_t> bytes = asset->bytes();
-  CheckSignature(bytes, bundle);
+  std::vector<uint8_t> symbols;
+  const bool hasSymbols = bundle->Contains(kSymbolsKey);
+  auto key = PackagePublicKey();
+  if (!key) engine::log::Warning("The script assembly is unverified: the package holds no script key");
+  CheckSignature(key, bytes, bundle, kSignatureKey, "script assembly");
+  if (hasSymbols) {
+    if (engine::Asset* file = bundle->LoadAsset<engine::TextAsset>(kSymbolsKey)) symbols = file->bytes();
+    CheckSignature(key, symbols, bundle, kSymbolsSignatureKey, "script assembly's symbol file");
+  }
   unloadBundle.Now();
 
-  // Load the assembly, without symbols; the runtime keeps its own copy of the image.
+  // Load the assembly, with its symbols when the bundle has them; the runtime keeps its own copies.
   try {
-    scriptDomain->LoadGame(bytes);
+    scriptDomain->LoadGame(bytes, symbols);
   } catch (const platform::script::RuntimeError& e) {
     throw ScriptStartError(std::string("the script assembly cannot be loaded: ") + e.what());
   }
+  if (hasSymbols && !platform::script::HasSymbols(scriptDomain->game()))
+    engine::log::Warning(std::string("The script bundle's symbol file (") + kSymbolsKey +
+                         ") is damaged or belongs to another assembly; stacks will not name file and line");
   bytes.clear();
   bytes.shrink_to_fit();
 
@@ -98,8 +138,11 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   size_t dot = startupFunc->rfind('.');
   if (dot == std::string::npos) throw ScriptStartError("the startup function \"" + *startupFunc + "\" has no \".\" between type and method");
 
-  // Invoke the startup function; a missing type or method invokes nothing.
-  scriptDomain->InvokeStatic(startupFunc->substr(0, dot), startupFunc->substr(dot + 1));
+  // Invoke the startup function. One that is not there would leave the loading screen standing
+  // with no game and no word why, so it is a failure that says what the assembly has instead.
+  const std::string typeName = startupFunc->substr(0, dot), methodName = startupFunc->substr(dot + 1);
+  if (!scriptDomain->InvokeStatic(typeName, methodName))
+    throw ScriptStartError("the startup function " + *startupFunc + " was not found: " + scriptDomain->WhyNotInvokable(typeName, methodName));
 }
 
 void ScriptRuntimeManager::RegisterDelegate() {

@@ -22,9 +22,17 @@ class ScriptRuntimeManager {
   static constexpr const char* kAssemblyKey = script_files::kAssemblyKey;
   static constexpr const char* kSignatureKey = script_files::kSignatureKey;
   static constexpr const char* kPublicKeyFile = script_files::kPublicKeyFile;
+  static constexpr const char* kSymbolsKey = script_files::kSymbolsKey;
+  static constexpr const char* kSymbolsSignatureKey = script_files::kSymbolsSignatureKey;
 
-  // `startupFunc` is "Type.Method" (split at the last "."); null is a failure.
+  // `startupFunc` is "Type.Method" (split at the last "."); null is a failure, and so is a startup
+  // function the assembly does not have (the message says what it found instead).
   static void Init(const std::optional<std::string>& startupFunc);
+
+  // Why the script bundle's file cannot give Init its assembly (it does not open, its assembly
+  // asset is missing or damaged, or its signature does not match the package's key); empty when
+  // it can, or when there is no such file to look at. Nothing of the bundle runs.
+  static std::string ScriptBundleFault();
 
   static void RegisterCrossBindingAdaptor(script::ScriptDomain& domain);
   static void RegisterValueTypeBinder(script::ScriptDomain& domain);

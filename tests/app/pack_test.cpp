@@ -221,8 +221,9 @@ TEST_F(PackTest, BadVersionsServersAndPackageBundlesAreClearErrors) {
   }
 }
 
-TEST_F(PackTest, ASigningKeySignsTheScriptAssemblyAndThePackageGetsThePublicKey) {
+TEST_F(PackTest, ASigningKeySignsTheScriptAssemblyAndItsSymbolsAndThePackageGetsThePublicKey) {
   test::WriteFile(content + "/Resources/dll.bytes", "pretend assembly bytes");
+  test::WriteFile(content + "/Resources/dll.bytes.mdb", "pretend symbols");  // beside it, not listed
   Describe(R"({"name": "code.ab", "assets": ["dll.bytes"]}, {"name": "common.ab", "assets": ["common/hello.txt"]})",
            R"(, "package": {"servers": ["http://127.0.0.1:1"], "bundles": []})");
   pack::MakeSigningKeys(root + "/signing");
@@ -244,9 +245,15 @@ TEST_F(PackTest, ASigningKeySignsTheScriptAssemblyAndThePackageGetsThePublicKey)
   const std::string& signature = entries["Assets/Resources/dll.bytes.sig"];
   EXPECT_TRUE(platform::signing::Verify({reinterpret_cast<const uint8_t*>(assembly.data()), assembly.size()},
                                         {reinterpret_cast<const uint8_t*>(signature.data()), signature.size()}, *publicKey));
+  const std::string& symbols = entries["Assets/Resources/dll.bytes.mdb"];
+  const std::string& symbolsSignature = entries["Assets/Resources/dll.bytes.mdb.sig"];
+  EXPECT_EQ(symbols, "pretend symbols");
+  EXPECT_TRUE(platform::signing::Verify({reinterpret_cast<const uint8_t*>(symbols.data()), symbols.size()},
+                                        {reinterpret_cast<const uint8_t*>(symbolsSignature.data()), symbolsSignature.size()}, *publicKey));
   EXPECT_EQ(ZipEntries(out + "/" + FileOf(result, "common.ab")).size(), 1u);  // only the script bundle is signed
   // The manifest lists the assets only: its format stays as it is.
   EXPECT_EQ(test::ReadFile(out + "/res/manifest_2.0.3.dat").find(".sig"), std::string::npos);
+  EXPECT_EQ(test::ReadFile(out + "/res/manifest_2.0.3.dat").find(".mdb"), std::string::npos);
 }
 
 TEST_F(PackTest, ASigningKeyFileThatHoldsNoKeyIsAClearError) {

@@ -41,8 +41,9 @@ TEST(VersionProbe, HostLabelIsTheFirstLabelOrTheWholeHost) {
 }
 
 TEST(VersionProbe, OnlyPlainVersionTextsAreTaken) {
-  for (const char* good : {"1.0.3", "", "v2-beta_7", "2024 12"}) EXPECT_TRUE(Main::IsSafeVersion(good)) << good;
-  for (const char* bad : {"../x", "a/b", "a\\b", "1..2", "1.0\r", "x\ty"}) EXPECT_FALSE(Main::IsSafeVersion(bad)) << bad;
+  for (const std::string& good : std::vector<std::string>{"1.0.3", "v2-beta_7", "1.0+build.5", std::string(64, '9')}) EXPECT_TRUE(Main::IsSafeVersion(good)) << good;
+  for (const std::string& bad : std::vector<std::string>{"", "../x", "a/b", "a\\b", "1..2", "1.0\r", "x\ty", "2024 12", "1%2f", "\u00e9", std::string(65, '9')})
+    EXPECT_FALSE(Main::IsSafeVersion(bad)) << bad;
   EXPECT_FALSE(Main::IsSafeVersion(std::string("1\0", 2)));
 }
 

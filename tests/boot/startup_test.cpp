@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -363,17 +364,35 @@ TEST_F(StartupTest, DevelopmentBuildShowsRetryAndAsksAgainWithFreshIdentifiers) 
   EXPECT_FALSE(main()->versionInside);
 }
 
-TEST_F(StartupTest, AVersionAnswerThatWouldLeaveTheDataFolderIsNoAnswer) {
+// Answers no server of ours sends are no answer: a release build goes on with the package's
+// version at once, as when every server failed, and asks no server for a manifest.
+struct BadAnswerCase {
+  const char* name;
+  std::string body;
+  friend void PrintTo(const BadAnswerCase& c, std::ostream* os) { *os << c.name; }
+};
+class BadVersionAnswer : public StartupTest, public ::testing::WithParamInterface<BadAnswerCase> {};
+
+TEST_P(BadVersionAnswer, IsNoAnswerAndTheReleaseBuildTakesThePackageVersion) {
   ConfigureApp(engine::RuntimePlatform::Android);
   ContentServer& server = AddServer();
-  server.versionAnswer = "../../outside\n";
+  server.versionAnswer = GetParam().body;
   WriteServerList({server.Url()});
   Boot();
   ASSERT_TRUE(RunUntil([&] { return main()->stage() >= 2; }));
   EXPECT_TRUE(main()->versionInside);
   EXPECT_EQ(main()->version, "1");
   EXPECT_EQ(server.manifestRequests, 0);
+  auto lines = engine::log::Captured();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("W Ignoring a version answer"); }));
 }
+INSTANTIATE_TEST_SUITE_P(Bodies, BadVersionAnswer,
+                         ::testing::Values(BadAnswerCase{"LeavesTheDataFolder", "../../outside\n"}, BadAnswerCase{"Empty", ""},
+                                           BadAnswerCase{"EmptyFirstLine", "\ntag"}, BadAnswerCase{"LongerThanAVersion", std::string(65, '7')},
+                                           BadAnswerCase{"InnerSpace", "2 3"}, BadAnswerCase{"QueryCharacters", "2?x=1#y"},
+                                           // Past the answer's byte cap: refused while it arrives.
+                                           BadAnswerCase{"AHugeLineOfDigits", std::string(256 * 1024, '9')}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, AManifestThatFailsThreeTimesShowsTheRetryThreeTimes) {
   ConfigureApp(engine::RuntimePlatform::Android);
@@ -465,6 +484,54 @@ TEST_F(StartupTest, AScriptAssemblyThatCannotLoadStopsInTheScriptStageWithTheRea
   EXPECT_NE(main(), nullptr);  // the boot controller stays, holding the start-up there
 }
 
+// A downloaded script bundle damaged on the device is removed and downloaded again in the same
+// start-up; the game then starts from the new copy. One case per process: the script domain
+// lives for the process.
+struct DamageCase {
+  const char* name;
+  std::function<std::string(const std::string& whole)> onDevice;
+  friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+};
+class DamagedScriptBundle : public StartupTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedScriptBundle, IsDownloadedAgainAndTheGameStarts) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  test::WriteBundle(serverRoot + "/core.ab", {{"Assets/Resources/dll.bytes", test::ReadFile(GAMEHOST_SCRIPT_TESTS_DLL)}});
+  test::WriteFile(serverRoot + "/res/manifest_2.dat", Record("core.ab", "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", ""));
+  const std::string whole = test::ReadFile(serverRoot + "/core.ab");
+  test::WriteFile(dataDir + "/core.ab", GetParam().onDevice(whole));
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return main() == nullptr || main()->failed(); }));
+  ASSERT_EQ(main(), nullptr) << engine::SceneObject::FindObjectOfType<Loading>()->errorText();
+  auto lines = engine::log::Captured();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "I MainManager.Init ran"), 1);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.starts_with("W The script bundle " + dataDir + "/core.ab is damaged (") && l.ends_with("it was removed and is downloaded again");
+  }));
+  EXPECT_EQ(test::ReadFile(dataDir + "/core.ab"), whole);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedScriptBundle,
+    ::testing::Values(DamageCase{"CutShort", [](const std::string& whole) { return whole.substr(0, whole.size() / 2); }},
+                      DamageCase{"Emptied", [](const std::string&) { return std::string(); }},
+                      DamageCase{"Overwritten", [](const std::string& whole) { return std::string(whole.size(), 'x'); }},
+                      DamageCase{"AnotherBundle", [](const std::string&) { return test::BundleBytes({{"Assets/Resources/other.txt", "other"}}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, ADamagedScriptBundleShippedInThePackageIsNeverRemoved) {
+  ConfigureApp(engine::RuntimePlatform::Android);
+  test::WriteFile(packageDir + "/core.ab", "damaged");
+  ContentServer& server = AddServer();
+  test::WriteFile(packageDir + "/http.dat", "servers\n" + server.Url() + "\ncore.ab\n");
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return main()->failed(); }));
+  EXPECT_NE(engine::SceneObject::FindObjectOfType<Loading>()->errorText().find("cannot be opened"), std::string::npos);
+  EXPECT_EQ(test::ReadFile(packageDir + "/core.ab"), "damaged");
+  EXPECT_FALSE(std::filesystem::exists(dataDir + "/core.ab"));
+}
+
 TEST_F(StartupTest, TheScriptStageCallsTheStartupFunctionAndTheBootControllerRemovesItself) {
   ConfigureApp(engine::RuntimePlatform::Android);
   test::WriteBundle(serverRoot + "/core.ab", {{"Assets/Resources/dll.bytes", test::ReadFile(GAMEHOST_SCRIPT_TESTS_DLL)}});
@@ -480,5 +547,52 @@ TEST_F(StartupTest, TheScriptStageCallsTheStartupFunctionAndTheBootControllerRem
   EXPECT_TRUE(ran);
   EXPECT_NE(engine::SceneObject::Find("Boot")->GetComponent<CoroutineManager>(), nullptr);
 }
+
+// A game that cannot start: the screen says why in one line, the log has the stack too.
+struct ScriptStageCase {
+  const char* name;
+  const char* assembly;
+  bool withSymbols;
+  const char* onScreen;
+  const char* inLogOnly;  // "": nothing beyond the screen's line
+};
+
+void PrintTo(const ScriptStageCase& c, std::ostream* os) { *os << c.name; }
+
+class ScriptStageFailure : public StartupTest, public ::testing::WithParamInterface<ScriptStageCase> {};
+
+TEST_P(ScriptStageFailure, StopsInTheScriptStageWithTheReasonOnScreenAndInTheLog) {
+  const ScriptStageCase& c = GetParam();
+  ConfigureApp(engine::RuntimePlatform::Android);
+  std::map<std::string, std::string> entries{{"Assets/Resources/dll.bytes", test::ReadFile(c.assembly)}};
+  if (c.withSymbols) entries["Assets/Resources/dll.bytes.mdb"] = test::ReadFile(std::string(c.assembly) + ".mdb");
+  test::WriteBundle(serverRoot + "/core.ab", entries);
+  test::WriteFile(serverRoot + "/res/manifest_2.dat", Record("core.ab", "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", ""));
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return main() && main()->failed(); }));
+  EXPECT_EQ(main()->stage(), 4);
+  const std::string screen = engine::SceneObject::FindObjectOfType<Loading>()->errorText();
+  EXPECT_EQ(screen.rfind(std::string("The game cannot start: ") + c.onScreen, 0), 0u) << screen;
+  std::string logged;
+  for (const auto& line : engine::log::Captured())
+    if (line.rfind("E The game cannot start", 0) == 0) logged = line;
+  EXPECT_NE(logged.find(c.onScreen), std::string::npos) << logged;
+  if (*c.inLogOnly) {
+    EXPECT_NE(logged.find(c.inLogOnly), std::string::npos) << logged;
+    EXPECT_EQ(screen.find(c.inLogOnly), std::string::npos) << screen;
+  }
+  Frames(10);
+  EXPECT_NE(main(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptStageFailure,
+    ::testing::Values(ScriptStageCase{"NoStartupFunction", GAMEHOST_SCRIPT_NO_START_DLL, false,
+                                      "the startup function MainManager.Init was not found: \"Init\" of MainManager is an instance method", ""},
+                      ScriptStageCase{"AThrowingStartupFunction", GAMEHOST_SCRIPT_SYMBOLS_DLL, true,
+                                      "System.InvalidOperationException: the level file is broken", "Broken.cs:13"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

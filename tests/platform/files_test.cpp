@@ -215,3 +215,58 @@ TEST_F(FilesTest, ListingFollowsLinksThatStayInsideAndLeavesOutTheOthers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Below the data folder a folder may be a link: writes follow it only while it stays inside.
+class DataFolderLinksTest : public test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    outside = test::MakeTempDir("gh-outside");
+    std::filesystem::create_directories(dataDir + "/real");
+    std::filesystem::create_directory_symlink(outside, dataDir + "/game");
+    std::filesystem::create_directory_symlink(dataDir + "/real", dataDir + "/inner");
+    std::filesystem::create_directory_symlink("../..", dataDir + "/real/up");
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(outside);
+    EngineTest::TearDown();
+  }
+  std::string outside;
+};
+
+TEST_F(DataFolderLinksTest, WritesAndNewFoldersNeverFollowALinkOutOfTheDataFolder) {
+  struct Case {
+    std::string path;
+    bool inside;
+  };
+  const Case cases[] = {
+      {dataDir + "/game/core.ab", false},
+      {dataDir + "/game/new/core.ab", false},
+      {dataDir + "/real/up/core.ab", false},
+      {dataDir + "/inner/core.ab", true},
+      {dataDir + "/inner/new/deeper/core.ab", true},
+      {dataDir + "/plain/core.ab", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    const std::string folder = c.path.substr(0, c.path.rfind('/'));
+    EXPECT_EQ(files::CreateDirectories(folder, &error), c.inside) << error;
+    EXPECT_EQ(files::WriteAll(c.path, "bundle", 6, &error), c.inside) << error;
+    EXPECT_EQ(files::WriteAllVia(dataDir + "/partial", c.path, "bundle", 6, &error), c.inside) << error;
+    if (c.inside) {
+      EXPECT_EQ(test::ReadFile(c.path), "bundle");
+    } else {
+      EXPECT_NE(error.find("leads out of the data folder"), std::string::npos) << error;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dataDir).parent_path() / "core.ab"));
+  // Outside the data folder the caller's paths are the caller's: a link there is followed.
+  std::string error;
+  EXPECT_TRUE(files::WriteAll(outside + "/own.txt", "x", 1, &error)) << error;
+}
+
+}  // namespace

@@ -435,7 +435,10 @@ TEST(HttpClient, AnAbortedTransferHandsOverNoBody) {
       });
     });
   });
-  auto request = http::Get(server.Url("/endless"), 10);
+  http::GetOptions options;
+  options.stallSeconds = 10;
+  options.maxBodyBytes = uint64_t{1} << 33;  // a body that runs until it is aborted
+  auto request = http::Get(server.Url("/endless"), options);
   for (int i = 0; i < 5000 && request->downloadProgress() == 0; ++i) {
     http::Poll();
     std::this_thread::sleep_for(1ms);
@@ -451,6 +454,46 @@ TEST(HttpClient, AnAbortedTransferHandsOverNoBody) {
     EXPECT_EQ(http::RunningCount(), 0u);
     http::WaitUntil(std::chrono::steady_clock::now() + 20ms);
     http::Poll();
+  }
+  stop = true;
+}
+
+// Every request has a byte cap: a body announced longer is refused before it is read, one without
+// a length that keeps coming is cut the moment it passes; either fails and hands over nothing.
+TEST(HttpClient, ABodyPastItsCapEndsTheTransfer) {
+  std::atomic<bool> stop{false};
+  auto endless = [&](size_t, httplib::DataSink& sink) {
+    if (stop) return false;
+    std::string chunk(16 * 1024, 'e');
+    return sink.write(chunk.data(), chunk.size());
+  };
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/endless", [&](const httplib::Request&, httplib::Response& res) { res.set_chunked_content_provider("application/octet-stream", endless); });
+    s.Get("/announced", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(size_t{1} << 32, "application/octet-stream", [&](size_t, size_t, httplib::DataSink& sink) { return endless(0, sink); });
+    });
+    s.Get("/fits", [](const httplib::Request&, httplib::Response& res) { res.set_content(std::string(100000, 'f'), "application/octet-stream"); });
+  });
+  struct Case {
+    const char* path;
+    http::Result result;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"/endless", http::Result::DataProcessingError, "The body grew past the 100000 bytes allowed"},
+      {"/announced", http::Result::DataProcessingError, "The answer announces 4294967296 bytes, more than the 100000 allowed"},
+      {"/fits", http::Result::Success, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    http::GetOptions options;
+    options.stallSeconds = 5;
+    options.maxBodyBytes = 100000;
+    auto request = http::Get(server.Url(c.path), options);
+    ASSERT_TRUE(PollUntilDone(request));
+    EXPECT_EQ(request->result(), c.result) << request->error();
+    EXPECT_EQ(request->error(), c.error);
+    EXPECT_EQ(request->bytes().size(), c.result == http::Result::Success ? 100000u : 0u);
   }
   stop = true;
 }

@@ -436,12 +436,14 @@ TEST_F(DownloadQueueTest, ABundleBodyThatIsCutShortEmptyOrGarbageIsAFailedAttemp
   struct Case {
     const char* name;
     std::string answer;
-    const char* logged;
+    std::string logged;
   };
   const Case cases[] = {
       {"half a body, no length, the connection closed", "HTTP/1.0 200 OK\r\n\r\n" + half, "bytes where the manifest says"},
+      // Past the manifest size: refused before the body, or cut where it passes.
       {"twice the length announced, then closed", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(2 * kBundle.size()) + "\r\n\r\n" + kBundle,
-       "attempt 3 of 3"},
+       "announces " + std::to_string(2 * kBundle.size()) + " bytes, more than the " + length + " allowed"},
+      {"more than the bundle, no length", "HTTP/1.0 200 OK\r\n\r\n" + kBundle + kBundle, "The body grew past the " + length + " bytes allowed"},
       {"an empty body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", "bytes where the manifest says"},
       {"garbage of the right length", "HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\n\r\n" + garbage, "no bundle archive"},
   };
@@ -465,7 +467,7 @@ TEST_F(DownloadQueueTest, ABundleBodyThatIsCutShortEmptyOrGarbageIsAFailedAttemp
     EXPECT_TRUE(HasWarning("Download of " + entry->abUrl + " given up after 3 failed attempts"));
   }
   // Without a catalogue entry a ".ab" file is still only written when it is an archive.
-  test::RawHttpServer garbled([&](const std::string&) { return cases[3].answer; });
+  test::RawHttpServer garbled([&](const std::string&) { return cases[4].answer; });
   Recorder done;
   ResManager::Download(garbled.Url("/loose.ab"), dataDir + "/loose.ab", done.handler(), -1);
   ASSERT_TRUE(FramesUntil([&] { return done.called(); }));
@@ -630,6 +632,33 @@ TEST_F(DownloadQueueTest, AStalledTransferStillFailsOnTime) {
     EXPECT_GE(failedAt[i] - lastByte[i], 450ms) << i;
     EXPECT_LT(failedAt[i] - lastByte[i], 1500ms) << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder of the data folder that is a link out of it: the bundle is not written there, and the
+// download fails with the reason; a link that stays inside is written through.
+TEST_F(DownloadQueueTest, ABundleIsNeverWrittenThroughALinkOutOfTheDataFolder) {
+  const std::string outside = test::MakeTempDir("gh-outside");
+  std::filesystem::create_directory_symlink(outside, dataDir + "/game");
+  std::filesystem::create_directories(dataDir + "/real");
+  std::filesystem::create_directory_symlink(dataDir + "/real", dataDir + "/inner");
+  test::RawHttpServer server([&](const std::string&) { return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBundle.size()) + "\r\n\r\n" + kBundle; });
+  ResItem* out = AddEntry("game/code.ab", server.Url("/game/code.ab"));
+  ResItem* in = AddEntry("inner/ui.ab", server.Url("/inner/ui.ab"));
+  Recorder outDone, inDone;
+  ResManager::DownloadResItem(out, outDone.handler());
+  ResManager::DownloadResItem(in, inDone.handler());
+  ASSERT_TRUE(FramesUntil([&] { return outDone.called() && inDone.called(); }));
+  EXPECT_TRUE(IsNull(outDone.results[0]));
+  EXPECT_FALSE(out->abFileExists);
+  EXPECT_TRUE(Logged("E ", "leads out of the data folder"));
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+  EXPECT_FALSE(IsNull(inDone.results[0]));
+  EXPECT_EQ(test::ReadFile(dataDir + "/real/ui.ab"), kBundle);
+  std::filesystem::remove_all(outside);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The script assembly is checked against the package's public key before any of it runs.
+#include <map>
+
 #include "platform/signing.h"
 #include "support/script_fixture.h"
 
@@ -22,6 +24,35 @@ class Signature : public test::ScriptTest {
   platform::signing::KeyPair keys;
   std::string assembly;
 };
+
+// What the start-up looks at before the script stage to tell a bundle to fetch again: nothing
+// of the bundle runs, and a damaged key is left for the script stage to report.
+TEST_F(Signature, TheScriptBundleFaultNamesWhatInitWouldRefuse) {
+  std::string tampered = assembly;
+  tampered[tampered.size() / 2] ^= 0x01;
+  struct Case {
+    const char* name;
+    std::string key;
+    std::map<std::string, std::string> entries;
+    std::string fault;
+  };
+  const std::string key = platform::signing::ToHex(keys.publicKey);
+  const Case cases[] = {
+      {"signed", key, {{ScriptRuntimeManager::kAssemblyKey, assembly}, {ScriptRuntimeManager::kSignatureKey, SignatureOf(assembly)}}, ""},
+      {"tampered", key, {{ScriptRuntimeManager::kAssemblyKey, tampered}, {ScriptRuntimeManager::kSignatureKey, SignatureOf(assembly)}},
+       "its assembly's signature does not match the package's key"},
+      {"unsigned", key, {{ScriptRuntimeManager::kAssemblyKey, assembly}}, "it holds no signature (Assets/Resources/dll.bytes.sig)"},
+      {"no assembly", key, {{"Assets/Resources/other.txt", "x"}}, "its assembly Assets/Resources/dll.bytes is missing or damaged"},
+      {"damaged key", "not a key", {{ScriptRuntimeManager::kAssemblyKey, assembly}}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShipKey(c.key);
+    Install(c.entries);
+    EXPECT_EQ(ScriptRuntimeManager::ScriptBundleFault(), c.fault);
+  }
+  EXPECT_FALSE(Logged("MainManager.Init ran"));
+}
 
 TEST_F(Signature, ASignedAssemblyRuns) {
   ShipKey(platform::signing::ToHex(keys.publicKey) + "\n");
@@ -59,6 +90,44 @@ TEST_F(Signature, ADamagedKeyFileStopsTheStart) {
   EXPECT_THROW(ScriptRuntimeManager::Init(std::string("MainManager.Init")), ScriptStartError);
   EXPECT_FALSE(Logged("MainManager.Init ran"));
 }
+
+// The symbol file is parsed by the runtime, so it is checked like the assembly.
+enum class SymbolsSignature { None, OfTheAssembly, ItsOwn };
+std::string NameOf(SymbolsSignature s) {
+  switch (s) {
+    case SymbolsSignature::None: return "Unsigned";
+    case SymbolsSignature::OfTheAssembly: return "WithTheAssemblysSignature";
+    case SymbolsSignature::ItsOwn: return "WithItsOwnSignature";
+  }
+  return "?";
+}
+class SymbolsSigned : public Signature, public ::testing::WithParamInterface<SymbolsSignature> {};
+
+TEST_P(SymbolsSigned, OnlyTheSymbolFilesOwnSignatureLetsTheGameStart) {
+  ShipKey(platform::signing::ToHex(keys.publicKey));
+  std::string broken = test::ReadFile(GAMEHOST_SCRIPT_SYMBOLS_DLL), symbols = test::ReadFile(std::string(GAMEHOST_SCRIPT_SYMBOLS_DLL) + ".mdb");
+  std::map<std::string, std::string> entries{{ScriptRuntimeManager::kAssemblyKey, broken},
+                                             {ScriptRuntimeManager::kSignatureKey, SignatureOf(broken)},
+                                             {ScriptRuntimeManager::kSymbolsKey, symbols}};
+  if (GetParam() == SymbolsSignature::OfTheAssembly) entries[ScriptRuntimeManager::kSymbolsSignatureKey] = SignatureOf(broken);
+  if (GetParam() == SymbolsSignature::ItsOwn) entries[ScriptRuntimeManager::kSymbolsSignatureKey] = SignatureOf(symbols);
+  Install(entries);
+  try {
+    ScriptRuntimeManager::Init(std::string("MainManager.Init"));
+    FAIL() << "Init returned";
+  } catch (const ScriptStartError& e) {
+    EXPECT_NE(GetParam(), SymbolsSignature::ItsOwn) << e.what();
+    EXPECT_NE(std::string(e.what()).find("symbol file"), std::string::npos) << e.what();
+  } catch (const platform::script::ScriptException& e) {
+    // Signed: the startup function runs (and fails, as this game does) with file and line.
+    EXPECT_EQ(GetParam(), SymbolsSignature::ItsOwn);
+    EXPECT_NE(e.stackTrace().find("Broken.cs:13"), std::string::npos) << e.stackTrace();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SymbolsSigned,
+                         ::testing::Values(SymbolsSignature::None, SymbolsSignature::OfTheAssembly, SymbolsSignature::ItsOwn),
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST_F(Signature, WithoutAKeyTheAssemblyRunsUnverifiedWithAWarning) {
   Install({{ScriptRuntimeManager::kAssemblyKey, assembly}});

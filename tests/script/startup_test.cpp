@@ -15,34 +15,41 @@ using test::ScriptTest;
 struct StartupCase {
   const char* name;
   const char* startupFunc;
-  const char* expectedLine;  // nullptr: nothing runs
+  const char* expectedLine;  // nullptr: not found, which is a failure
+  const char* found = "";    // what the failure says the assembly has instead
 };
 
 void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
 
 class StartupName : public ScriptTest, public ::testing::WithParamInterface<StartupCase> {};
 
-TEST_P(StartupName, IsSplitAtTheLastDot) {
+TEST_P(StartupName, IsSplitAtTheLastDotAndAFunctionThatIsNotThereFails) {
   const StartupCase& c = GetParam();
-  ASSERT_NO_THROW(Start(std::string(c.startupFunc)));
   if (c.expectedLine) {
+    ASSERT_NO_THROW(Start(std::string(c.startupFunc)));
     EXPECT_TRUE(Logged(c.expectedLine)) << AllLogged();
     EXPECT_EQ(CountLogged(" ran"), 1) << AllLogged();
-  } else {
-    EXPECT_EQ(CountLogged(" ran"), 0) << AllLogged();
+    return;
   }
-  // Nothing of a missing startup function is logged; the only warning would be the registrar's.
-  for (const auto& line : engine::log::Captured()) EXPECT_NE(line[0], 'E') << line;
+  try {
+    Start(std::string(c.startupFunc));
+    FAIL() << "Init returned";
+  } catch (const ScriptStartError& e) {
+    std::string what = e.what();
+    EXPECT_NE(what.find(std::string("the startup function ") + c.startupFunc + " was not found"), std::string::npos) << what;
+    EXPECT_NE(what.find(c.found), std::string::npos) << what;
+  }
+  EXPECT_EQ(CountLogged(" ran"), 0) << AllLogged();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupName,
                          ::testing::Values(StartupCase{"TypeAndMethod", "MainManager.Init", "MainManager.Init ran"},
                                            StartupCase{"SeveralDots", "Game.Deep.Boot.Start", "Game.Deep.Boot.Start ran"},
-                                           StartupCase{"TrailingDot", "MainManager.", nullptr},
-                                           StartupCase{"MethodWithParameters", "WithParameters.Init", nullptr},
-                                           StartupCase{"InstanceMethod", "Instance.Init", nullptr},
-                                           StartupCase{"MissingType", "Nope.Init", nullptr},
-                                           StartupCase{"MissingMethod", "MainManager.Begin", nullptr}),
+                                           StartupCase{"TrailingDot", "MainManager.", nullptr, "has no method \"\""},
+                                           StartupCase{"MethodWithParameters", "WithParameters.Init", nullptr, "takes 1 parameter(s)"},
+                                           StartupCase{"InstanceMethod", "Instance.Init", nullptr, "is an instance method"},
+                                           StartupCase{"MissingType", "Nope.Init", nullptr, "has no type \"Nope\""},
+                                           StartupCase{"MissingMethod", "MainManager.Begin", nullptr, "has no method \"Begin\""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptTest, TheGeneratedBindingsAreLinkedSoNoWarningIsLogged) {
@@ -135,6 +142,59 @@ TEST_F(ScriptTest, AFailingStartupFunctionPassesItsExceptionOnUnchanged) {
     EXPECT_NE(e.stackTrace().find("Failing.Init"), std::string::npos) << e.stackTrace();
   }
 }
+
+// ---- symbols: stacks name file and line when the bundle carries the compiler's symbol file ----
+
+class Symbols : public ScriptTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Symbols, AFailingStackNamesFileAndLineOnlyWithTheSymbolFile) {
+  const bool withSymbols = GetParam();
+  std::map<std::string, std::string> entries{{ScriptRuntimeManager::kAssemblyKey, test::ReadFile(GAMEHOST_SCRIPT_SYMBOLS_DLL)}};
+  if (withSymbols) entries[ScriptRuntimeManager::kSymbolsKey] = test::ReadFile(std::string(GAMEHOST_SCRIPT_SYMBOLS_DLL) + ".mdb");
+  InstallBundle(entries);
+  try {
+    ScriptRuntimeManager::Init(std::string("MainManager.Init"));
+    FAIL() << "Init returned";
+  } catch (const platform::script::ScriptException& e) {
+    EXPECT_EQ(e.type(), "System.InvalidOperationException");
+    EXPECT_NE(e.stackTrace().find("Level.Load"), std::string::npos) << e.stackTrace();
+    EXPECT_EQ(e.stackTrace().find("Broken.cs:13") != std::string::npos, withSymbols) << e.stackTrace();
+  }
+  EXPECT_FALSE(Logged("W The script bundle's symbol file")) << AllLogged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Symbols, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "WithSymbols" : "WithoutSymbols"); });
+
+// A symbol file the runtime cannot use for the assembly: the game starts without file and line.
+struct BadSymbolsCase {
+  const char* name;
+  const char* assembly;
+  std::string (*symbols)();
+};
+void PrintTo(const BadSymbolsCase& c, std::ostream* os) { *os << c.name; }
+std::string RealSymbols() { return test::ReadFile(std::string(GAMEHOST_SCRIPT_SYMBOLS_DLL) + ".mdb"); }
+
+class BadSymbols : public ScriptTest, public ::testing::WithParamInterface<BadSymbolsCase> {};
+
+TEST_P(BadSymbols, AreLeftUnusedWithAWarning) {
+  InstallBundle({{ScriptRuntimeManager::kAssemblyKey, test::ReadFile(GetParam().assembly)},
+                 {ScriptRuntimeManager::kSymbolsKey, GetParam().symbols()}});
+  try {
+    ScriptRuntimeManager::Init(std::string("MainManager.Init"));
+  } catch (const platform::script::ScriptException& e) {
+    EXPECT_EQ(e.stackTrace().find("Broken.cs:"), std::string::npos) << e.stackTrace();
+  }
+  EXPECT_TRUE(Logged("W The script bundle's symbol file")) << AllLogged();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSymbols,
+    ::testing::Values(BadSymbolsCase{"OfAnotherAssembly", GAMEHOST_SCRIPT_TESTS_DLL, &RealSymbols},
+                      BadSymbolsCase{"NoSymbolFile", GAMEHOST_SCRIPT_SYMBOLS_DLL, [] { return std::string(300, 'x'); }},
+                      BadSymbolsCase{"CutShort", GAMEHOST_SCRIPT_SYMBOLS_DLL, [] { return RealSymbols().substr(0, 40); }},
+                      BadSymbolsCase{"Empty", GAMEHOST_SCRIPT_SYMBOLS_DLL, [] { return std::string(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the host API assembly and the binding tables ----
 

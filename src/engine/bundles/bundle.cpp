@@ -7,6 +7,8 @@
 
 #include "engine/bundles/asset_store.h"
 #include "engine/bundles/assets.h"
+#include "engine/bundles/picture.h"
+#include "engine/log.h"
 
 namespace engine {
 
@@ -133,6 +135,12 @@ Asset* Bundle::LoadAsset(const std::string& name, bool (*accepts)(AssetKind)) {
   if (!accepts(kind)) return nullptr;
   std::vector<uint8_t> bytes;
   if (!ReadEntry(impl_->archive, entry->second, &bytes)) return nullptr;
+  if (kind == AssetKind::Texture2D) {
+    // Only the header is read here; the renderer, which decodes, refuses the same pictures.
+    std::string refusal = picture::Refusal(bytes.data(), bytes.size());
+    if (!refusal.empty())
+      log::Warning("Picture " + name + " in bundle " + impl_->path + " is not decoded (" + refusal + "); it is drawn as a missing picture");
+  }
   auto& slot = impl_->loaded[name];
   slot = std::make_unique<Asset>(name, kind, std::move(bytes));
   return slot.get();

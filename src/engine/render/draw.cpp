@@ -10,6 +10,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include "engine/bundles/assets.h"
+#include "engine/bundles/picture.h"
 #include "engine/log.h"
 #include "engine/render/font_chain.h"
 #include "engine/render/renderer.h"
@@ -110,6 +111,32 @@ void FillRect(const SDL_Rect& rect, SDL_Color color) {
   SDL_RenderFillRect(r, &rect);
 }
 
+SDL_Surface* DecodePicture(const std::vector<uint8_t>& bytes, std::string* why) {
+  std::string refusal = picture::Refusal(bytes.data(), bytes.size());
+  if (!refusal.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) {
+    if (why) *why = refusal.empty() ? "too large" : refusal;
+    return nullptr;
+  }
+  // The decoder of the format the header names, never the guessing loader: a picture is decoded
+  // only as what its size was read from.
+  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* surface = nullptr;
+  switch (picture::ReadHeader(bytes.data(), bytes.size())->format) {
+    case picture::Format::Png:
+      surface = IMG_LoadPNG_RW(source);
+      break;
+    case picture::Format::Jpeg:
+      surface = IMG_LoadJPG_RW(source);
+      break;
+    case picture::Format::Bmp:
+      surface = IMG_LoadBMP_RW(source);
+      break;
+  }
+  SDL_RWclose(source);
+  if (!surface && why) *why = IMG_GetError();
+  return surface;
+}
+
 SDL_Texture* ImageTexture(const std::string& key, const std::vector<uint8_t>& bytes) {
   auto& s = S();
   SDL_Renderer* r = sdlRenderer();
@@ -118,12 +145,12 @@ SDL_Texture* ImageTexture(const std::string& key, const std::vector<uint8_t>& by
     it->second.lastUsed = s.frame;
     return it->second.texture;
   }
-  SDL_Surface* surface = nullptr;
-  if (!bytes.empty()) surface = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+  std::string why;
+  SDL_Surface* surface = DecodePicture(bytes, &why);
   SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(r, surface) : nullptr;
   if (surface) SDL_FreeSurface(surface);
   if (!texture) {
-    log::Warning("Cannot decode image " + key + ": " + IMG_GetError());
+    log::Warning("Cannot decode image " + key + ": " + (surface ? std::string(SDL_GetError()) : why));
     s.undecodable.insert(key);
     return nullptr;
   }

@@ -19,6 +19,10 @@ namespace engine::render {
 
 void FillRect(const SDL_Rect& rect, SDL_Color color);
 
+// The pixels of a PNG, JPEG or BMP picture, decoded only when its header shows it within the
+// largest picture (engine/bundles/picture.h); null, with the reason in `why`, otherwise or when it
+// does not decode. The caller frees the surface.
+SDL_Surface* DecodePicture(const std::vector<uint8_t>& bytes, std::string* why = nullptr);
 // A texture decoded from image bytes (PNG, JPEG, BMP); null (logged once) when they do not decode.
 // `key` names the image for the cache: the same key gives the same texture.
 SDL_Texture* ImageTexture(const std::string& key, const std::vector<uint8_t>& bytes);

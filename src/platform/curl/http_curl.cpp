@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/frame_loop.h"
+#include "platform/curl/http_answer.h"
 #include "platform/http.h"
 
 namespace platform::http {
@@ -90,45 +91,7 @@ Result Classify(CURLcode code, long status, bool hasStatus) {
   }
 }
 
-// What an answer's headers say about continuing its body later.
-struct AnswerHeaders {
-  long status = 0;
-  std::string etag;
-  std::string lastModified;
-  std::string contentRange;
-  std::string contentEncoding;
-  curl_off_t contentLength = -1;
-};
-
-std::string_view TrimmedValue(std::string_view value) {
-  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-  return value;
-}
-
-bool HeaderNameIs(std::string_view line, std::string_view name) {
-  if (line.size() <= name.size() || line[name.size()] != ':') return false;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(name[i]))) return false;
-  return true;
-}
-
-// "bytes <first>-<last>/<total>" with a known total; false for any other form.
-bool ParseContentRange(std::string_view value, curl_off_t& first, curl_off_t& last, curl_off_t& total) {
-  constexpr std::string_view unit = "bytes ";
-  if (!value.starts_with(unit)) return false;
-  value.remove_prefix(unit.size());
-  auto number = [&value](curl_off_t& out, char end) {
-    auto [next, error] = std::from_chars(value.data(), value.data() + value.size(), out);
-    if (error != std::errc() || next == value.data() || out < 0) return false;
-    value.remove_prefix(static_cast<size_t>(next - value.data()));
-    if (end == 0) return value.empty();
-    if (value.empty() || value.front() != end) return false;
-    value.remove_prefix(1);
-    return true;
-  };
-  return number(first, '-') && number(last, '/') && number(total, 0) && first <= last && last < total;
-}
+using AnswerHeaders = answer::Headers;
 
 void Cancel(const RequestPtr& request);
 
@@ -183,6 +146,7 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
   // even set up.
   bool Begin(const GetOptions& options) {
     stallLimit_ = std::chrono::duration<double>(std::max(0.001, options.stallSeconds));
+    maxBytes_ = options.maxBodyBytes;
     lastData_ = Clock::now();
     easy_ = curl_easy_init();
     if (!easy_) {
@@ -258,9 +222,11 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     const bool hasStatus = IsWebAnswer();
     outcome_.responseCode = status;
     if (rangeRefused_ || (code == CURLE_OK && hasStatus && IsRangeAnswer() && !TakeRangeAnswer())) code = CURLE_RANGE_ERROR;
-    Result result = Classify(code, status, hasStatus);
+    Result result = overCap_.empty() ? Classify(code, status, hasStatus) : Result::DataProcessingError;
     std::string reason;
-    if (code == CURLE_RANGE_ERROR && rangeRefused_) {
+    if (!overCap_.empty()) {
+      reason = overCap_;
+    } else if (code == CURLE_RANGE_ERROR && rangeRefused_) {
       reason = "The server's partial answer does not continue the earlier body";
     } else if (code != CURLE_OK) {
       reason = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(code);
@@ -322,10 +288,8 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
   // belongs to a file of the same length; then the two become one body.
   bool TakeRangeAnswer() {
     if (merged_) return true;
-    curl_off_t first = 0, last = 0, total = 0;
-    if (!earlier_ || !ParseContentRange(TrimmedValue(answer_.contentRange), first, last, total) ||
-        first != static_cast<curl_off_t>(earlier_->body_.size()) || (earlier_->total_ >= 0 && total != earlier_->total_) ||
-        (!answer_.contentEncoding.empty() && answer_.contentEncoding != "identity")) {
+    int64_t total = 0;
+    if (!earlier_ || !answer::ContinuesBody(answer_, earlier_->body_.size(), earlier_->total_, total)) {
       rangeRefused_ = true;
       return false;
     }
@@ -342,31 +306,35 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     request->lastData_ = Clock::now();
     std::string_view line(data, n);
     AnswerHeaders& answer = request->answer_;
-    if (line.starts_with("HTTP/")) {
-      // A new answer (after a redirect or a 100 Continue) replaces what the last one said.
-      answer = AnswerHeaders{};
-      size_t space = line.find(' ');
-      if (space != std::string_view::npos) std::from_chars(line.data() + space + 1, line.data() + line.size(), answer.status);
-    } else if (HeaderNameIs(line, "ETag")) {
-      answer.etag = TrimmedValue(line.substr(5));
-    } else if (HeaderNameIs(line, "Last-Modified")) {
-      answer.lastModified = TrimmedValue(line.substr(14));
-    } else if (HeaderNameIs(line, "Content-Range")) {
-      answer.contentRange = TrimmedValue(line.substr(14));
-    } else if (HeaderNameIs(line, "Content-Encoding")) {
-      answer.contentEncoding = TrimmedValue(line.substr(17));
-    } else if (HeaderNameIs(line, "Content-Length")) {
-      std::string_view value = TrimmedValue(line.substr(15));
-      curl_off_t length = -1;
-      if (std::from_chars(value.data(), value.data() + value.size(), length).ec == std::errc()) answer.contentLength = length;
-    }
+    if (line == "\r\n" || line == "\n") return request->AnnouncedBodyFits() ? n : 0;
+    answer::ReadLine(answer, line);
     return n;
+  }
+
+  // The end of an answer's headers: a body announced longer than the cap is refused before any of
+  // it is read. Answers that only lead on (1xx, a redirect curl follows) bring no body of ours.
+  bool AnnouncedBodyFits() {
+    if (answer_.status < 200 || (answer_.status >= 300 && answer_.status < 400)) return true;
+    // A continuation's piece comes on top of the part the earlier request holds.
+    const int64_t announced = answer::AnnouncedBodyBytes(answer_, earlier_ ? earlier_->body_.size() : 0);
+    if (announced < 0 || static_cast<uint64_t>(announced) <= maxBytes_) return true;
+    overCap_ = "The answer announces " + std::to_string(announced) + " bytes, more than the " + std::to_string(maxBytes_) + " allowed";
+    return false;
+  }
+
+  // Past the cap the transfer ends at once and the body already held is let go.
+  bool BodyFits(size_t more) {
+    if (body_.size() + more <= maxBytes_) return true;
+    overCap_ = "The body grew past the " + std::to_string(maxBytes_) + " bytes allowed";
+    std::vector<uint8_t>().swap(body_);
+    return false;
   }
 
   static size_t OnBody(char* data, size_t size, size_t count, void* self) {
     auto* request = static_cast<CurlRequest*>(self);
     size_t n = size * count;
     request->lastData_ = Clock::now();
+    if (!request->overCap_.empty()) return 0;
     if (!request->bodyStarted_) {
       request->bodyStarted_ = true;
       const AnswerHeaders& answer = request->answer_;
@@ -379,7 +347,7 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
       // Room for the announced body at once: growing a big one step by step copies it over and
       // over. A length beyond any bundle is not taken at its word.
       constexpr curl_off_t kLargestReservation = curl_off_t{256} << 20;
-      if (answer.contentLength > 0 && answer.contentLength <= kLargestReservation) {
+      if (answer.contentLength > 0 && answer.contentLength <= kLargestReservation && static_cast<uint64_t>(answer.contentLength) <= request->maxBytes_) {
         try {
           request->body_.reserve(request->body_.size() + static_cast<size_t>(answer.contentLength));
         } catch (const std::bad_alloc&) {
@@ -387,6 +355,7 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
         }
       }
     }
+    if (!request->BodyFits(n)) return 0;  // curl ends the transfer; Complete says why
     try {
       request->body_.insert(request->body_.end(), data, data + n);
     } catch (const std::bad_alloc&) {
@@ -437,6 +406,8 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
   char errorBuffer_[CURL_ERROR_SIZE] = {};
 
   std::chrono::duration<double> stallLimit_{15};
+  uint64_t maxBytes_ = kDefaultMaxBodyBytes;
+  std::string overCap_;  // why the answer passed its cap; empty while it keeps within
   Clock::time_point lastData_;
 
   AnswerHeaders answer_;

@@ -8,17 +8,28 @@
 #include <mono/metadata/exception.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-debug.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 #include <mono/metadata/threads.h>
 #include <mono/metadata/tokentype.h>
 
-#include <cstdlib>
+#include <pthread.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/mono/image_shape.h"
 #include "platform/script_runtime.h"
 
+#include "engine/log.h"
 #include "engine/utf8.h"
+
+// Public in the runtime, but its header needs glib's headers, which the host does not use.
+extern "C" mono_bool mono_debug_symfile_is_loaded(MonoSymbolFile* symfile);
 
 namespace platform::script {
 
@@ -49,11 +60,68 @@ std::string ReadStringProperty(MonoObject* object, const char* name) {
   return {};
 }
 
-[[noreturn]] void ThrowFrom(MonoObject* exception) {
-  MonoClass* klass = mono_object_get_class(exception);
+std::string TypeName(MonoObject* object) {
+  MonoClass* klass = mono_object_get_class(object);
   std::string ns = mono_class_get_namespace(klass);
-  std::string type = ns.empty() ? mono_class_get_name(klass) : ns + "." + mono_class_get_name(klass);
-  throw ScriptException(type, ReadStringProperty(exception, "Message"), ReadStringProperty(exception, "StackTrace"));
+  return ns.empty() ? mono_class_get_name(klass) : ns + "." + mono_class_get_name(klass);
+}
+
+[[noreturn]] void ThrowFrom(MonoObject* exception) {
+  throw ScriptException(TypeName(exception), ReadStringProperty(exception, "Message"), ReadStringProperty(exception, "StackTrace"),
+                        W(exception));
+}
+
+std::thread::id runtimeThread;
+
+// Called by the runtime for an exception that nothing caught on a thread the scripts started. The
+// runtime's own answer is to end the process; a game must not die of a failed side task, so the
+// failure is logged and only that thread ends. The runtime's thread never gets here (every call
+// into scripts from the host catches what the script throws). Nor can the runtime's finalizer
+// thread be let go: without it no finalizer would ever run again and a script waiting for them
+// would wait forever, so a throwing finalizer still ends the process, with its stack logged.
+void OnUnhandledException(MonoObject* exception, void*) {
+  char threadName[32] = {};
+  pthread_getname_np(pthread_self(), threadName, sizeof threadName);
+  const bool finalizer = std::string_view(threadName) == "Finalizer";
+  const bool ownThread = std::this_thread::get_id() == runtimeThread;
+  std::string text = finalizer   ? "A script finalizer failed; the script runtime ends the process: "
+                     : ownThread ? "A script call failed outside any host call; the script runtime ends the process: "
+                                 : "A script thread failed and was ended: ";
+  text += TypeName(exception) + ": " + ReadStringProperty(exception, "Message");
+  std::string stack = ReadStringProperty(exception, "StackTrace");
+  if (!stack.empty()) text += "\n" + stack;
+  engine::log::Error(text);
+  if (!finalizer && !ownThread) mono_thread_exit();
+}
+
+// The runtime reads a symbol file's tables where its header says they are, without checking that
+// they lie inside the file; a file cut short or damaged would have it read past the end. So the
+// header is checked first: the mdb format 50 header (magic, version, GUID) and its offset table
+// of the file size and the five tables, each of which must lie inside the file.
+bool SymbolFileFits(std::span<const uint8_t> file) {
+  constexpr size_t kHeaderBytes = 8 + 4 + 4 + 16 + 20 * 4;
+  if (file.size() < kHeaderBytes || file.size() > static_cast<size_t>(INT32_MAX)) return false;
+  auto at = [&](size_t offset, auto value) {
+    std::memcpy(&value, file.data() + offset, sizeof value);
+    return value;
+  };
+  if (at(0, uint64_t{}) != 0x45e82623fd7fa614ull || at(8, int32_t{}) != 50) return false;
+  auto field = [&](int index) { return at(32 + 4 * static_cast<size_t>(index), int32_t{}); };
+  const int64_t size = static_cast<int64_t>(file.size());
+  if (field(0) != size) return false;
+  // (offset, size) of the data section and of the compile-unit, source, method and scope tables.
+  for (auto [offsetField, sizeField] : {std::pair{1, 2}, std::pair{4, 5}, std::pair{7, 8}, std::pair{10, 11}, std::pair{14, 15}}) {
+    const int64_t offset = field(offsetField), length = field(sizeField);
+    if (offset < 0 || length < 0 || offset > size || length > size - offset) return false;
+  }
+  return true;
+}
+
+// Symbol files handed to the runtime, kept for the life of the process: the runtime reads them
+// whenever it formats a stack.
+std::vector<std::vector<uint8_t>>& SymbolFiles() {
+  static auto* files = new std::vector<std::vector<uint8_t>>;
+  return *files;
 }
 
 }  // namespace
@@ -66,6 +134,11 @@ void Initialize() {
   setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
   // Needed for file access from managed code (it reads the machine configuration).
   mono_config_parse(nullptr);
+  // Before the JIT starts, so that every method it compiles keeps its line table for stacks of
+  // images that come with symbols.
+  mono_debug_init(MONO_DEBUG_FORMAT_MONO);
+  runtimeThread = std::this_thread::get_id();
+  mono_install_unhandled_exception_hook(&OnUnhandledException, nullptr);
   rootDomain = mono_jit_init_version("gamehost", "v4.0.30319");
   if (!rootDomain) throw RuntimeError("the script runtime did not start");
 }
@@ -88,18 +161,32 @@ void UnloadDomain(Domain* domain) {
 
 Domain* CurrentDomain() { return reinterpret_cast<Domain*>(mono_domain_get()); }
 
-Image* LoadAssembly(Domain* domain, std::span<const uint8_t> bytes, const std::string& name) {
+Image* LoadAssembly(Domain* domain, std::span<const uint8_t> bytes, const std::string& name, std::span<const uint8_t> symbols) {
   if (bytes.empty()) throw RuntimeError("the assembly image " + name + " is empty");
+  if (std::string fault = image_shape::Fault(bytes); !fault.empty())
+    throw RuntimeError("\"" + name + "\" is not a valid assembly image (" + fault + ")");
   mono_domain_set(D(domain), 0);
   MonoImageOpenStatus status = MONO_IMAGE_OK;
   MonoImage* image = mono_image_open_from_data_with_name(reinterpret_cast<char*>(const_cast<uint8_t*>(bytes.data())),
                                                          static_cast<uint32_t>(bytes.size()), 1, &status, 0, name.c_str());
   if (!image || status != MONO_IMAGE_OK) throw RuntimeError("\"" + name + "\" is not a valid assembly image (" + mono_image_strerror(status) + ")");
+  // Between opening the image and loading it as an assembly: the load looks for symbols of its
+  // own and keeps whatever it found first. The runtime checks that the file was written for this
+  // very image.
+  if (SymbolFileFits(symbols)) {
+    auto& kept = SymbolFiles().emplace_back(symbols.begin(), symbols.end());
+    mono_debug_open_image_from_memory(image, kept.data(), static_cast<int>(kept.size()));
+  }
   MonoAssembly* assembly = mono_assembly_load_from_full(image, name.c_str(), &status, 0);
   // The assembly holds its own reference to the image.
   mono_image_close(image);
   if (!assembly || status != MONO_IMAGE_OK) throw RuntimeError("the assembly \"" + name + "\" cannot be loaded (" + mono_image_strerror(status) + ")");
   return reinterpret_cast<Image*>(mono_assembly_get_image(assembly));
+}
+
+bool HasSymbols(Image* image) {
+  MonoDebugHandle* handle = mono_debug_get_handle(I(image));
+  return handle && handle->symfile && mono_debug_symfile_is_loaded(handle->symfile);
 }
 
 Image* CorlibImage() { return reinterpret_cast<Image*>(mono_get_corlib()); }
@@ -281,6 +368,13 @@ void SetPendingError(ErrorKind kind, std::string_view message) {
   MonoException* exception = mono_exception_from_name_msg(mono_get_corlib(), "System", name, text.c_str());
   mono_runtime_set_pending_exception(exception, 0);
 }
+
+void RaiseInScript(Object* exception) { mono_runtime_set_pending_exception(reinterpret_cast<MonoException*>(O(exception)), 0); }
+
+ScriptException::ScriptException(std::string type, std::string message, std::string stackTrace, Object* original)
+    : engine::ScriptError(std::move(type), std::move(message), std::move(stackTrace)),
+      original_(original ? std::make_shared<GCHandle>(original) : nullptr) {}
+Object* ScriptException::original() const { return original_ ? original_->get() : nullptr; }
 
 void CollectGarbage() { mono_gc_collect(mono_gc_max_generation()); }
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "engine/application.h"
 #include "engine/file_read.h"
 #include "platform/files.h"
 
@@ -67,6 +68,34 @@ void SyncFolder(const std::string& folder) {
 
 bool WriteThrough(const std::string& temporaryFolder, const std::string& path, const void* data, size_t size, std::string* error);
 
+bool IsInsideOrSame(const fs::path& root, const fs::path& path) {
+  auto [r, p] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+  return r == root.end();
+}
+
+// Names below the data folder are checked for ".." and the like before any path is built, but a
+// folder on the way may be a link (placed by anyone with the device's storage at hand): a folder
+// that is written to or created below the data folder must still be inside it once every link on
+// the way is followed. Links that stay inside keep working. Folders elsewhere are the caller's.
+bool StaysInDataFolder(const std::string& folder, std::string* error) {
+  std::string_view data = engine::Application::dataFolder();
+  while (data.size() > 1 && data.back() == '/') data.remove_suffix(1);
+  const bool below = !data.empty() && folder.starts_with(data) && (folder.size() == data.size() || folder[data.size()] == '/');
+  if (!below) return true;
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(fs::path(data), ec);
+  const fs::path resolved = ec ? fs::path() : fs::weakly_canonical(fs::path(folder), ec);
+  if (!ec && IsInsideOrSame(root, resolved)) return true;
+  SetError(error, "Refusing to write to " + folder + ": it leads out of the data folder " + std::string(data) +
+                      (ec ? " (" + ec.message() + ")" : " (to " + resolved.string() + ")"));
+  return false;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
 }  // namespace
 
 std::string Join(std::string_view a, std::string_view b) {
@@ -95,6 +124,7 @@ bool Exists(const std::string& path) {
 }
 
 bool CreateDirectories(const std::string& path, std::string* error) {
+  if (!StaysInDataFolder(path, error)) return false;
   std::error_code ec;
   if (fs::is_directory(path, ec)) return true;
   fs::create_directories(path, ec);
@@ -106,9 +136,7 @@ bool CreateDirectories(const std::string& path, std::string* error) {
 }
 
 bool WriteAll(const std::string& path, const void* data, size_t size, std::string* error) {
-  size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  return WriteThrough(folder, path, data, size, error);
+  return WriteThrough(FolderOf(path), path, data, size, error);
 }
 
 bool WriteAllVia(const std::string& temporaryFolder, const std::string& path, const void* data, size_t size, std::string* error) {
@@ -118,12 +146,14 @@ bool WriteAllVia(const std::string& temporaryFolder, const std::string& path, co
 namespace {
 bool WriteThrough(const std::string& temporaryFolder, const std::string& path, const void* data, size_t size, std::string* error) {
   size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string folder = FolderOf(path);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) {
     SetError(error, "Cannot write " + path + ": no file name");
     return false;
   }
+  // The file itself may be a link: the rename replaces the link, it never writes through it.
+  if (!StaysInDataFolder(folder, error) || !StaysInDataFolder(temporaryFolder, error)) return false;
   std::string stem = kTemporaryPrefix.data() + name.substr(0, kMaxNameInTemporary) + "-";
   std::string temporary;
   int fd = -1;
@@ -183,11 +213,6 @@ bool ReadAll(const std::string& path, std::string& out) {
 }
 
 namespace {
-bool IsInsideOrSame(const fs::path& root, const fs::path& path) {
-  auto [r, p] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
-  return r == root.end();
-}
-
 // `folder` is listed under its own name; `root` is the listing's top folder, resolved. Linked
 // folders (and files) are followed while they lead to a place inside the root: a data folder may
 // hold links of its own. Links that lead out are not followed, and a folder already open on the

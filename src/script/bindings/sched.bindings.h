@@ -21,7 +21,6 @@ inline constexpr auto table = std::make_tuple(
                                               "Calls the callback once a second; false when an equal callback is already listed."},
     Static<&CoroutineManager::RemoveSecondTimer>{"CoroutineManager", "RemoveSecondTimer", "callback",
                                                  "The equal callback leaves the once-a-second list on the next frame."},
-    Static<&CoroutineManager::CallLater>{"CoroutineManager", "CallLater", "callback", "Calls the callback once, on the next frame."},
     Static<&CoroutineManager::AddApplicationPauseHandler>{"CoroutineManager", "AddApplicationPauseHandler", "handler",
                                                           "Told with a boxed bool when the app is paused (true) or resumed (false)."},
     Static<&CoroutineManager::RemoveApplicationPauseHandler>{"CoroutineManager", "RemoveApplicationPauseHandler", "handler",

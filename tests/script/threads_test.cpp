@@ -1,0 +1,103 @@
+// Script code and threads: `await` comes back to the frame thread, failures of async methods and
+// of threads the script started are logged and end nothing else, and host calls from another
+// thread fail at once with an exception that says what to do instead.
+#include <chrono>
+#include <thread>
+
+#include "support/script_fixture.h"
+
+namespace {
+
+class Threads : public test::ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    Start();
+  }
+  // Frames until `text` is logged; work on pool threads takes real, if short, time.
+  bool FramesUntil(const std::string& text, bool collect = false) {
+    for (int i = 0; i < 1000 && !Logged(text); ++i) {
+      if (collect) platform::script::CollectGarbage();
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return Logged(text);
+  }
+  // The error line that contains `text`, or "".
+  static std::string ErrorWith(const std::string& text) {
+    for (const auto& line : engine::log::Captured())
+      if (line.rfind("E ", 0) == 0 && line.find(text) != std::string::npos) return line;
+    return {};
+  }
+};
+
+TEST_F(Threads, TaskYieldContinuesOnTheFrameThreadOneFrameLater) {
+  Call("Threads", "AwaitYield");
+  EXPECT_FALSE(Logged("after Task.Yield"));
+  Frames(1);
+  EXPECT_TRUE(Logged("after Task.Yield on the frame thread, 1 frame(s) later")) << AllLogged();
+}
+
+TEST_F(Threads, AwaitOfPoolWorkContinuesOnTheFrameThreadWhereHostCallsWork) {
+  Call("Threads", "AwaitPoolWork");
+  EXPECT_TRUE(FramesUntil("after Task.Run")) << AllLogged();
+  EXPECT_TRUE(Logged("after Task.Run 42 on the frame thread, made made after await")) << AllLogged();
+  EXPECT_NE(engine::SceneObject::Find("made after await"), nullptr);
+}
+
+TEST_F(Threads, AnAsyncVoidMethodThatThrowsIsLoggedWithItsStackAndTheFramesGoOn) {
+  Call("Threads", "ThrowAfterAwait");
+  Frames(2);  // the continuation runs in the next frame and hands its failure on to the one after
+  std::string line = ErrorWith("System.InvalidOperationException: async void broke");
+  EXPECT_NE(line.find("Threads.BreakAfterAwait"), std::string::npos) << AllLogged();
+  Call("Threads", "AwaitYield");
+  Frames(1);
+  EXPECT_TRUE(Logged("after Task.Yield on the frame thread")) << AllLogged();
+}
+
+TEST_F(Threads, AHostCallFromTaskRunFailsAtOnceAndCallLaterHandsWorkToTheFrameThread) {
+  Call("Threads", "HostCallFromTaskRun");
+  EXPECT_TRUE(Logged("from Task.Run: System.InvalidOperationException: Host calls are only allowed on the frame thread")) << AllLogged();
+  EXPECT_TRUE(Logged("await")) << AllLogged();
+  EXPECT_TRUE(Logged("CoroutineManager.CallLater")) << AllLogged();
+  EXPECT_TRUE(Logged("fast call from Task.Run: System.InvalidOperationException")) << AllLogged();
+  EXPECT_EQ(engine::SceneObject::Find("made on a pool thread"), nullptr);
+  Frames(1);
+  EXPECT_TRUE(Logged("CallLater from Task.Run ran on the frame thread")) << AllLogged();
+}
+
+struct ThreadCase {
+  const char* method;
+  const char* failure;
+};
+void PrintTo(const ThreadCase& c, std::ostream* os) { *os << c.method; }
+class FailingThreads : public Threads, public ::testing::WithParamInterface<ThreadCase> {};
+
+TEST_P(FailingThreads, AreLoggedWithTheirStackAndEndOnlyThatThread) {
+  Call("Threads", GetParam().method);
+  ASSERT_TRUE(FramesUntil(GetParam().failure)) << AllLogged();
+  std::string line = ErrorWith(GetParam().failure);
+  EXPECT_NE(line.find("A script thread failed and was ended"), std::string::npos) << line;
+  EXPECT_NE(line.find("Threads"), std::string::npos) << line;  // the stack
+  Call("Threads", "AwaitYield");
+  Frames(1);
+  EXPECT_TRUE(Logged("after Task.Yield on the frame thread")) << AllLogged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailingThreads,
+                         ::testing::Values(ThreadCase{"ThreadThatThrows", "plain thread broke"},
+                                           ThreadCase{"PoolItemThatThrows", "pool item broke"}),
+                         [](const auto& info) { return std::string(info.param.method); });
+
+TEST_F(Threads, ATaskThatFailsWithNobodyAwaitingItIsLoggedWhenCollected) {
+  Call("Threads", "TaskNobodyAwaits");
+  ASSERT_TRUE(FramesUntil("nobody awaited me", true)) << AllLogged();
+  EXPECT_NE(ErrorWith("A script task that nobody awaited failed: System.ArgumentException: nobody awaited me"), "") << AllLogged();
+}
+
+TEST_F(Threads, AScriptExceptionThroughAHostCallReachesTheScriptWithItsTypeAndStack) {
+  Call("Threads", "CatchThroughHostCall");
+  EXPECT_TRUE(Logged("caught System.FormatException: wake broke with its stack")) << AllLogged();
+}
+
+}  // namespace
