@@ -27,7 +27,8 @@ run_one() {
   mkdir -p "$work" "$artifacts"
   cp -n fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true
   # Leaks are the process's own business here: module state lives for the process by design.
-  if "$build"/fuzz/fuzz_"$target" "$work" -max_total_time="$seconds" -print_final_stats=1 -detect_leaks=0 \
+  # The script runtime's own allocations outlive the process by design (tests/lsan.supp).
+  if LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" "$build"/fuzz/fuzz_"$target" "$work" -max_total_time="$seconds" -print_final_stats=1 -detect_leaks=0 \
        -artifact_prefix="$artifacts"/ >"$log" 2>&1; then
     result=ok
   else
