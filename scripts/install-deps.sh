@@ -6,7 +6,7 @@ packages=(
   libcurl4-openssl-dev libzip-dev libsqlite3-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
   fonts-noto-core fonts-noto-cjk fonts-droid-fallback fonts-dejavu-core
-  libfribidi-dev nlohmann-json3-dev libspdlog-dev libcli11-dev libsodium-dev libcpp-httplib-dev
+  libfribidi-dev nlohmann-json3-dev libvalijson-dev libspdlog-dev libcli11-dev libsodium-dev libcpp-httplib-dev
   # the script runtime: Mono with the C# compiler to build, and what the player needs to run
   libmono-2.0-dev mono-mcs libmonosgen-2.0-1 libmono-corlib4.5-dll libmono-system4.0-cil
   googletest libgtest-dev libgmock-dev libbenchmark-dev

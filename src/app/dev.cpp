@@ -28,6 +28,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/content_check.h"
 #include "app/pack.h"
 #include "app/serve.h"
 #include "app/sntp_serve.h"
@@ -212,6 +213,7 @@ bool Pack(const Folders& f, const std::string& serverUrl) {
     options.packageFolder = f.package.string();
     options.servers = {serverUrl};
     options.signKeyFile = f.key.string() + ".key";
+    options.checkContent = content_check::Check;
     pack::PackResult result = pack::Pack(options);
     RemoveOldBundles(f.site, result);
     return true;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/dev.h"
+#include "app/content_check.h"
 #include "app/pack.h"
 #include "app/player.h"
 #include "app/serve.h"
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
   run->add_option("--screenshot-frame", player.screenshotFrame, "Frame to write with --screenshot (1: the first; default 1)")
       ->check(CLI::PositiveNumber);
   run->add_flag("--progress", player.progress, "Print the loading bar's progress on the terminal");
-  run->add_option("--input", player.inputScript, "Pointer input from a script file (wait, tap, click, screenshot, quit)")
+  run->add_option("--input", player.inputScript, "Pointer input from a script file (wait, expect, tap, click, drag, wheel, screenshot, quit)")
       ->check(CLI::ExistingFile);
   run->add_option("--ads", player.adsFile, "Steering file (JSON) of the simulated ad network")->check(CLI::ExistingFile);
   run->add_option("--platform", player.platform, "Platform to report: linux, android, ios, editor")
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
   if (*newCommand) return dev::RunNew(newFolder);
   if (*packCommand) {
     try {
+      packing.checkContent = content_check::Check;
       pack::PackResult result = pack::Pack(packing);
       std::printf("Packed version %s: %zu files written\n", result.version.c_str(), result.writtenFiles.size());
       return 0;

@@ -347,6 +347,11 @@ PackResult PackContent(const PackOptions& options) {
   PackResult result;
   // Build everything in memory first: a bad asset then stops the pack before any file is touched.
   const fs::path resourcesRoot = content / plan.resourcesRoot;
+  if (options.checkContent) {
+    std::vector<std::string> assets;
+    for (const auto& bundle : plan.bundles) assets.insert(assets.end(), bundle.assets.begin(), bundle.assets.end());
+    options.checkContent(resourcesRoot.string(), assets);
+  }
   std::vector<std::string> archives;
   std::vector<ManifestRecord> records;
   for (size_t i = 0; i < plan.bundles.size(); ++i) {

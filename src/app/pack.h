@@ -29,6 +29,7 @@
 //
 // Every file is written to a temporary name and renamed into place, and the bytes depend only on
 // the inputs (sorted entries, fixed timestamps), so packing twice gives identical files.
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -51,6 +52,9 @@ struct PackOptions {
   // A secret key file (see MakeSigningKeys): the bundle holding the script assembly also gets its
   // detached signature, and a package target gets the public key.
   std::string signKeyFile;
+  // Checks the content before anything is built (the resources root and every asset path of every
+  // bundle); throws PackError to stop the pack.
+  std::function<void(const std::string& resourcesRoot, const std::vector<std::string>& assets)> checkContent;
 };
 
 struct PackResult {

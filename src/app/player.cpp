@@ -31,6 +31,7 @@ namespace {
 std::atomic<bool> stopRequested{false};
 void OnSignal(int) { stopRequested = true; }
 const char* stopReason = nullptr;  // set when the renderer ends the run
+bool expectationFailed = false;    // set when an input script's expect found nothing
 bool screenshotSaved = false;
 
 engine::Platform ParsePlatform(const std::string& name) {
@@ -186,10 +187,18 @@ int RunPlayer(const PlayerOptions& options) {
   if (!StartRenderer(options, input_script::NeedsPictures(inputActions))) return 1;
   if (options.progress) AttachProgressPrinter();
   if (!options.inputScript.empty())
-    input_script::Attach(std::move(inputActions), [] {
-      stopReason = "Input script finished";
-      stopRequested = true;
-    });
+    input_script::Attach(
+        std::move(inputActions),
+        [] {
+          stopReason = "Input script finished";
+          stopRequested = true;
+        },
+        [](const std::string& line) {
+          engine::log::Error(line);
+          expectationFailed = true;
+          stopReason = "Input script expectation failed";
+          stopRequested = true;
+        });
   if (!engine::scenes::LoadScene(engine::Application::firstScene())) {
     engine::log::Error("The package has no playable first scene \"" + engine::Application::firstScene() + "\"");
     engine::render::Shutdown();
@@ -203,5 +212,6 @@ int RunPlayer(const PlayerOptions& options) {
   engine::log::Info(stopReason ? stopReason : stopRequested ? "Stopped by signal" : "Frame limit reached");
   bool screenshotMissing = !options.screenshotPath.empty() && !screenshotSaved;
   if (screenshotMissing) engine::log::Error("No screenshot was written to " + options.screenshotPath);
+  if (expectationFailed) return 3;
   return screenshotMissing ? 1 : 0;
 }

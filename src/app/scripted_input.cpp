@@ -15,6 +15,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/pointer_input.h"
 #include "engine/ui/layout_node.h"
+#include "loading/loading.h"
 #include "platform/files.h"
 
 namespace input_script {
@@ -54,6 +55,16 @@ Action ParseLine(std::istringstream& in, int line) {
   } else if (verb == "screenshot") {
     a.kind = Action::Kind::Screenshot;
     if (!(in >> a.target)) Fail(line, "screenshot needs a file name");
+  } else if (verb == "drag") {
+    a.kind = Action::Kind::Drag;
+    if (!(in >> a.target >> a.x >> a.y >> a.moveFrames)) Fail(line, "drag needs an object name, dx, dy and a frame count");
+    if (a.moveFrames < 1) Fail(line, "drag needs at least 1 frame to move in");
+  } else if (verb == "wheel") {
+    a.kind = Action::Kind::Wheel;
+    if (!(in >> a.target >> a.y)) Fail(line, "wheel needs an object name and steps");
+  } else if (verb == "expect") {
+    a.kind = Action::Kind::Expect;
+    if (!(in >> a.target)) Fail(line, "expect needs an object name");
   } else if (verb == "layout") {
     a.kind = Action::Kind::Layout;
     if (!(in >> a.target)) Fail(line, "layout needs a file name");
@@ -63,6 +74,43 @@ Action ParseLine(std::istringstream& in, int line) {
     Fail(line, "unknown action \"" + verb + "\"");
   }
   return a;
+}
+
+// The loading screen's objects: the tree that carries the loading component, and the canvas and
+// camera it keeps across scenes until the game clears it.
+bool IsLoadingScreen(const engine::SceneObject* object) {
+  if (object->GetComponent<Loading>()) return true;
+  if (const auto& kept = Loading::destroyObjectList())
+    for (const auto& ref : *kept)
+      if (ref.get() == object) return true;
+  return false;
+}
+
+engine::SceneObject* FindIn(engine::SceneObject* object, const std::string& name) {
+  if (!object->activeSelf() || object->GetComponent<Loading>()) return nullptr;
+  if (object->name() == name && !IsLoadingScreen(object)) return object;
+  for (engine::SceneObject* child : object->children())
+    if (engine::SceneObject* found = FindIn(child, name)) return found;
+  return nullptr;
+}
+
+// An active object of the game (not of the loading screen) by name.
+engine::SceneObject* FindGameObject(const std::string& name) {
+  for (engine::SceneObject* root : engine::SceneObject::Roots())
+    if (engine::SceneObject* found = FindIn(root, name)) return found;
+  return nullptr;
+}
+
+// What a pointer action aims at: a game object first, else any active one (the loading screen's
+// retry button can be tapped too).
+engine::ui::LayoutNode* TargetNode(const std::string& name) {
+  engine::SceneObject* found = FindGameObject(name);
+  if (!found) found = engine::SceneObject::Find(name);
+  return found ? engine::ui::RectOf(found) : nullptr;
+}
+
+std::string PointText(engine::Vector2 point) {
+  return std::to_string(static_cast<int>(point.x)) + "," + std::to_string(static_cast<int>(point.y));
 }
 
 // Whole window pixels, rounded as the renderer rounds a node's edges.
@@ -83,11 +131,16 @@ void AddObjects(engine::SceneObject* object, const std::string& parentPath, floa
 struct Runner {
   std::vector<Action> actions;
   std::function<void()> quit;
+  std::function<void(const std::string&)> failed;
   size_t next = 0;
+  bool stopped = false;
   long waited = 0;
   // A tap is a press now and a release one frame later, at the same point.
   bool releasePending = false;
   engine::Vector2 releaseAt;
+  // A drag in progress: one move a frame from `dragFrom` towards `dragFrom + dragBy`.
+  long dragFrames = 0, dragDone = 0;
+  engine::Vector2 dragFrom, dragBy;
 
   void Press(engine::Vector2 point) {
     engine::ui::input::PointerDown(point);
@@ -98,23 +151,44 @@ struct Runner {
   // True when the action ran (the next one may follow in the same frame).
   bool Run(const Action& a) {
     switch (a.kind) {
-      case Action::Kind::Wait: {
-        engine::SceneObject* found = engine::SceneObject::Find(a.target);
-        if (!found || !found->activeInHierarchy()) return false;
+      case Action::Kind::Wait:
+        if (!FindGameObject(a.target)) return false;
         engine::log::Info("Input script: " + a.target + " is there");
         return true;
-      }
-      case Action::Kind::Tap: {
-        engine::SceneObject* found = engine::SceneObject::Find(a.target);
-        engine::ui::LayoutNode* node = found ? engine::ui::RectOf(found) : nullptr;
+      case Action::Kind::Expect:
+        if (engine::SceneObject* found = FindGameObject(a.target)) {
+          // Where it is, so that a test can tell that something moved.
+          engine::ui::LayoutNode* node = engine::ui::RectOf(found);
+          engine::log::Info("Input script: " + a.target + " is there" + (node ? " at " + PointText(node->worldRect().center()) : std::string()));
+          return true;
+        }
+        stopped = true;
+        if (failed) failed("Input script line " + std::to_string(a.line) + ": expected an active object named " + a.target + ", found none");
+        return true;
+      case Action::Kind::Tap:
+      case Action::Kind::Drag:
+      case Action::Kind::Wheel: {
+        engine::ui::LayoutNode* node = TargetNode(a.target);
         if (!node) {
           engine::log::Error("Input script line " + std::to_string(a.line) + ": no active layout node named " + a.target);
           return true;
         }
         engine::Vector2 point = node->worldRect().center();
-        engine::log::Info("Input script: tap " + a.target + " at " + std::to_string(static_cast<int>(point.x)) + "," +
-                          std::to_string(static_cast<int>(point.y)));
-        Press(point);
+        if (a.kind == Action::Kind::Tap) {
+          engine::log::Info("Input script: tap " + a.target + " at " + PointText(point));
+          Press(point);
+        } else if (a.kind == Action::Kind::Wheel) {
+          engine::log::Info("Input script: wheel " + a.target + " at " + PointText(point) + " by " + std::to_string(static_cast<int>(a.y)));
+          engine::ui::input::Scroll(point, {0, a.y});
+        } else {
+          engine::log::Info("Input script: drag " + a.target + " from " + PointText(point) + " by " + std::to_string(static_cast<int>(a.x)) + "," +
+                            std::to_string(static_cast<int>(a.y)));
+          engine::ui::input::PointerDown(point);
+          dragFrom = point;
+          dragBy = {a.x, -a.y};  // window pixels grow downwards, screen pixels upwards
+          dragFrames = a.moveFrames;
+          dragDone = 0;
+        }
         return true;
       }
       case Action::Kind::Click: {
@@ -146,6 +220,19 @@ struct Runner {
   }
 
   void Step() {
+    if (stopped) return;
+    if (dragDone < dragFrames) {
+      ++dragDone;
+      float t = static_cast<float>(dragDone) / static_cast<float>(dragFrames);
+      engine::Vector2 at{dragFrom.x + dragBy.x * t, dragFrom.y + dragBy.y * t};
+      engine::ui::input::PointerMove(at);
+      if (dragDone == dragFrames) {
+        dragFrames = dragDone = 0;
+        releasePending = true;
+        releaseAt = at;
+      }
+      return;
+    }
     if (releasePending) {
       releasePending = false;
       engine::ui::input::PointerUp(releaseAt);
@@ -160,7 +247,7 @@ struct Runner {
       if (!Run(a)) return;
       ++next;
       waited = 0;
-      if (releasePending) return;
+      if (releasePending || dragFrames > 0 || stopped) return;
     }
   }
 };
@@ -200,10 +287,11 @@ std::string LayoutJson() {
   return layout.dump(1) + "\n";
 }
 
-void Attach(std::vector<Action> actions, std::function<void()> quit) {
+void Attach(std::vector<Action> actions, std::function<void()> quit, std::function<void(const std::string&)> failed) {
   auto runner = std::make_shared<Runner>();
   runner->actions = std::move(actions);
   runner->quit = std::move(quit);
+  runner->failed = std::move(failed);
   engine::FrameLoop::AddHook(engine::FrameLoop::Phase::Input, [runner] { runner->Step(); });
 }
 

@@ -3,18 +3,26 @@
 // demos. One action per line, run in order; "#" starts a comment. Frame counts are relative to the
 // previous action, so a script reads as a sequence:
 //
-//   wait GameScreen            until an active object of that name exists (then go on at once;
-//                              "10 wait X" first lets 10 frames pass)
+//   wait GameScreen            until an active object of the game of that name exists (then go on
+//                              at once; "10 wait X" first lets 10 frames pass); the loading
+//                              screen's objects do not count
+//   0 expect WinPanel          the run ends with exit status 3 unless an active object of the game
+//                              of that name exists now (logged with its centre when it has one)
 //   20 screenshot first.png    20 frames later: that frame as a PNG (needs a renderer)
 //   0 tap Tube0                a tap (down, then up one frame later) on the centre of an object's
 //                              layout node; the object is found by name among the active ones
 //   60 click 360 640           a tap at a point in window pixels (x right, y down)
+//   0 drag Chapter1 -200 0 10  a press on the object's centre, moved by (-200, 0) window pixels over
+//                              10 frames, released the frame after
+//   0 wheel Page -3            3 wheel steps towards the user over the object's centre (positive
+//                              is away, as a mouse wheel reports)
 //   5 layout frame.json        that frame's layout as JSON: the window size, every active scene
 //                              object with a layout node (name, path from its root, rectangle)
 //                              and what the overlays cover, all in window pixels (x, y, w, h; y down)
 //   30 quit                    ends the run
 //
-// A tap goes through the UI event system exactly as a mouse button does. A line that cannot be
+// Taps, drags and wheel steps go through the UI event system exactly as a mouse does; they take a
+// game object of that name before one of the loading screen. A line that cannot be
 // read is refused before the run starts, with its line number.
 #include <functional>
 #include <stdexcept>
@@ -24,11 +32,12 @@
 namespace input_script {
 
 struct Action {
-  enum class Kind { Wait, Tap, Click, Screenshot, Layout, Quit };
+  enum class Kind { Wait, Tap, Click, Screenshot, Layout, Quit, Drag, Wheel, Expect };
   Kind kind = Kind::Click;
   long frames = 0;     // frames to wait after the previous action
-  std::string target;  // object name (Wait, Tap) or file (Screenshot, Layout)
-  float x = 0, y = 0;  // Click
+  std::string target;  // object name (Wait, Tap, Drag, Wheel, Expect) or file (Screenshot, Layout)
+  float x = 0, y = 0;  // Click: the point; Drag: the movement; Wheel: y is the steps
+  long moveFrames = 0;  // Drag
   int line = 0;
 };
 
@@ -45,8 +54,9 @@ bool NeedsPictures(const std::vector<Action>& actions);
 // "rect"}...], "overlays": [{"name", "rect"}...]}.
 std::string LayoutJson();
 
-// Runs the actions from the frame loop's Input phase; `quit` is called for a quit action. Every
+// Runs the actions from the frame loop's Input phase; `quit` is called for a quit action and
+// `failed` (with the line to log) when an expect finds nothing; the caller ends the run then. Every
 // action is logged as it runs.
-void Attach(std::vector<Action> actions, std::function<void()> quit);
+void Attach(std::vector<Action> actions, std::function<void()> quit, std::function<void(const std::string&)> failed = {});
 
 }  // namespace input_script

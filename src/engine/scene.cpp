@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -25,6 +26,11 @@ NamedFactory& Fallback() {
 }  // namespace
 void Register(std::string typeName, Factory factory) { Registry()[std::move(typeName)] = std::move(factory); }
 bool IsRegistered(std::string_view typeName) { return Registry().find(typeName) != Registry().end(); }
+std::vector<std::string> RegisteredTypes() {
+  std::vector<std::string> names;
+  for (auto& [name, factory] : Registry()) names.push_back(name);
+  return names;
+}
 std::unique_ptr<Component> Create(std::string_view typeName) {
   auto it = Registry().find(typeName);
   if (it != Registry().end()) return it->second();
@@ -81,44 +87,83 @@ const nlohmann::json& List(const nlohmann::json& node, std::string_view where, c
   return *v;
 }
 
+// An object's own fields, read and checked before anything of it is built.
+struct ObjectFields {
+  std::string name = "SceneObject";
+  std::string where;  // "object \"<name>\"", what errors name it by
+  bool active = true, keep = false;
+  Vector3 position{}, scale{1, 1, 1};
+  const nlohmann::json* components = nullptr;
+  const nlohmann::json* children = nullptr;
+};
+
+// `pathPrefix` ("Screen/Panel/") goes before the name in `where`.
+ObjectFields ReadObject(const nlohmann::json& node, const std::string& pathPrefix = {}) {
+  if (!node.is_object()) throw std::runtime_error("a scene object must be a JSON object");
+  ObjectFields f;
+  json_fields::ReadString(node, "object", "name", f.name);
+  f.where = "object \"" + pathPrefix + f.name + "\"";
+  json_fields::ReadBool(node, f.where, "active", f.active);
+  json_fields::ReadBool(node, f.where, "keep", f.keep);
+  ReadVector(node, f.where, "position", f.position);
+  ReadVector(node, f.where, "scale", f.scale);
+  f.components = &List(node, f.where, "components");
+  f.children = &List(node, f.where, "children");
+  return f;
+}
+
+// A component's type, and the component made and configured from its settings (null for a type
+// the host does not know).
+std::unique_ptr<Component> ReadComponent(const nlohmann::json& settings, const std::string& where, std::string& type) {
+  json_fields::ReadString(settings, where + ".components", "type", type);
+  auto c = components::Create(type);
+  if (!c) return nullptr;
+  try {
+    c->Configure(settings);
+  } catch (const json_fields::FieldError& e) {
+    throw std::runtime_error(where + ": " + e.what());
+  }
+  return c;
+}
+
 // Builds the tree first and wakes components afterwards, so Wake sees the whole scene.
 // `created` (top level only) gets the object as soon as it exists, so a failure further down can
 // take it away again.
 SceneObject* Build(const nlohmann::json& node, SceneObject* parent, std::vector<std::pair<SceneObject*, std::unique_ptr<Component>>>& toAdd,
                   std::vector<SceneObject*>* created = nullptr) {
-  if (!node.is_object()) throw std::runtime_error("a scene object must be a JSON object");
-  std::string name = "SceneObject";
-  json_fields::ReadString(node, "object", "name", name);
-  const std::string where = "object \"" + name + "\"";
-  bool active = true, keep = false;
-  json_fields::ReadBool(node, where, "active", active);
-  json_fields::ReadBool(node, where, "keep", keep);
-  Vector3 position{}, scale{1, 1, 1};
-  ReadVector(node, where, "position", position);
-  ReadVector(node, where, "scale", scale);
-  const nlohmann::json& components = List(node, where, "components");
-  const nlohmann::json& children = List(node, where, "children");
-
-  auto* g = SceneObject::Create(name, parent);
+  const ObjectFields f = ReadObject(node);
+  auto* g = SceneObject::Create(f.name, parent);
   if (created) created->push_back(g);
-  g->SetActive(active);
-  g->transform().localPosition = position;
-  g->transform().localScale = scale;
-  if (keep && !parent) SceneObject::KeepAcrossScenes(g);
-  for (auto& componentSettings : components) {
+  g->SetActive(f.active);
+  g->transform().localPosition = f.position;
+  g->transform().localScale = f.scale;
+  if (f.keep && !parent) SceneObject::KeepAcrossScenes(g);
+  for (auto& componentSettings : *f.components) {
     std::string type;
-    json_fields::ReadString(componentSettings, where + ".components", "type", type);
-    auto c = components::Create(type);
+    auto c = ReadComponent(componentSettings, f.where, type);
     if (!c) throw std::runtime_error("unknown component type \"" + type + "\" on object \"" + g->name() + "\"");
-    try {
-      c->Configure(componentSettings);
-    } catch (const json_fields::FieldError& e) {
-      throw std::runtime_error(where + ": " + e.what());
-    }
     toAdd.emplace_back(g, std::move(c));
   }
-  for (auto& child : children) Build(child, g, toAdd);
+  for (auto& child : *f.children) Build(child, g, toAdd);
   return g;
+}
+
+void CheckTree(const nlohmann::json& node, const std::string& pathPrefix, const std::function<void(const CheckedComponent&)>& component) {
+  const ObjectFields f = ReadObject(node, pathPrefix);
+  static const std::set<std::string, std::less<>> kObjectFields = {"name", "active", "keep", "position", "scale", "components", "children"};
+  for (auto& [key, value] : node.items())
+    if (!kObjectFields.count(key)) throw std::runtime_error(f.where + ": unknown field \"" + key + "\"");
+  const std::string path = pathPrefix + f.name;
+  for (auto& settings : *f.components) {
+    std::string type;
+    json_fields::ReadString(settings, f.where + ".components", "type", type);
+    // Only the host's own types are read here; others (script classes) are the caller's to judge.
+    const bool host = components::IsRegistered(type);
+    if (host) ReadComponent(settings, f.where, type);
+    if (component) component({path, type, settings, host});
+    else if (!host) throw std::runtime_error(f.where + ": unknown component type \"" + type + "\"");
+  }
+  for (auto& child : *f.children) CheckTree(child, path + "/", component);
 }
 
 // Builds a parsed scene's objects; components wake once the whole tree is there. A tree that
@@ -177,6 +222,18 @@ std::vector<SceneObject*> Instantiate(const std::string& sceneText, SceneObject*
   nlohmann::json doc = nlohmann::json::parse(sceneText, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("scene text is not a JSON object");
   return InstantiateDocument(doc, parent);
+}
+
+void Check(const std::string& sceneText, const std::function<void(const CheckedComponent&)>& component) {
+  nlohmann::json doc = nlohmann::json::parse(sceneText, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("not a JSON object");
+  try {
+    for (auto& [key, value] : doc.items())
+      if (key != "objects") throw std::runtime_error("unknown field \"" + key + "\" at the top (a scene has only \"objects\")");
+    for (auto& node : List(doc, "", "objects")) CheckTree(node, "", component);
+  } catch (const json_fields::FieldError& e) {
+    throw std::runtime_error(e.what());
+  }
 }
 
 bool LoadScene(const std::string& name) {

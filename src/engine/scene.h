@@ -32,6 +32,8 @@ void Register(std::string typeName) {
   Register(std::move(typeName), [] { return std::make_unique<T>(); });
 }
 bool IsRegistered(std::string_view typeName);
+// Every registered type name, sorted.
+std::vector<std::string> RegisteredTypes();
 // Creates a component of a registered type, else asks the fallback (the script host names its
 // script classes there); null when neither knows the type.
 std::unique_ptr<Component> Create(std::string_view typeName);
@@ -61,6 +63,21 @@ bool Exists(const std::string& name);
 // as children of `parent`; throws std::runtime_error with a clear message on a malformed scene
 // (then nothing of it stays). The built top-level objects, in the text's order.
 std::vector<SceneObject*> Instantiate(const std::string& sceneText, SceneObject* parent = nullptr);
+
+// Reads scene or prefab text as a load would, without building anything, for a content check:
+// every object's fields and every host component's settings through the same readers. Throws
+// std::runtime_error naming the object by its path ("object \"Screen/Panel/Label\": Text.fontSize:
+// must be a whole number") on a malformed file, an object field it does not know, or a component
+// type that is neither a host type nor accepted by `component`. `component` is called for every
+// component with its object's path, its type and settings, and whether the host knows the type; it
+// throws to refuse one.
+struct CheckedComponent {
+  const std::string& objectPath;
+  const std::string& type;
+  const nlohmann::json& settings;
+  bool hostType;
+};
+void Check(const std::string& sceneText, const std::function<void(const CheckedComponent&)>& component);
 
 // Frame loop hooks.
 void ProcessPendingLoads();

@@ -127,13 +127,25 @@ constexpr const char* kSolveFirstLevel =
     "0 wait WinPanel\n"
     "10 quit\n";
 
-// On to level 2, then back to level 1 through the level picker (rows scroll inside a page).
+// On to level 2, then back to level 1 through the level picker (rows scroll inside a page): the
+// first row is dragged sideways a little before its first button is tapped.
 constexpr const char* kPickLevelOne =
     "30 tap NextButton\n"
     "30 tap LevelsButton\n"
     "30 wait Chapter1\n"
-    "5 tap Level1Button\n"
+    "5 expect Level1Button\n"
+    "0 drag Chapter1 -60 0 20\n"
+    "40 expect Level1Button\n"
+    "0 tap Level1Button\n"
     "30 quit\n";
+
+// The x of every "Input script: NAME is there at X,Y" line of the log, in order.
+std::vector<int> PlacesOf(const std::string& log, const std::string& name) {
+  std::vector<int> xs;
+  const std::string marker = "Input script: " + name + " is there at ";
+  for (size_t at = log.find(marker); at != std::string::npos; at = log.find(marker, at + 1)) xs.push_back(std::atoi(log.c_str() + at + marker.size()));
+  return xs;
+}
 
 TEST_F(SampleGame, ColdStartShowsTheGameInsteadOfTheLoadingScreenAndScriptedTapsSolveTheFirstLevel) {
   std::string script = kSolveFirstLevel;
@@ -150,6 +162,10 @@ TEST_F(SampleGame, ColdStartShowsTheGameInsteadOfTheLoadingScreenAndScriptedTaps
   size_t second = log.find("Sort puzzle: level 2 started");
   ASSERT_NE(second, std::string::npos) << log;
   EXPECT_NE(log.find("Sort puzzle: level 1 started", second), std::string::npos) << "picked in the level picker\n" << log;
+  // The drag scrolled the row: its first button moved left with it.
+  std::vector<int> places = PlacesOf(log, "Level1Button");
+  ASSERT_EQ(places.size(), 2u) << log;
+  EXPECT_LT(places[1], places[0] - 30) << log;
   // Going on to level 2 opened an interstitial; headless it did not hold up the taps that followed.
   EXPECT_NE(log.find("InterstitialAd OnAdOpening"), std::string::npos) << log;
   EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
@@ -188,6 +204,12 @@ TEST_F(SampleGame, SecondStartWithEveryBundlePresentDownloadsNothingAndGoesOnAtT
   std::string second = test::ReadFile(work + "/run2.log");
   EXPECT_NE(second.find("Sort puzzle: MainManager.Init"), std::string::npos) << second;
   EXPECT_NE(second.find("Sort puzzle: level 2 started"), std::string::npos) << second;
+
+  // An expectation that does not hold ends the run with status 3. At the first frame the loading
+  // screen is up, and its objects are not the game's.
+  EXPECT_EQ(Play("0 expect Loading\n600 quit\n", "run3.log"), 3) << test::ReadFile(work + "/run3.log");
+  EXPECT_NE(test::ReadFile(work + "/run3.log").find("Input script line 1: expected an active object named Loading, found none"), std::string::npos)
+      << test::ReadFile(work + "/run3.log");
 }
 
 // The +1 Tube button plays a rewarded ad; headless it closes by itself as watched through, and only

@@ -41,6 +41,18 @@ TEST(ScriptedInput, ReadsEveryActionWithItsFrameCountAndSkipsCommentsAndBlankLin
   EXPECT_EQ(actions[6].kind, Action::Kind::Layout);
   EXPECT_EQ(actions[6].target, "/tmp/a.json");
   EXPECT_TRUE(input_script::NeedsPictures(actions));
+
+  auto gestures = input_script::Parse("2 drag Row -200 15.5 10\n0 wheel Page -3\n1 expect WinPanel\n");
+  ASSERT_EQ(gestures.size(), 3u);
+  EXPECT_EQ(gestures[0].kind, Action::Kind::Drag);
+  EXPECT_EQ(gestures[0].target, "Row");
+  EXPECT_FLOAT_EQ(gestures[0].x, -200);
+  EXPECT_FLOAT_EQ(gestures[0].y, 15.5f);
+  EXPECT_EQ(gestures[0].moveFrames, 10);
+  EXPECT_EQ(gestures[1].kind, Action::Kind::Wheel);
+  EXPECT_FLOAT_EQ(gestures[1].y, -3);
+  EXPECT_EQ(gestures[2].kind, Action::Kind::Expect);
+  EXPECT_EQ(gestures[2].target, "WinPanel");
   EXPECT_FALSE(input_script::NeedsPictures(input_script::Parse("wait X\n")));
 }
 
@@ -72,7 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"ClickWithOneNumber", "5 click 3\n", "line 1: click needs x and y"},
                       BadLine{"TrailingWords", "5 quit now\n", "line 1: unexpected \"now\""},
                       BadLine{"LayoutWithoutFile", "5 layout\n", "line 1: layout needs a file name"},
-                      BadLine{"WaitWithoutName", "\n\nwait\n", "line 3: wait needs an object name"}),
+                      BadLine{"WaitWithoutName", "\n\nwait\n", "line 3: wait needs an object name"},
+                      BadLine{"DragWithoutFrames", "0 drag Row 10 0\n", "line 1: drag needs an object name, dx, dy and a frame count"},
+                      BadLine{"DragInNoFrames", "0 drag Row 10 0 0\n", "line 1: drag needs at least 1 frame"},
+                      BadLine{"WheelWithoutSteps", "0 wheel Page\n", "line 1: wheel needs an object name and steps"},
+                      BadLine{"ExpectWithoutName", "0 expect\n", "line 1: expect needs an object name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The layout dump: active objects with a layout node, by path, in window pixels with y down.

@@ -1,8 +1,16 @@
 #include "platform/desktop/ad_network.h"
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
+// Schema faults (ours) throw rather than abort.
+#define VALIJSON_USE_EXCEPTIONS 1
+#include <valijson/adapters/nlohmann_json_adapter.hpp>
+#include <valijson/schema.hpp>
+#include <valijson/schema_parser.hpp>
+#include <valijson/validation_results.hpp>
+#include <valijson/validator.hpp>
 
 #include "engine/json_fields.h"
 
@@ -23,48 +31,140 @@ const char* FormatName(Format f) {
 namespace {
 
 using nlohmann::json;
-using engine::json_fields::CheckKeys;
-using engine::json_fields::Fail;
 using engine::json_fields::Find;
 using engine::json_fields::ReadBool;
 using engine::json_fields::ReadNumber;
 
-// A list of outcomes: each `good` or an error message to fail with.
-std::vector<std::string> Outcomes(const json& object, std::string_view where, const char* key, const char* good) {
-  std::vector<std::string> out;
-  const json* v = Find(object, key);
-  if (!v) return out;
-  if (!v->is_array()) Fail(where, key, std::string("must be a list of \"") + good + "\" or error messages");
-  for (size_t i = 0; i < v->size(); ++i) {
-    const json& outcome = (*v)[i];
-    if (!outcome.is_string() || outcome.get_ref<const std::string&>().empty())
-      Fail(where, std::string(key) + "[" + std::to_string(i) + "]", std::string("must be \"") + good + "\" or a non-empty error message");
-    out.push_back(outcome.get<std::string>());
-  }
-  return out;
+constexpr double kDay = 86400;
+
+// The steering file's JSON Schema. Every field carries the "message" an error about it gives
+// (valijson leaves the extra keyword alone); a value of the wrong JSON type gets the plain "must
+// be a number" / "must be true or false" / "must be an object" instead, where the field has one type.
+std::string NumberText(double v) {
+  if (v == static_cast<double>(static_cast<long long>(v))) return std::to_string(static_cast<long long>(v));
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+json Number(double min, double max) {
+  return {{"type", "number"}, {"minimum", min}, {"maximum", max}, {"message", "must lie between " + NumberText(min) + " and " + NumberText(max)}};
+}
+json Outcomes(const char* good) {
+  return {{"type", "array"},
+          {"message", std::string("must be a list of \"") + good + "\" or error messages"},
+          {"items", {{"type", "string"}, {"minLength", 1}, {"message", std::string("must be \"") + good + "\" or a non-empty error message"}}}};
+}
+json Message() { return {{"type", {"null", "string"}}, {"minLength", 1}, {"message", "must be null or a non-empty error message"}}; }
+json Section(json properties) {
+  return {{"type", "object"}, {"additionalProperties", false}, {"properties", std::move(properties)}};
+}
+const json& SteeringSchema() {
+  static const json schema = [] {
+    json format = {{"fillRate", Number(0, 1)},        {"loads", Outcomes("fill")},  {"loadLatency", Number(0, kDay)},
+                   {"expirySeconds", Number(0, 30 * kDay)}, {"shows", Outcomes("ok")}, {"paid", {{"type", "boolean"}}},
+                   {"paidDelay", Number(0, kDay)},     {"openSeconds", Number(0, kDay)}};
+    json banner = {{"fillRate", format["fillRate"]}, {"loads", format["loads"]},          {"loadLatency", format["loadLatency"]},
+                   {"paid", format["paid"]},         {"openSeconds", format["openSeconds"]}, {"refreshSeconds", Number(0, kDay)}};
+    std::vector<std::string> statuses;
+    for (auto status : {PrivacyOptionsRequirementStatus::Unknown, PrivacyOptionsRequirementStatus::NotRequired, PrivacyOptionsRequirementStatus::Required})
+      statuses.emplace_back(consent::StatusName(status));
+    json consentFields = {{"requirement", {{"enum", statuses}, {"message", engine::json_fields::OneOf({statuses[0], statuses[1], statuses[2]})}}},
+                          {"canRequestAdsBeforeUpdate", {{"type", "boolean"}}},
+                          {"updateError", Message()},
+                          {"formError", Message()},
+                          {"privacyFormError", Message()},
+                          {"latency", Number(0, kDay)}};
+    return Section({{"seed", Number(0, 4294967295.0)},
+                    {"startLatency", Number(0, kDay)},
+                    {"rewarded", Section(format)},
+                    {"interstitial", Section(format)},
+                    {"appOpen", Section(format)},
+                    {"banner", Section(banner)},
+                    {"consent", Section(consentFields)}});
+  }();
+  return schema;
 }
 
-std::optional<std::string> OptionalMessage(const json& object, std::string_view where, const char* key) {
+// How an error names a place: the sections by their own name ("rewarded.fillRate"), top-level
+// values under "ads" ("ads.seed"), list items by index ("appOpen.loads[1]").
+struct Place {
+  std::string path = "ads";
+  const json* schema = nullptr;
+};
+
+[[noreturn]] void FailWith(const valijson::ValidationResults::Error& error) {
+  Place place{"ads", &SteeringSchema()};
+  bool top = true;
+  for (size_t i = 1; i < error.context.size() && place.schema; ++i) {
+    const std::string& step = error.context[i];
+    std::string key = step.size() >= 2 ? step.substr(1, step.size() - 2) : step;
+    if (place.schema->contains("items")) {
+      place.path += "[" + key + "]";
+      place.schema = &(*place.schema)["items"];
+    } else {
+      const json* properties = Find(*place.schema, "properties");
+      const json* next = properties ? Find(*properties, key) : nullptr;
+      bool section = top && next && next->value("type", json()) == "object";
+      place.path = section ? key : place.path + "." + key;
+      place.schema = next;
+    }
+    top = false;
+  }
+  const std::string& what = error.description;
+  // An unknown key is reported on the object that holds it, its name in quotes at the end.
+  if (what.rfind("Object contains a property", 0) == 0) {
+    size_t close = what.rfind('\''), open = close == std::string::npos ? close : what.rfind('\'', close - 1);
+    std::string key = open == std::string::npos ? std::string("?") : what.substr(open + 1, close - open - 1);
+    throw std::invalid_argument(place.path + "." + key + ": unknown setting");
+  }
+  std::string problem = "is not allowed";
+  if (place.schema) {
+    const json type = place.schema->value("type", json());
+    bool typeError = what.rfind("Value type not permitted", 0) == 0 && type.is_string();
+    if (typeError && type == "number") problem = "must be a number";
+    else if (typeError && type == "boolean") problem = "must be true or false";
+    else if (typeError && type == "object") problem = "must be an object";
+    else if (place.schema->contains("message")) problem = (*place.schema)["message"].get<std::string>();
+  }
+  throw std::invalid_argument(place.path + ": " + problem);
+}
+
+void Validate(const json& root) {
+  static const valijson::Schema* schema = [] {
+    auto* parsed = new valijson::Schema;
+    valijson::SchemaParser parser;
+    valijson::adapters::NlohmannJsonAdapter adapter(SteeringSchema());
+    parser.populateSchema(adapter, *parsed);
+    return parsed;
+  }();
+  valijson::Validator validator;
+  valijson::ValidationResults results;
+  valijson::adapters::NlohmannJsonAdapter target(root);
+  if (validator.validate(*schema, target, &results)) return;
+  valijson::ValidationResults::Error first;
+  results.popError(first);  // the innermost failure comes first
+  FailWith(first);
+}
+
+std::vector<std::string> ReadOutcomes(const json& object, const char* key) {
+  const json* v = Find(object, key);
+  return v ? v->get<std::vector<std::string>>() : std::vector<std::string>{};
+}
+
+std::optional<std::string> OptionalMessage(const json& object, const char* key) {
   const json* v = Find(object, key);
   if (!v || v->is_null()) return std::nullopt;
-  if (!v->is_string() || v->get_ref<const std::string&>().empty()) Fail(where, key, "must be null or a non-empty error message");
   return v->get<std::string>();
 }
 
-constexpr double kDay = 86400;
-
+// A format's defaults (they differ between formats) with the file's values over them.
 FormatSettings ParseFormat(const json& object, std::string_view where, Format format) {
-  bool banner = format == Format::Banner;
   FormatSettings f = Settings().of(format);
-  if (banner)
-    CheckKeys(object, where, {"fillRate", "loads", "loadLatency", "paid", "openSeconds", "refreshSeconds"});
-  else
-    CheckKeys(object, where, {"fillRate", "loads", "loadLatency", "expirySeconds", "shows", "paid", "paidDelay", "openSeconds"});
   ReadNumber(object, where, "fillRate", f.fillRate, 0, 1);
-  f.loads = Outcomes(object, where, "loads", "fill");
+  f.loads = ReadOutcomes(object, "loads");
   ReadNumber(object, where, "loadLatency", f.loadLatency, 0, kDay);
   ReadNumber(object, where, "expirySeconds", f.expirySeconds, 0, 30 * kDay);
-  f.shows = Outcomes(object, where, "shows", "ok");
+  f.shows = ReadOutcomes(object, "shows");
   ReadBool(object, where, "paid", f.paid);
   ReadNumber(object, where, "paidDelay", f.paidDelay, 0, kDay);
   ReadNumber(object, where, "openSeconds", f.openSeconds, 0, kDay);
@@ -78,11 +178,12 @@ AdFailure NoFill() { return {3, "sim", "No fill."}; }
 
 }  // namespace
 
+// The file is checked against its schema first; what is read after cannot be in the wrong shape.
 Settings ParseSettings(const std::string& jsonText) {
   json root = json::parse(jsonText, nullptr, false);
   if (root.is_discarded()) throw std::invalid_argument("not valid JSON");
+  Validate(root);
   Settings s;
-  CheckKeys(root, "ads", {"seed", "startLatency", "rewarded", "interstitial", "appOpen", "banner", "consent"});
   double seed = s.seed;
   ReadNumber(root, "ads", "seed", seed, 0, 4294967295.0);
   s.seed = static_cast<uint32_t>(seed);
@@ -93,7 +194,6 @@ Settings ParseSettings(const std::string& jsonText) {
   }
   if (root.contains("consent")) {
     const json& c = root["consent"];
-    CheckKeys(c, "consent", {"requirement", "canRequestAdsBeforeUpdate", "updateError", "formError", "privacyFormError", "latency"});
     using Status = PrivacyOptionsRequirementStatus;
     engine::json_fields::ReadChoice<Status>(c, "consent", "requirement",
                                             {{consent::StatusName(Status::Unknown), Status::Unknown},
@@ -101,9 +201,9 @@ Settings ParseSettings(const std::string& jsonText) {
                                              {consent::StatusName(Status::Required), Status::Required}},
                                             s.consent.requirement);
     ReadBool(c, "consent", "canRequestAdsBeforeUpdate", s.consent.canRequestAdsBeforeUpdate);
-    s.consent.updateError = OptionalMessage(c, "consent", "updateError");
-    s.consent.formError = OptionalMessage(c, "consent", "formError");
-    s.consent.privacyFormError = OptionalMessage(c, "consent", "privacyFormError");
+    s.consent.updateError = OptionalMessage(c, "updateError");
+    s.consent.formError = OptionalMessage(c, "formError");
+    s.consent.privacyFormError = OptionalMessage(c, "privacyFormError");
     ReadNumber(c, "consent", "latency", s.consent.latency, 0, kDay);
   }
   return s;

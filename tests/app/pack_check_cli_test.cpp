@@ -1,0 +1,109 @@
+// What `gamehost pack` refuses before it writes anything: scenes and prefabs the player could not
+// read as written, pictures no bundle holds, and an assembly without the entry point the player calls.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/engine_fixture.h"
+#include "support/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PackCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = test::MakeTempDir("gh-packcheck");
+    fs::create_directories(dir + "/content/Resources/art");
+    fs::create_directories(dir + "/content/Resources/screens");
+    test::WriteFile(dir + "/content/Resources/art/a.png", "not decoded by pack");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Packs one prefab (and an assembly when `dll` is given); the exit code, stderr in `err`.
+  int Pack(const std::string& prefab, const std::string& dll = {}) {
+    test::WriteFile(dir + "/content/Resources/screens/S.prefab", prefab);
+    std::string bundles = R"({ "name": "art.ab", "assets": ["art/a.png"] }, { "name": "screens.ab", "assets": ["screens/S.prefab"] })";
+    if (!dll.empty()) {
+      fs::copy_file(dll, dir + "/content/Resources/dll.bytes", fs::copy_options::overwrite_existing);
+      bundles += R"(, { "name": "code.ab", "assets": ["dll.bytes"] })";
+    }
+    test::WriteFile(dir + "/content/content.json", R"({ "version": "1", "appVersion": "1", "bundles": [)" + bundles + "] }");
+    int code = test::WaitExit(test::Spawn({GAMEHOST_BINARY, "pack", dir + "/content", "--out", dir + "/site"}, dir + "/out.txt", dir + "/err.txt"));
+    err = test::ReadFile(dir + "/err.txt");
+    return code;
+  }
+
+  // An assembly compiled from `source`.
+  std::string Compile(const std::string& source) {
+    test::WriteFile(dir + "/game.cs", source);
+    EXPECT_EQ(test::WaitExit(test::Spawn({GAMEHOST_MCS, "-target:library", "-out:" + dir + "/game.dll", dir + "/game.cs"}, dir + "/mcs.txt")), 0)
+        << test::ReadFile(dir + "/mcs.txt");
+    return dir + "/game.dll";
+  }
+
+  std::string dir, err;
+};
+
+std::string Screen(const std::string& component) {
+  return R"({"objects": [{"name": "Screen", "children": [{"name": "Panel", "components": [)" + component + "]}]}]}";
+}
+
+struct BadPrefab {
+  const char* name;
+  std::string prefab;
+  const char* message;
+};
+void PrintTo(const BadPrefab& c, std::ostream* os) { *os << c.name; }
+
+class PackRefuses : public PackCheck, public ::testing::WithParamInterface<BadPrefab> {};
+
+TEST_P(PackRefuses, NamingFileObjectAndField) {
+  EXPECT_EQ(Pack(GetParam().prefab), 1);
+  EXPECT_NE(err.find(std::string("screens/S.prefab: ") + GetParam().message), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir + "/site"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackRefuses,
+    ::testing::Values(BadPrefab{"UnknownComponent", Screen(R"({"type": "Imag"})"), R"(object "Screen/Panel": unknown component type "Imag")"},
+                      BadPrefab{"UnknownField", Screen(R"({"type": "Text", "fontsize": 20})"), R"(object "Screen/Panel": Text.fontsize: unknown field)"},
+                      BadPrefab{"MistypedField", Screen(R"({"type": "Text", "fontSize": "big"})"),
+                                R"(object "Screen/Panel": Text.fontSize: must be a whole number)"},
+                      BadPrefab{"MissingPicture", Screen(R"({"type": "Image", "sprite": "art/b.png"})"),
+                                R"(object "Screen/Panel": Image.sprite: no bundle holds the picture "art/b.png")"},
+                      BadPrefab{"UnknownObjectField", R"({"objects": [{"name": "Screen", "childen": []}]})", R"(object "Screen": unknown field "childen")"},
+                      BadPrefab{"NotJson", "{\"objects\": [", "not a JSON object"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PackCheck, AcceptsPicturesByPathWithOrWithoutExtensionAndClassesOfTheAssembly) {
+  std::string dll = Compile("public static class MainManager { public static void Init() {} }\npublic class Spin {}\n");
+  EXPECT_EQ(Pack(Screen(R"({"type": "Image", "sprite": "art/a.png"}, {"type": "Image", "sprite": "art/a"}, {"type": "Spin", "speed": 3})"), dll), 0)
+      << err;
+  // Without the assembly the script class is unknown.
+  EXPECT_EQ(Pack(Screen(R"({"type": "Spin"})")), 1);
+  EXPECT_NE(err.find(R"(unknown component type "Spin")"), std::string::npos) << err;
+}
+
+TEST_F(PackCheck, RefusesAnAssemblyWithoutAStaticParameterlessMainManagerInit) {
+  struct Case {
+    const char* source;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"public class Game { public static void Init() {} }", "dll.bytes: the assembly has no class MainManager"},
+      {"public class MainManager { public static void Start() {} }", "dll.bytes: the assembly has no method MainManager.Init"},
+      {"public class MainManager { public static void Init(int level) {} }", "dll.bytes: MainManager.Init is not static and parameterless"},
+      {"public class MainManager { public void Init() {} }", "dll.bytes: MainManager.Init is not static and parameterless"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Pack(Screen(""), Compile(c.source)), 1) << c.source;
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.source << "\n" << err;
+  }
+  test::WriteFile(dir + "/junk.dll", "MZ but nothing more");
+  EXPECT_EQ(Pack(Screen(""), dir + "/junk.dll"), 1);
+  EXPECT_NE(err.find("dll.bytes: not a readable .NET assembly"), std::string::npos) << err;
+}
+
+}  // namespace
