@@ -359,6 +359,9 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
   auto& c = C();
   c.httpUrl = httpUrl;
   if (!httpUrl) return;
+  // The index points into the entries; a list emptied since (tests and fuzzing start over that
+  // way) must not leave it pointing at entries that are gone once new ones are appended.
+  if (c.resItemList.empty()) Reindex(c);
 
   // Records start while their first line is before the last line, so a final LF (one empty last
   // line) is not read as the start of another record.

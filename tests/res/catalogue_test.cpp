@@ -215,3 +215,19 @@ TEST_F(CatalogueTest, SplitLinesCutsAtLfOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A catalogue emptied and built again (tests and fuzzing start over that way) is indexed afresh:
+// the index never points at the entries that went with the old list.
+TEST_F(CatalogueTest, AnEmptiedCatalogueBuiltAgainIsIndexedAfresh) {
+  Prepare(Lines(kTwo));
+  ResManager::resDict().clear();
+  ResManager::resItemList().clear();
+  Prepare(Lines({{"c.ab", "Assets/Resources/c.txt"}, {"a.ab", "Assets/Resources/a.txt"}, {"d.ab", "Assets/Resources/d.txt"}}));
+  ASSERT_NE(ResManager::FindEntryByUrl("http://cdn.example/res/a.ab"), nullptr);
+  EXPECT_EQ(ResManager::FindEntryByUrl("http://cdn.example/res/a.ab"), &Entry(1));
+  EXPECT_EQ(ResManager::FindEntryByUrl("http://cdn.example/res/b.ab"), nullptr);
+}
+
+}  // namespace

@@ -233,6 +233,19 @@ std::string Fault(std::span<const uint8_t> bytes) {
     }
     return std::nullopt;
   };
+  // The debug directory (data directory 6): the runtime reads every record's data from the file
+  // and takes a record of type 17 for an embedded symbol file that must start with "MPDB".
+  const uint32_t debugRva = r.U32(optional + directories + 6 * 8), debugSize = r.U32(optional + directories + 6 * 8 + 4);
+  if (debugRva != 0 && debugSize != 0) {
+    if (debugSize % 28 != 0 || debugSize > 28 * 64) return "a broken debug directory";
+    const auto debug = map(debugRva, debugSize);
+    if (!debug) return "the debug directory lies outside the image";
+    for (uint64_t entry = *debug; entry < *debug + debugSize; entry += 28) {
+      const uint32_t type = r.U32(entry + 12), size = r.U32(entry + 16), pointer = r.U32(entry + 24);
+      if (size != 0 && !r.Has(pointer, size)) return "a debug record lies outside the image";
+      if (type == 17 && (size < 8 || r.U32(pointer) != 0x4244504D)) return "an embedded symbol record without its signature";
+    }
+  }
   const auto cli = map(cliRva, 72);
   if (!cli || r.U32(*cli) < 72) return "the CLI header lies outside the image";
   const uint32_t metadataRva = r.U32(*cli + 8), metadataSize = r.U32(*cli + 12);
