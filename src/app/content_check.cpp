@@ -8,14 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/assembly_types.h"
+#include "app/dev_files.h"
 #include "app/pack.h"
 #include "boot/registration.h"
 #include "engine/file_read.h"
 #include "engine/scene.h"
-
-namespace dev_files {
-std::span<const uint8_t> EmbeddedFile(std::string_view name);
-}  // namespace dev_files
 
 namespace content_check {
 namespace fs = std::filesystem;

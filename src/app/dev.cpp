@@ -18,29 +18,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <span>
-#include <sstream>
 #include <string_view>
 #include <thread>
 
 #include "app/content_check.h"
+#include "app/dev_files.h"
 #include "app/pack.h"
 #include "app/serve.h"
 #include "app/sntp_serve.h"
+#include "engine/file_read.h"
 #include "script/script_domain.h"
 
 extern char** environ;
-
-namespace dev_files {
-// The files `new` and `dev` write, built into the binary (src/app/templates, the sample package's
-// loading screen, the host API's XML docs).
-std::span<const uint8_t> EmbeddedFile(std::string_view name);
-}  // namespace dev_files
 
 namespace dev {
 namespace fs = std::filesystem;
@@ -87,12 +81,7 @@ std::string Replace(std::string text, std::string_view from, const std::string& 
 
 // Writes only when the bytes differ, so the watcher and the packer see no change that is none.
 void WriteIfChanged(const fs::path& path, const std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (in) {
-    std::ostringstream old;
-    old << in.rdbuf();
-    if (old.str() == bytes) return;
-  }
+  if (std::optional<std::string> old = engine::ReadWholeFile(path.string()); old && *old == bytes) return;
   pack::WriteFileAtomically(path.string(), bytes);
 }
 
@@ -173,8 +162,8 @@ void StageBuild(const Folders& f) {
 }
 
 std::string AppVersion(const Folders& f) {
-  std::ifstream in(f.game / "content.json");
-  nlohmann::json description = nlohmann::json::parse(in, nullptr, false);
+  std::optional<std::string> text = engine::ReadWholeFile((f.game / "content.json").string());
+  nlohmann::json description = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
   if (description.is_object() && description.contains("appVersion") && description["appVersion"].is_string())
     return description["appVersion"].get<std::string>();
   return "1.0.0";
