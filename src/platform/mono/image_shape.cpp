@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -34,7 +35,7 @@ enum Column : uint8_t { U16, U32, Str, Guid, Blob, TypeDefOrRef, HasConstant, Ha
                         ResolutionScope, TypeOrMethodDef, TableBase = 32 };
 constexpr uint8_t T(int table) { return static_cast<uint8_t>(TableBase + table); }
 constexpr int kTypeDef = 0x02, kField = 0x04, kMethodDef = 0x06, kParam = 0x08, kEvent = 0x14, kProperty = 0x17, kModuleRef = 0x1A,
-              kAssemblyRef = 0x23, kGenericParam = 0x2A, kTableCount = 0x2D;
+              kEncLog = 0x1E, kAssemblyRef = 0x23, kGenericParam = 0x2A, kTableCount = 0x2D;
 
 struct Table {
   const char* name;
@@ -142,6 +143,9 @@ std::string TablesFault(const Reader& r, uint64_t at, uint64_t size, uint64_t st
   const uint8_t heapSizes = r.At(at + 6);
   const uint64_t present = r.U64(at + 8);
   if (present >> kTableCount) return "a metadata table this runtime does not know";
+  // Edit-and-continue tables belong to update deltas, never to a compiled assembly, and the runtime
+  // gives their rows no size at all: the rows after them would be read elsewhere than checked here.
+  if (present >> kEncLog & 3) return "edit-and-continue tables (EncLog, EncMap) in a compiled assembly";
   uint32_t rows[kTableCount] = {};
   uint64_t cursor = at + 24;
   for (int t = 0; t < kTableCount; ++t) {
@@ -220,29 +224,39 @@ std::string Fault(std::span<const uint8_t> bytes) {
   const uint32_t cliRva = r.U32(optional + directories + 14 * 8);
   const uint64_t sectionTable = optional + optionalSize;
   if (sectionCount == 0 || sectionCount > 96 || !r.Has(sectionTable, uint64_t{sectionCount} * 40)) return "a broken section table";
-  // Where an address range of the loaded image lies in the file: wholly inside one section's data.
+  // The runtime adds a section's address and size in 32 bits; a sum that wraps would make it map
+  // addresses elsewhere than this check does.
+  for (uint16_t i = 0; i < sectionCount; ++i) {
+    const uint64_t s = sectionTable + uint64_t{i} * 40;
+    if (uint64_t{r.U32(s + 12)} + r.U32(s + 16) > UINT32_MAX) return "a broken section table";
+  }
+  // Where an address range of the loaded image lies in the file. The runtime maps an address
+  // through the first section whose data holds it, so the range must lie wholly inside that one.
   auto map = [&](uint64_t rva, uint64_t length) -> std::optional<uint64_t> {
     for (uint16_t i = 0; i < sectionCount; ++i) {
       const uint64_t s = sectionTable + uint64_t{i} * 40;
       const Section section{r.U32(s + 12), r.U32(s + 16), r.U32(s + 20)};
-      if (rva < section.virtualAddress || rva - section.virtualAddress > section.rawSize ||
-          length > section.rawSize - (rva - section.virtualAddress))
-        continue;
+      if (rva < section.virtualAddress || rva - section.virtualAddress >= section.rawSize) continue;
+      if (length > section.rawSize - (rva - section.virtualAddress)) return std::nullopt;
       const uint64_t at = uint64_t{section.rawPointer} + (rva - section.virtualAddress);
       if (r.Has(at, length)) return at;
+      return std::nullopt;
     }
     return std::nullopt;
   };
-  // The debug directory (data directory 6): the runtime reads every record's data from the file
-  // and takes a record of type 17 for an embedded symbol file that must start with "MPDB".
+  // The debug directory (data directory 6): the runtime reads it whenever its size is not zero,
+  // whatever its address. It reads a code-view record's 24 bytes and an embedded symbol record's
+  // 8-byte header (which must start with "MPDB") at the record's file offset, whatever size the
+  // record gives.
   const uint32_t debugRva = r.U32(optional + directories + 6 * 8), debugSize = r.U32(optional + directories + 6 * 8 + 4);
-  if (debugRva != 0 && debugSize != 0) {
+  if (debugSize != 0) {
     if (debugSize % 28 != 0 || debugSize > 28 * 64) return "a broken debug directory";
     const auto debug = map(debugRva, debugSize);
     if (!debug) return "the debug directory lies outside the image";
     for (uint64_t entry = *debug; entry < *debug + debugSize; entry += 28) {
       const uint32_t type = r.U32(entry + 12), size = r.U32(entry + 16), pointer = r.U32(entry + 24);
       if (size != 0 && !r.Has(pointer, size)) return "a debug record lies outside the image";
+      if (type == 2 && !r.Has(pointer, 24)) return "a debug record lies outside the image";
       if (type == 17 && (size < 8 || r.U32(pointer) != 0x4244504D)) return "an embedded symbol record without its signature";
     }
   }
