@@ -164,9 +164,12 @@ TEST(BackgroundWrite, WritesWholeFilesUnlessTheCheckRefusesThem) {
   });
   std::ofstream(dir + "/blocker") << "a file, not a folder";
   auto blocked = platform::files::WriteAllInBackground({dir + "/blocker/x.ab"}, "", bytes->data(), bytes->size(), bytes);
+  // A write whose second file cannot be placed leaves neither: the first waits unplaced until all are staged.
+  auto halfBlocked = platform::files::WriteAllInBackground({dir + "/h.ab", dir + "/blocker/y.ab"}, "", bytes->data(), bytes->size(), bytes);
   bytes.reset();  // the jobs keep the bytes alive
   jobs.push_back(refused);
   jobs.push_back(blocked);
+  jobs.push_back(halfBlocked);
   auto allDone = [&] { return std::all_of(jobs.begin(), jobs.end(), [](const auto& j) { return j->done(); }); };
   for (int i = 0; i < 10000 && !allDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(allDone());
@@ -186,6 +189,9 @@ TEST(BackgroundWrite, WritesWholeFilesUnlessTheCheckRefusesThem) {
   EXPECT_FALSE(blocked->refused());
   EXPECT_FALSE(blocked->error().empty());
   EXPECT_FALSE(std::filesystem::exists(dir + "/blocker/x.ab"));
+  EXPECT_FALSE(halfBlocked->ok());
+  EXPECT_FALSE(std::filesystem::exists(dir + "/h.ab"));
+  for (const std::string& file : files::ListFilesRecursive(dir)) EXPECT_FALSE(files::IsTemporaryFileName(file.substr(file.rfind('/') + 1))) << file;
   std::filesystem::remove_all(dir);
 }
 

@@ -1,13 +1,34 @@
-// Background file writes: a few worker threads take the writes in the order they came. They touch
-// nothing but the file system and each write's own record, whose result one atomic flag publishes.
+// Background file writes in two steps. A few writer threads take the writes in the order they came
+// and put each file's bytes under a temporary name. One committer thread then makes them durable
+// in groups: one flush of the file system for every temporary file waiting, the renames, one flush
+// for the renames. A thousand small bundles thus cost a few flushes instead of two each, and a
+// write is reported done only once its files are in place and flushed, as before. The threads
+// touch nothing but the file system and each write's own record, whose result one atomic flag
+// publishes.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/posix/staged_write.h"
 #include "platform/posix/worker_pool.h"
 
 namespace platform::files {
 namespace {
+
+// Where the file system can be flushed as a whole, files are staged unflushed and flushed in
+// groups; elsewhere each is flushed as it is staged and only the renames are grouped.
+#ifdef __linux__
+constexpr Flush kStagingFlush = Flush::Later;
+#else
+constexpr Flush kStagingFlush = Flush::Now;
+#endif
+
+std::atomic<size_t> pending{0};
 
 class Write final : public BackgroundWrite {
  public:
@@ -25,20 +46,55 @@ class Write final : public BackgroundWrite {
   bool refused() const override { return done() && refused_; }
   const std::string& error() const override { return error_; }
 
-  void Run() {
+  // On a writer thread: the check, then every file staged. False when the write has ended here
+  // (refused or failed, nothing left behind); true when its files wait for the committer.
+  bool Stage() {
     if (check_) error_ = check_(data_, size_);
     refused_ = !error_.empty();
-    ok_ = !refused_;
-    for (size_t i = 0; ok_ && i < paths_.size(); ++i) {
-      const std::string& path = paths_[i];
-      std::string folder = path.substr(0, path.rfind('/'));
-      ok_ = (folder.empty() || CreateDirectories(folder, &error_)) &&
-            (temporaryFolder_.empty() ? WriteAll(path, data_, size_, &error_) : WriteAllVia(temporaryFolder_, path, data_, size_, &error_));
+    bool ok = !refused_;
+    for (const std::string& path : paths_) {
+      if (!ok) break;
+      const std::string folder = path.substr(0, path.rfind('/'));
+      std::optional<StagedFile> file;
+      ok = (folder.empty() || CreateDirectories(folder, &error_)) && (temporaryFolder_.empty() || CreateDirectories(temporaryFolder_, &error_)) &&
+           (file = files::Stage(temporaryFolder_, path, data_, size_, kStagingFlush, &error_));
+      if (ok) staged_.push_back(std::move(*file));
     }
+    // The bytes are on disk (or refused): the body they came from can go.
     owner_.reset();
     check_ = nullptr;
-    done_.store(true, std::memory_order_release);
+    if (!ok || staged_.empty()) {
+      for (const StagedFile& file : staged_) Discard(file);
+      staged_.clear();
+      Finish(ok);
+      return false;
+    }
+    return true;
   }
+
+  const std::vector<StagedFile>& staged() const { return staged_; }
+
+  // On the committer thread, once the staged bytes are flushed (`flushError` empty) or not.
+  void PutInPlace(const std::string& flushError) {
+    bool ok = flushError.empty();
+    if (!ok) error_ = flushError;
+    for (const StagedFile& file : staged_) {
+      if (ok) {
+        ok = files::PutInPlace(file, &error_);
+      } else {
+        Discard(file);
+      }
+    }
+    staged_.clear();
+    ok_ = ok;
+  }
+
+  void Finish(bool ok) {
+    ok_ = ok;
+    done_.store(true, std::memory_order_release);
+    --pending;
+  }
+  void Finish() { Finish(ok_); }
 
  private:
   std::vector<std::string> paths_;
@@ -47,14 +103,77 @@ class Write final : public BackgroundWrite {
   size_t size_;
   std::shared_ptr<const void> owner_;
   BytesCheck check_;
+  std::vector<StagedFile> staged_;
   bool ok_ = false;
   bool refused_ = false;
   std::string error_;
   std::atomic<bool> done_{false};
 };
 
-// Flushes of different files overlap well on journalled file systems; more threads than this
-// only compete for the disk.
+// Takes every staged write waiting and commits them together; writes staged meanwhile form the
+// next group, so groups grow with the load and a lone write waits for no one.
+class Committer {
+ public:
+  void Add(std::shared_ptr<Write> write) {
+    {
+      std::lock_guard lock(mutex_);
+      waiting_.push_back(std::move(write));
+      if (!started_) {
+        started_ = true;
+        std::thread([this] { Serve(); }).detach();
+      }
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void Serve() {
+    std::vector<std::shared_ptr<Write>> group;
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return !waiting_.empty(); });
+        group.swap(waiting_);
+      }
+      Commit(group);
+      group.clear();
+    }
+  }
+
+  static void Commit(const std::vector<std::shared_ptr<Write>>& group) {
+    std::set<std::string> temporaryFolders, folders;
+    for (const auto& write : group) {
+      for (const StagedFile& file : write->staged()) {
+        temporaryFolders.insert(FolderOf(file.temporary));
+        folders.insert(FolderOf(file.path));
+      }
+    }
+    std::string flushError;
+    if (kStagingFlush == Flush::Later) {
+      for (const std::string& folder : temporaryFolders) {
+        if (!SyncFileSystemOf(folder, &flushError)) break;
+      }
+    }
+    for (const auto& write : group) write->PutInPlace(flushError);
+    // The renames survive a power cut once their folders are flushed; a folder that cannot be
+    // flushed is no failure of the writes, which are complete and in place.
+    std::string ignored;
+    if (kStagingFlush == Flush::Later) {
+      for (const std::string& folder : folders) SyncFileSystemOf(folder, &ignored);
+    } else {
+      for (const std::string& folder : folders) SyncFolder(folder);
+    }
+    for (const auto& write : group) write->Finish();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<std::shared_ptr<Write>> waiting_;
+  bool started_ = false;
+};
+
+// Staging files of different writes overlaps well; more threads than this only compete for the
+// disk.
 constexpr size_t kWriterThreads = 4;
 
 // The writers' own workers: a host-name lookup blocked on the task pool must not hold up a write.
@@ -63,7 +182,11 @@ WorkerPool& Writers() {
   return *pool;
 }
 
-std::atomic<size_t> pending{0};
+// Lives for the process, like the writers: its thread is never joined.
+Committer& TheCommitter() {
+  static auto* committer = new Committer();
+  return *committer;
+}
 
 }  // namespace
 
@@ -72,8 +195,7 @@ std::shared_ptr<BackgroundWrite> WriteAllInBackground(std::vector<std::string> p
   auto job = std::make_shared<Write>(std::move(paths), std::move(temporaryFolder), data, size, std::move(owner), std::move(check));
   ++pending;
   Writers().Enqueue([job] {
-    job->Run();
-    --pending;
+    if (job->Stage()) TheCommitter().Add(job);
   });
   return job;
 }

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sstream>
 
 #include "engine/application.h"
 #include "engine/file_read.h"
 #include "platform/files.h"
+#include "platform/posix/staged_write.h"
 
 namespace fs = std::filesystem;
 
@@ -57,15 +59,6 @@ bool WriteFully(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
-// Makes the rename itself survive a power cut; a folder that cannot be opened is no failure of
-// the write, which is already complete and in place.
-void SyncFolder(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 bool WriteThrough(const std::string& temporaryFolder, const std::string& path, const void* data, size_t size, std::string* error);
 
 bool IsInsideOrSame(const fs::path& root, const fs::path& path) {
@@ -89,11 +82,6 @@ bool StaysInDataFolder(const std::string& folder, std::string* error) {
   SetError(error, "Refusing to write to " + folder + ": it leads out of the data folder " + std::string(data) +
                       (ec ? " (" + ec.message() + ")" : " (to " + resolved.string() + ")"));
   return false;
-}
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
 }  // namespace
@@ -143,17 +131,18 @@ bool WriteAllVia(const std::string& temporaryFolder, const std::string& path, co
   return CreateDirectories(temporaryFolder, error) && WriteThrough(temporaryFolder, path, data, size, error);
 }
 
-namespace {
-bool WriteThrough(const std::string& temporaryFolder, const std::string& path, const void* data, size_t size, std::string* error) {
+std::optional<StagedFile> Stage(const std::string& givenTemporaryFolder, const std::string& path, const void* data, size_t size, Flush flush,
+                                std::string* error) {
   size_t slash = path.rfind('/');
   std::string folder = FolderOf(path);
+  const std::string& temporaryFolder = givenTemporaryFolder.empty() ? folder : givenTemporaryFolder;
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) {
     SetError(error, "Cannot write " + path + ": no file name");
-    return false;
+    return std::nullopt;
   }
   // The file itself may be a link: the rename replaces the link, it never writes through it.
-  if (!StaysInDataFolder(folder, error) || !StaysInDataFolder(temporaryFolder, error)) return false;
+  if (!StaysInDataFolder(folder, error) || !StaysInDataFolder(temporaryFolder, error)) return std::nullopt;
   std::string stem = kTemporaryPrefix.data() + name.substr(0, kMaxNameInTemporary) + "-";
   std::string temporary;
   int fd = -1;
@@ -164,12 +153,12 @@ bool WriteThrough(const std::string& temporaryFolder, const std::string& path, c
   }
   if (fd < 0) {
     SetError(error, Reason("Cannot create", temporary, errno));
-    return false;
+    return std::nullopt;
   }
   const char* failedStep = nullptr;
   if (!WriteFully(fd, static_cast<const uint8_t*>(data), size)) {
     failedStep = "Cannot write";
-  } else if (::fsync(fd) != 0) {
+  } else if (flush == Flush::Now && ::fsync(fd) != 0) {
     failedStep = "Cannot flush";
   }
   int err = errno;
@@ -177,17 +166,63 @@ bool WriteThrough(const std::string& temporaryFolder, const std::string& path, c
     failedStep = "Cannot close";
     err = errno;
   }
-  if (!failedStep && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    SetError(error, Reason("Cannot replace", path, errno));
-    ::unlink(temporary.c_str());
-    return false;
-  }
   if (failedStep) {
     SetError(error, Reason(failedStep, temporary, err));
     ::unlink(temporary.c_str());
+    return std::nullopt;
+  }
+  return StagedFile{std::move(temporary), path};
+}
+
+bool PutInPlace(const StagedFile& file, std::string* error) {
+  if (::rename(file.temporary.c_str(), file.path.c_str()) == 0) return true;
+  SetError(error, Reason("Cannot replace", file.path, errno));
+  ::unlink(file.temporary.c_str());
+  return false;
+}
+
+void Discard(const StagedFile& file) { ::unlink(file.temporary.c_str()); }
+
+void SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool SyncFileSystemOf(const std::string& folder, std::string* error) {
+#ifdef __linux__
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(error, Reason("Cannot open", folder, errno));
     return false;
   }
-  SyncFolder(folder);
+  const int result = ::syncfs(fd);
+  const int err = errno;
+  ::close(fd);
+  if (result != 0) {
+    SetError(error, Reason("Cannot flush the files below", folder, err));
+    return false;
+  }
+  return true;
+#else
+  SetError(error, "Cannot flush the files below " + folder + ": no file-system flush on this platform");
+  return false;
+#endif
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+namespace {
+bool WriteThrough(const std::string& temporaryFolder, const std::string& path, const void* data, size_t size, std::string* error) {
+  auto staged = Stage(temporaryFolder, path, data, size, Flush::Now, error);
+  if (!staged || !PutInPlace(*staged, error)) return false;
+  // Makes the rename itself survive a power cut; a folder that cannot be opened is no failure of
+  // the write, which is already complete and in place.
+  SyncFolder(FolderOf(path));
   return true;
 }
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// The steps of an atomic file write, for writers that flush many files at once: bytes go to a
+// temporary file (flushed now, or later with the rest of the file system), which then takes the
+// final name in one rename. A power cut leaves the old file or the new one, never a mix, once both
+// the bytes and the rename have been flushed.
+#include <optional>
+#include <string>
+
+namespace platform::files {
+
+struct StagedFile {
+  std::string temporary;
+  std::string path;
+};
+enum class Flush { Now, Later };
+
+// The bytes under a temporary name in `temporaryFolder` (the file's own folder when empty),
+// ready to take `path`'s place; nullopt (nothing left behind, `error` set) on failure.
+std::optional<StagedFile> Stage(const std::string& temporaryFolder, const std::string& path, const void* data, size_t size, Flush flush,
+                                std::string* error);
+// Renames the temporary file to its path; on failure removes it and sets `error`.
+bool PutInPlace(const StagedFile& file, std::string* error);
+void Discard(const StagedFile& file);
+// Flushes a folder's entries (renames into it); a folder that cannot be opened is left alone.
+void SyncFolder(const std::string& folder);
+// Flushes every file written on the file system that holds `folder` (false where the platform
+// cannot: its callers then flush file by file).
+bool SyncFileSystemOf(const std::string& folder, std::string* error);
+std::string FolderOf(const std::string& path);
+
+}  // namespace platform::files
