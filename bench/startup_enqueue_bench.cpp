@@ -1,13 +1,15 @@
 // The start-up download's first frame at 1,000, 10,000, 100,000 and 1,000,000 missing bundles:
 // LoadAbForGame queuing every one of them plus the first progress update, beside one catalogue
 // build of the same manifest, and the peak memory of the whole child (manifest lines, catalogue,
-// queue) per bundle. The cost per bundle should not grow with the count.
+// queue) per bundle, with the heap each of the three stages took. The cost per bundle should not
+// grow with the count.
 //
 //   startup_enqueue_bench [--runs N] [--sizes 1000,10000,100000,1000000]
 //
 // The resource manager's state lives for the process and is never cleared, so every measurement
 // runs in a child process of its own; the median of the runs counts. A plain program for that
 // reason (Google Benchmark repeats inside one process).
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +35,14 @@ struct Figures {
   double enqueueSeconds = 0;  // LoadAbForGame plus the first UpdateProgress
   double progressSeconds = 0;  // of which the progress update
   double peakBytes = 0;        // peak resident set of the child that measured
+  // Heap in use (small chunks and mapped blocks) taken by each stage, per bundle: where it goes.
+  double linesBytes = 0, catalogueBytes = 0, queueBytes = 0;
 };
+
+double HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
 
 // Every bundle missing and fetched at start-up, two assets and two dependencies each, as a real manifest has them.
 std::vector<std::string> Manifest(int records) {
@@ -59,16 +68,22 @@ Figures MeasureInThisProcess(int records, const std::string& root) {
   std::filesystem::create_directories(facts.packageFolder);
   std::filesystem::create_directories(facts.dataFolder);
   engine::Application::Configure(facts);
+  const double before = HeapInUse();
   std::vector<std::string> lines = Manifest(records);
+  const double withLines = HeapInUse();
   Figures f;
   auto t0 = Clock::now();
   ResManager::PrepareForAb(std::string("http://127.0.0.1:9"), lines, {});
   auto t1 = Clock::now();
+  const double withCatalogue = HeapInUse();
   auto result = ResManager::LoadAbForGame();
   auto tq = Clock::now();
   result->UpdateProgress();
   auto t2 = Clock::now();
   f.progressSeconds = std::chrono::duration<double>(t2 - tq).count();
+  f.linesBytes = (withLines - before) / records;
+  f.catalogueBytes = (withCatalogue - withLines) / records;
+  f.queueBytes = (HeapInUse() - withCatalogue) / records;
   f.catalogueSeconds = std::chrono::duration<double>(t1 - t0).count();
   f.enqueueSeconds = std::chrono::duration<double>(t2 - t1).count();
   if (!result->isLoading || result->progress != 0) f.enqueueSeconds = -1;
@@ -124,24 +139,27 @@ int main(int argc, char** argv) {
   }
   const std::string base = (std::filesystem::temp_directory_path() / ("gh-enqueue-bench-" + std::to_string(getpid()))).string();
   std::printf("LoadAbForGame + first progress update, every bundle missing (median of %d runs)\n", runs);
-  std::printf("%9s %12s %12s %14s %13s %14s %12s %12s\n", "bundles", "enqueue ms", "us / bundle", "of it progress", "catalogue ms",
-              "us / record", "peak RSS MB", "B / bundle");
+  std::printf("%9s %12s %12s %14s %13s %14s %12s %12s %28s\n", "bundles", "enqueue ms", "us / bundle", "of it progress", "catalogue ms",
+              "us / record", "peak RSS MB", "B / bundle", "heap B / bundle: lines+cat+q");
   double firstPerBundle = 0, firstPerRecord = 0;
   for (int records : sizes) {
-    std::vector<double> enqueue, catalogue, progress, peak;
+    std::vector<double> enqueue, catalogue, progress, peak, linesHeap, catalogueHeap, queueHeap;
     for (int r = 0; r < runs; ++r) {
       Figures f = MeasureInChild(records, base + "-" + std::to_string(records) + "-" + std::to_string(r));
       enqueue.push_back(f.enqueueSeconds);
       catalogue.push_back(f.catalogueSeconds);
       progress.push_back(f.progressSeconds);
       peak.push_back(f.peakBytes);
+      linesHeap.push_back(f.linesBytes);
+      catalogueHeap.push_back(f.catalogueBytes);
+      queueHeap.push_back(f.queueBytes);
     }
     double e = Median(enqueue), c = Median(catalogue), p = Median(progress), m = Median(peak);
     double perBundle = e / records * 1e6, perRecord = c / records * 1e6;
     if (firstPerBundle == 0) firstPerBundle = perBundle;
     if (firstPerRecord == 0) firstPerRecord = perRecord;
-    std::printf("%9d %12.2f %12.3f %11.2f ms %13.2f %14.3f %12.1f %12.0f\n", records, e * 1e3, perBundle, p * 1e3, c * 1e3, perRecord, m / 1e6,
-                m / records);
+    std::printf("%9d %12.2f %12.3f %11.2f ms %13.2f %14.3f %12.1f %12.0f %16.0f+%.0f+%.0f\n", records, e * 1e3, perBundle, p * 1e3, c * 1e3,
+                perRecord, m / 1e6, m / records, Median(linesHeap), Median(catalogueHeap), Median(queueHeap));
     if (records != sizes.front())
       std::printf("  %d / %d: enqueue cost per bundle %.2fx, catalogue cost per record %.2fx\n", records, sizes.front(), perBundle / firstPerBundle,
                   perRecord / firstPerRecord);
