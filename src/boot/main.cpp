@@ -15,6 +15,7 @@
 #include "platform/app_services.h"
 #include "platform/social.h"
 #include "sched/coroutine_manager.h"
+#include "script/script_runtime_manager.h"
 
 namespace analytics = platform::analytics;
 
@@ -117,12 +118,18 @@ engine::Routine Main::Run() {
     if (failed_) co_return;
     stage_ = 3;
     if (!PrepareCatalogue()) co_return;
+    StartRoutine(PrepareScriptRuntime());
     if (Loading* screen = engine::SceneObject::FindObjectOfType<Loading>()) co_await screen->Run();
     stage_ = 4;
     co_await RepairScriptBundle();
     if (!LaunchScripts()) co_return;
   }
   engine::SceneObject::Destroy(this);
+}
+
+engine::Routine Main::PrepareScriptRuntime() {
+  co_await engine::NextFrame{};
+  ScriptRuntimeManager::PrepareDomain();
 }
 
 void Main::RunDll() {

@@ -117,6 +117,9 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   // A downloaded script bundle that cannot give its assembly is removed and downloaded again,
   // once per start-up; one shipped in the package is the app's own and stays.
   engine::Routine RepairScriptBundle();
+  // Starts the script runtime the frame after the loading screen starts: its bar takes its time
+  // whatever arrives, and the launch at its end then has only the game's assembly to load.
+  engine::Routine PrepareScriptRuntime();
 
   int stage_ = -1;
   bool failed_ = false;  // a stage stopped with an error; the start-up holds there

@@ -1,5 +1,7 @@
 #include "script/script_runtime_manager.h"
 
+#include <utility>
+
 #include "script/bindings/ad_results.bindings.h"
 #include "engine/application.h"
 #include "engine/bundles/assets.h"
@@ -69,6 +71,22 @@ std::string ScriptRuntimeManager::ScriptBundleFault() {
   return fault;
 }
 
+void ScriptRuntimeManager::CreateDomain() {
+  scriptDomain = std::make_unique<script::ScriptDomain>("game");
+  script::SetActiveDomain(scriptDomain.get());
+  script::RegisterHostApi(*scriptDomain);
+}
+
+void ScriptRuntimeManager::PrepareDomain() {
+  if (scriptDomain || !engine::MainThread::IsMainThread()) return;
+  try {
+    CreateDomain();
+    domainPrepared = true;
+  } catch (const std::exception&) {
+    // Init makes the domain again and reports what goes wrong.
+  }
+}
+
 void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   // The runtime is only ever entered from the frame thread (a thread it never saw aborts it).
   if (!engine::MainThread::IsMainThread()) throw ScriptStartError("the script runtime can only start on the frame thread");
@@ -87,10 +105,8 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   engine::ScopeExit unloadBundle([bundle] { bundle->Unload(true); });
   engine::Asset* asset = bundle->LoadAsset<engine::TextAsset>(assetName);
 
-  // Create the script domain the game will run in.
-  scriptDomain = std::make_unique<script::ScriptDomain>("game");
-  script::SetActiveDomain(scriptDomain.get());
-  script::RegisterHostApi(*scriptDomain);
+  // The script domain the game will run in: made here unless PrepareDomain made it already.
+  if (!std::exchange(domainPrepared, false)) CreateDomain();
 
   // Copy the assembly bytes and check their signature before anything of them runs; then the
   // bundle goes. The symbol file beside the assembly is optional and checked like it: the runtime

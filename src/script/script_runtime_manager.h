@@ -29,6 +29,11 @@ class ScriptRuntimeManager {
   // function the assembly does not have (the message says what it found instead).
   static void Init(const std::optional<std::string>& startupFunc);
 
+  // Starts the script runtime and creates the game's domain with the host API ahead of Init, on
+  // the frame thread, while the loading screen waits for its bar: Init then has only the game's
+  // assembly to load. Nothing of the game runs here; a failure is left for Init to meet and report.
+  static void PrepareDomain();
+
   // Why the script bundle's file cannot give Init its assembly (it does not open, its assembly
   // asset is missing or damaged, or its signature does not match the package's key); empty when
   // it can, or when there is no such file to look at. Nothing of the bundle runs.
@@ -41,5 +46,9 @@ class ScriptRuntimeManager {
   static void RegisterDelegate();
   static void RegisterRedirection();
 
+  static void CreateDomain();
+
   static inline std::unique_ptr<script::ScriptDomain> scriptDomain;
+  // Set once PrepareDomain has made the domain Init is to use.
+  static inline bool domainPrepared = false;
 };
