@@ -5,6 +5,8 @@
 // Runs the real player as a process against `gamehost serve` on 127.0.0.1: one cold start fills the
 // data folder, then each warm start is timed from the player's first log line to "Start-up reached
 // the script runtime stage" (both stamped by the player's own log, so process start-up is left out).
+// The phases around it are shown beside: launch to the first log line (the clock read before the
+// launch against the log's stamp) and the end of the stage to the game's first screen.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 #include "loading/loading.h"
@@ -46,6 +49,28 @@ double StampOf(const std::string& log, const std::string& needle) {
   return -1;
 }
 
+// Now as milliseconds of the local day, as the log stamps count them.
+double NowOfDay() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000.0 + static_cast<double>(ms);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// One start's phases, in milliseconds.
+struct Phases {
+  double launchToLog = 0;    // process launch to the player's first log line
+  double logToStage = 0;     // first log line to the end of the bundle stage
+  double stageToScreen = 0;  // end of the bundle stage to the game's first screen (its level started)
+};
+
 }  // namespace
 
 int main() {
@@ -64,15 +89,22 @@ int main() {
 
   auto start = [&](const std::string& logName) {
     std::filesystem::remove(work + "/data/gamehost.log");
+    const double launched = NowOfDay();
     test::WaitExit(test::Spawn({bin, "run", "--package", work + "/package", "--data", work + "/data", "--platform", "android", "--headless", "--frames", "150",
                                 "--time-servers", test::ClosedTimeServersOption()},
                work + "/" + logName));
     std::string log = Read(work + "/data/gamehost.log");
-    return StampOf(log, "Start-up reached the script runtime stage") - StampOf(log, "gamehost ");
+    const double first = StampOf(log, "gamehost "), stage = StampOf(log, "Start-up reached the script runtime stage");
+    return Phases{first - launched, stage - first, StampOf(log, "level 1 started") - stage};
   };
-  std::printf("cold start (downloads every bundle): %.0f ms\n", start("cold.log"));
-  std::vector<double> warm;
-  for (int i = 0; i < 7; ++i) warm.push_back(start("warm.log"));
+  std::printf("cold start (downloads every bundle): %.0f ms\n", start("cold.log").logToStage);
+  std::vector<double> warm, launchToLog, stageToScreen;
+  for (int i = 0; i < 7; ++i) {
+    const Phases p = start("warm.log");
+    warm.push_back(p.logToStage);
+    launchToLog.push_back(p.launchToLog);
+    stageToScreen.push_back(p.stageToScreen);
+  }
   std::sort(warm.begin(), warm.end());
   // When the loading screen's tween passes 0.99: 0.15 + 0.85 (1 - cos(pi t / T)) / 2 = 0.99.
   const double pi = std::acos(-1.0);
@@ -85,6 +117,8 @@ int main() {
   std::printf("floor: the bar's tween passes 0.99 at %.0f ms, and the next 0.1 s poll ends the stage up to 100 ms later\n"
               "overhead over the floor: median %.0f ms (%.3fx), of which up to 100 ms is the poll\n",
               floor, warm[warm.size() / 2] - floor, warm[warm.size() / 2] / floor);
+  std::printf("around it (medians): launch to the first log line %.0f ms, end of the bundle stage to the game's first screen %.0f ms\n",
+              Median(launchToLog), Median(stageToScreen));
   kill(server, SIGTERM);
   test::WaitExit(server);
   std::filesystem::remove_all(work);
