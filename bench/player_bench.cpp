@@ -197,20 +197,24 @@ void MakeContent(const std::string& work, int bundles, const std::string& server
                              work + "/pack.log"));
 }
 
+// The stretch of a queued run measured apart: the start-up (manifest, catalogue, queuing every
+// bundle) is over by then, so what is left is the cost of each frame's pass over the queue.
+constexpr double kSteadyFrom = 3, kSteadyTo = 7.5;
+
 int Queued(int runs) {
   std::string work = (fs::temp_directory_path() / ("gh-player-bench-" + std::to_string(getpid()))).string();
   std::printf("480 headless frames at 60 fps with every bundle queued and none answered (median of %d runs)\n", runs);
-  std::vector<double> medians, cpuMedians;
+  std::vector<double> medians, cpuMedians, steadyMedians;
   for (int bundles : {10, 20000}) {
     std::string dir = work + "/" + std::to_string(bundles);
     HoldingServer server(dir + "/site");
     MakeContent(dir, bundles, server.url());
-    std::vector<double> walls, cpus;
+    std::vector<double> walls, cpus, steady;
     for (int r = 0; r < runs; ++r) {
       fs::remove_all(dir + "/data");
       Usage u = RunPlayer({kBinary, "run", "--package", dir + "/package", "--data", dir + "/data", "--platform", "android", "--headless", "--frames", "480",
                            "--time-servers", test::ClosedTimeServersOption()},
-                          dir + "/player.log");
+                          dir + "/player.log", "", kSteadyFrom, kSteadyTo);
       server.ReleaseHeld();
       std::string log = Read(dir + "/data/gamehost.log");
       // The manifest copy shows the start-up got to the bundle stage, which queues every bundle.
@@ -221,13 +225,16 @@ int Queued(int runs) {
       }
       walls.push_back(u.wallSeconds);
       cpus.push_back(u.cpuSeconds);
+      steady.push_back(u.windowShare * 1e3 / 60);
     }
     medians.push_back(Median(walls));
     cpuMedians.push_back(Median(cpus));
-    std::printf("  %6d bundles queued: %6.2f s for 480 frames (%.1f frames/s), CPU %.2f ms a frame (start-up included)\n", bundles, medians.back(),
-                480 / medians.back(), 1e3 * cpuMedians.back() / 480);
+    steadyMedians.push_back(Median(steady));
+    std::printf("  %6d bundles queued: %6.2f s for 480 frames (%.1f frames/s), CPU %.2f ms a frame (start-up included), %.2f ms from %.0f to %.1f s\n",
+                bundles, medians.back(), 480 / medians.back(), 1e3 * cpuMedians.back() / 480, steadyMedians.back(), kSteadyFrom, kSteadyTo);
   }
-  std::printf("  20,000 / 10: %.2fx the time, %.2fx the CPU\n", medians[1] / medians[0], cpuMedians[1] / cpuMedians[0]);
+  std::printf("  20,000 / 10: %.2fx the time, %.2fx the CPU (start-up included), %.2fx from %.0f to %.1f s\n", medians[1] / medians[0],
+              cpuMedians[1] / cpuMedians[0], steadyMedians[1] / steadyMedians[0], kSteadyFrom, kSteadyTo);
   fs::remove_all(work);
   return 0;
 }
