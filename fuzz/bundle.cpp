@@ -6,17 +6,7 @@
 #include "fuzz_support.h"
 
 namespace {
-// In memory where the system has a memory file system: rewriting a file on a disk thousands of
-// times a second would make the disk the bottleneck. Never destroyed: the exit handler that
-// removes the folder still needs it.
-const std::string& BundlePath() {
-  static const auto* path = [] {
-    std::error_code ec;
-    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-    return new std::string(fuzz::MakeFolder("gh-fuzz-bundle", base) + "/input.ab");
-  }();
-  return *path;
-}
+const std::string& BundlePath() { return fuzz::ScratchFile("gh-fuzz-bundle", "input.ab"); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -24,10 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // with their signatures at hand. Flags given on the command line come later and win.
   fuzz::AddDefaultFlags(argc, argv, {"-max_len=262144", "-dict=" + fuzz::SourceFolder() + "/bundle.dict"});
   fuzz::ConfigureEngineOnce();
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(BundlePath()).parent_path(), ec);
-  });
+  BundlePath();  // its folder and the exit handler that removes it, before the first input
   return 0;
 }
 

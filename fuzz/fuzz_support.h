@@ -20,6 +20,24 @@ inline std::string MakeFolder(const char* prefix, const std::filesystem::path& b
   return made ? made : "";
 }
 
+// A file the target rewrites with every input, in a folder of its own removed when the fuzzer
+// exits. In memory where the system has a memory file system: rewriting a file on a disk
+// thousands of times a second would make the disk the bottleneck. Made on the first call and never
+// destroyed: the exit handler still needs it. One per target: later calls give the first file.
+inline const std::string& ScratchFile(const char* prefix, const char* name) {
+  static const std::string* path = [&] {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    auto* made = new std::string(MakeFolder(prefix, base) + "/" + name);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(std::filesystem::path(*path).parent_path(), ignored);
+    });
+    return made;
+  }();
+  return *path;
+}
+
 // Package and data folders of their own, removed when the fuzzer exits.
 inline void ConfigureEngineOnce() {
   static bool done = false;

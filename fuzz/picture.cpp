@@ -8,14 +8,7 @@
 #include "fuzz_support.h"
 
 namespace {
-const std::string& BundlePath() {
-  static const auto* path = [] {
-    std::error_code ec;
-    std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-    return new std::string(fuzz::MakeFolder("gh-fuzz-picture", base) + "/pictures.ab");
-  }();
-  return *path;
-}
+const std::string& BundlePath() { return fuzz::ScratchFile("gh-fuzz-picture", "pictures.ab"); }
 
 // The input as the one entry of a bundle, stored as it is.
 bool WriteBundle(const uint8_t* data, size_t size, const char* name) {
@@ -36,10 +29,7 @@ bool WriteBundle(const uint8_t* data, size_t size, const char* name) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::ConfigureEngineOnce();
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(BundlePath()).parent_path(), ec);
-  });
+  BundlePath();  // its folder and the exit handler that removes it, before the first input
   return 0;
 }
 
