@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -203,19 +204,24 @@ constexpr double kSteadyFrom = 3, kSteadyTo = 7.5;
 
 int Queued(int runs) {
   std::string work = (fs::temp_directory_path() / ("gh-player-bench-" + std::to_string(getpid()))).string();
-  std::printf("480 headless frames at 60 fps with every bundle queued and none answered (median of %d runs)\n", runs);
-  std::vector<double> medians, cpuMedians, steadyMedians;
-  for (int bundles : {10, 20000}) {
+  std::printf("480 headless frames at 60 fps with every bundle queued and none answered (median of %d interleaved runs)\n", runs);
+  const int sizes[] = {10, 20000};
+  std::vector<std::unique_ptr<HoldingServer>> servers;
+  for (int bundles : sizes) {
     std::string dir = work + "/" + std::to_string(bundles);
-    HoldingServer server(dir + "/site");
-    MakeContent(dir, bundles, server.url());
-    std::vector<double> walls, cpus, steady;
-    for (int r = 0; r < runs; ++r) {
+    servers.push_back(std::make_unique<HoldingServer>(dir + "/site"));
+    MakeContent(dir, bundles, servers.back()->url());
+  }
+  std::vector<double> walls[2], cpus[2], steady[2];
+  for (int r = 0; r < runs; ++r) {
+    for (size_t s = 0; s < 2; ++s) {
+      const int bundles = sizes[s];
+      std::string dir = work + "/" + std::to_string(bundles);
       fs::remove_all(dir + "/data");
       Usage u = RunPlayer({kBinary, "run", "--package", dir + "/package", "--data", dir + "/data", "--platform", "android", "--headless", "--frames", "480",
                            "--time-servers", test::ClosedTimeServersOption()},
                           dir + "/player.log", "", kSteadyFrom, kSteadyTo);
-      server.ReleaseHeld();
+      servers[s]->ReleaseHeld();
       std::string log = Read(dir + "/data/gamehost.log");
       // The manifest copy shows the start-up got to the bundle stage, which queues every bundle.
       bool reachedBundles = fs::exists(dir + "/data/res/manifest_1.0." + std::to_string(bundles) + ".dat");
@@ -223,18 +229,22 @@ int Queued(int runs) {
         std::printf("  %d bundles: the player failed (exit %d), see %s\n", bundles, u.exitCode, (dir + "/player.log").c_str());
         return 1;
       }
-      walls.push_back(u.wallSeconds);
-      cpus.push_back(u.cpuSeconds);
-      steady.push_back(u.windowShare * 1e3 / 60);
+      walls[s].push_back(u.wallSeconds);
+      cpus[s].push_back(u.cpuSeconds);
+      steady[s].push_back(u.windowShare * 1e3 / 60);
     }
-    medians.push_back(Median(walls));
-    cpuMedians.push_back(Median(cpus));
-    steadyMedians.push_back(Median(steady));
-    std::printf("  %6d bundles queued: %6.2f s for 480 frames (%.1f frames/s), CPU %.2f ms a frame (start-up included), %.2f ms from %.0f to %.1f s\n",
-                bundles, medians.back(), 480 / medians.back(), 1e3 * cpuMedians.back() / 480, steadyMedians.back(), kSteadyFrom, kSteadyTo);
   }
-  std::printf("  20,000 / 10: %.2fx the time, %.2fx the CPU (start-up included), %.2fx from %.0f to %.1f s\n", medians[1] / medians[0],
-              cpuMedians[1] / cpuMedians[0], steadyMedians[1] / steadyMedians[0], kSteadyFrom, kSteadyTo);
+  double wall[2], cpu[2], still[2];
+  for (size_t s = 0; s < 2; ++s) {
+    wall[s] = Median(walls[s]);
+    cpu[s] = Median(cpus[s]);
+    still[s] = Median(steady[s]);
+    std::printf("  %6d bundles queued: %6.2f s for 480 frames (%.1f frames/s), CPU %.2f ms a frame (start-up included), %.2f ms from %.0f to %.1f s\n",
+                sizes[s], wall[s], 480 / wall[s], 1e3 * cpu[s] / 480, still[s], kSteadyFrom, kSteadyTo);
+  }
+  std::printf("  20,000 / 10: %.2fx the time, %.2fx the CPU (start-up included), %.2fx from %.0f to %.1f s\n", wall[1] / wall[0], cpu[1] / cpu[0],
+              still[1] / still[0], kSteadyFrom, kSteadyTo);
+  servers.clear();
   fs::remove_all(work);
   return 0;
 }

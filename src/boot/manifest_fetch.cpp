@@ -101,7 +101,7 @@ engine::Routine Main::RepairScriptBundle() {
   if (fault.empty()) co_return;
   std::error_code ec;
   std::filesystem::remove(item->abFile, ec);
-  item->abFileExists = false;
+  ResManager::SetFileExists(*item, false);
   engine::log::Warning("The script bundle " + item->abFile + " is damaged (" + fault + "); " +
                        (ec ? "removing it failed (" + ec.message() + "); " : "it was removed and ") + "is downloaded again");
   // Init then checks the new copy as it checks any, signature included, before any script runs.

@@ -18,6 +18,7 @@
 // disk is always one that opens. A retry continues an interrupted body where the server allows it.
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <unordered_map>
 
 #include "engine/application.h"
@@ -83,6 +84,13 @@ struct QueueState {
   // The pass's own list, kept to reuse its room.
   std::vector<Changed> looking;
   bool holding = false;  // during a pass: an earlier item waits for its files
+  // The items the queue made that hold a request, by order, so progress figures read the few
+  // running downloads instead of every queued item; with a count of the items it made and a
+  // number that changes with that set.
+  std::map<uint64_t, DownloadItem*> withRequest;
+  size_t made = 0;
+  uint64_t requestsVersion = 1;
+  std::vector<const DownloadItem*> withRequestList;  // ItemsWithRequest's answer, kept for its room
 };
 
 QueueState& Q() {
@@ -110,7 +118,7 @@ bool IsBelowDataFolder(const std::string& path) {
 
 void MarkBundlePresent(const std::string& file) {
   if (!file.ends_with(".ab")) return;
-  if (ResItem* entry = ResManager::FindEntryByFile(file)) entry->abFileExists = true;
+  if (ResItem* entry = ResManager::FindEntryByFile(file)) ResManager::SetFileExists(*entry, true);
 }
 
 // What one answer may bring: a bundle exactly its manifest size, anything else (the manifest, a
@@ -127,6 +135,8 @@ void SendRequest(DownloadItem& item) {
   options.maxBodyBytes = BodyCap(item);
   options.continueFrom = std::move(item.interruptedRequest);
   item.request = Q().Line().Get(item.url, options, item.queueOrder);
+  Q().withRequest[item.queueOrder] = &item;
+  ++Q().requestsVersion;
   if (item.request->isDone()) {
     Q().changed.push_back({&item, item.queueOrder});  // a local read: done already
   } else {
@@ -176,6 +186,13 @@ std::string AttemptFault(const DownloadItem& item) {
   return IsBundleDownload(item) ? BundleBodyFault(item) : "";
 }
 
+void ForgetRequestOf(const DownloadItem& item) {
+  auto it = Q().withRequest.find(item.queueOrder);
+  if (it == Q().withRequest.end() || it->second != &item) return;
+  Q().withRequest.erase(it);
+  ++Q().requestsVersion;
+}
+
 // Hands the result to the callers, takes the item out of the queue and forgets it.
 void FinishItem(size_t index, bool success) {
   auto& list = ResManager::downloadItemList();
@@ -187,6 +204,8 @@ void FinishItem(size_t index, bool success) {
   Q().finishing = nullptr;
   std::unique_ptr<DownloadItem> owned = std::move(list[index]);
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+  if (owned->queueOrder != 0 && Q().made > 0) --Q().made;
+  ForgetRequestOf(*owned);
   Q().index.Removed(owned.get(), list);
   if (owned->resItem) owned->resItem->isDownloadError = !delivered;
   owned->Release();
@@ -202,6 +221,7 @@ bool FailAttempt(size_t index, const std::string& fault) {
   if (item.errorCount < ResManager::maxRetryNum) {
     // The HTTP client continues the body only when it was cut short; anything else starts over.
     // Sent again at once: its order puts it ahead of every later item waiting for a slot.
+    ForgetRequestOf(item);
     item.interruptedRequest = std::move(item.request);
     item.request.reset();
     if (item.isAbort) {
@@ -424,6 +444,7 @@ void ResManager::DownloadTo(const std::string& url, std::string_view key, const 
         auto made = std::make_unique<DownloadItem>(url, firstEntryOfUrl);
         made->timeout = timeout;
         made->queueOrder = Q().nextOrder++;
+        ++Q().made;
         return made;
       });
   // A new item right behind the last one handed over goes to the line at once, as the next pass
@@ -440,6 +461,32 @@ void ResManager::DownloadTo(const std::string& url, std::string_view key, const 
     it = dict.end() - 1;
   }
   if (handler) it->second.push_back(handler);
+}
+
+namespace {
+// Whether every item of the list is one the queue made and knows of; tests fill it by hand.
+bool QueueKnowsEveryItem() {
+  const auto& list = ResManager::downloadItemList();
+  return list.size() == Q().made && (list.empty() || list.back()->queueOrder != 0);
+}
+}  // namespace
+
+const std::vector<const DownloadItem*>& ResManager::ItemsWithRequest() {
+  auto& found = Q().withRequestList;
+  found.clear();
+  if (QueueKnowsEveryItem()) {
+    for (const auto& [order, item] : Q().withRequest) found.push_back(item);
+  } else {
+    for (const auto& item : downloadItemList())
+      if (item->request) found.push_back(item.get());
+  }
+  return found;
+}
+
+uint64_t ResManager::RequestsVersion() {
+  // A list filled by hand may change without the queue seeing it: every call is a new version.
+  if (!QueueKnowsEveryItem()) ++Q().requestsVersion;
+  return Q().requestsVersion;
 }
 
 void ResManager::PrefetchDownload(std::string_view url) { Q().index.Prefetch(url); }

@@ -302,6 +302,18 @@ std::string ResourcesPathOf(const std::string& path) {
 
 std::deque<std::unique_ptr<ResItem>>& ResManager::resItemList() { return C().resItemList; }
 std::unordered_map<std::string, ResItem*>& ResManager::resDict() { return C().resDict; }
+namespace {
+uint64_t presenceVersion = 1;
+}
+
+void ResManager::SetFileExists(ResItem& entry, bool exists) {
+  if (entry.abFileExists == exists) return;
+  entry.abFileExists = exists;
+  ++presenceVersion;
+}
+
+uint64_t ResManager::PresenceVersion() { return presenceVersion; }
+
 const std::vector<ResItem*>& ResManager::FindEntriesByUrl(const std::string& url) { return EntriesOfUrl(url); }
 ResItem* ResManager::FindEntryByUrl(const std::string& url) {
   auto& c = C();

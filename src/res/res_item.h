@@ -16,7 +16,7 @@ struct ResItem {
   std::vector<ResItem*> depResItemList;      // line 5: bundles to open before this one
   std::string abUrl;                         // server base URL + "/" + abFileName
   std::string abFile;                        // local path, package or data folder
-  bool abFileExists = false;
+  bool abFileExists = false;  // changed through ResManager::SetFileExists once the catalogue is built
   engine::Bundle* loadedBundle = nullptr;  // set and cleared by the loading API
   float downloadProgress = 0;
   bool isDownloadError = false;

@@ -41,7 +41,7 @@ engine::Bundle* OpenBundle(ResItem& entry) {
   if (bundle || !entry.abFileExists || entry.abFile != ResManager::GetPersistentPath(entry.abFileName)) return bundle;
   std::error_code ec;
   std::filesystem::remove(entry.abFile, ec);
-  entry.abFileExists = false;
+  ResManager::SetFileExists(entry, false);
   engine::log::Warning("Bundle " + entry.abFile + " does not open; " +
                        (ec ? "removing it failed (" + ec.message() + "), but" : "it was removed and") +
                        " it counts as absent, so the next load downloads it again");
@@ -192,17 +192,30 @@ void ResManager::UpdateResAsyncResultProgress(ResAsyncResult& record) {
     record.bytesLoaded = record.bytesTotal = record.progress = 1;
     return;
   }
-  // The queue is walked once, not once per entry: only the few items that have a request count,
-  // each for the entries of its URL. Contributions keep queue order and the sums keep list order,
-  // so the figures are the same to the last bit as adding item by item.
+  // Only the few items that hold a request count, each for the entries of its URL. Contributions
+  // keep queue order and the sums keep list order, so the figures are the same to the last bit as
+  // adding item by item.
+  const std::vector<const DownloadItem*>& withRequest = ItemsWithRequest();
+  auto& basis = record.progressBasis;
+  const uint64_t presence = PresenceVersion(), requests = RequestsVersion();
+  bool same = basis.known && basis.presenceVersion == presence && basis.requestsVersion == requests &&
+              basis.listSize == record.resItemList.size() && basis.requestProgress.size() == withRequest.size();
+  for (size_t k = 0; same && k < withRequest.size(); ++k) same = basis.requestProgress[k] == withRequest[k]->request->downloadProgress();
+  if (same) {
+    record.bytesLoaded = basis.bytesLoaded;
+    record.bytesTotal = basis.bytesTotal;
+    record.progress = basis.bytesTotal > 0 ? basis.bytesLoaded / basis.bytesTotal : 0;
+    return;
+  }
   struct Running {
     const ResItem* entry;
     float progress;
   };
   std::vector<Running> running;
-  for (auto& download : downloadItemList()) {
-    if (!download->request) continue;
+  basis.requestProgress.clear();
+  for (const DownloadItem* download : withRequest) {
     float progress = download->request->downloadProgress();
+    basis.requestProgress.push_back(progress);
     for (const ResItem* entry : FindEntriesByUrl(download->url)) running.push_back({entry, progress});
   }
   float loaded = 0, total = 0;
@@ -218,6 +231,12 @@ void ResManager::UpdateResAsyncResultProgress(ResAsyncResult& record) {
   record.bytesLoaded = loaded;
   record.bytesTotal = total;
   record.progress = total > 0 ? loaded / total : 0;
+  basis.known = true;
+  basis.presenceVersion = presence;
+  basis.requestsVersion = requests;
+  basis.listSize = record.resItemList.size();
+  basis.bytesLoaded = loaded;
+  basis.bytesTotal = total;
 }
 
 void ResManager::LoadScene(const std::string& path, const ResLoadedHandler& handler) {

@@ -109,6 +109,14 @@ class ResManager {
   // Whether the entry at `position` of resItemList is the first in catalogue order with its abUrl;
   // known from the index, without a lookup by URL.
   static bool IsFirstEntryOfItsUrl(size_t position);
+  // Every change of an entry's abFileExists goes through here, so progress figures can tell that
+  // no entry changed without reading every entry again.
+  static void SetFileExists(ResItem& entry, bool exists);
+  static uint64_t PresenceVersion();
+  // The queued items that hold a request, in queue order (a list valid until the next call), and
+  // a number that changes whenever that set does.
+  static const std::vector<const DownloadItem*>& ItemsWithRequest();
+  static uint64_t RequestsVersion();
 
  private:
   static ResItem* GetResItemByLoadAB(const std::string& path);

@@ -638,6 +638,33 @@ TEST_F(DownloadQueueTest, SlowButSteadyTransfersFinishTheStartupDownload) {
   EXPECT_FALSE(HasWarning("failed (attempt"));
 }
 
+// The figures follow each change between two updates: a request sent, its progress, the bundle
+// landing and the bundle counted absent again.
+TEST_F(DownloadQueueTest, ProgressFollowsRequestsTheirProgressAndPresence) {
+  std::atomic<bool> release{false};
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get("/half.ab", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(kBundle.size(), "application/octet-stream", [&](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset > 0) WaitFor(release);
+        const size_t half = kBundle.size() / 2;
+        return offset == 0 ? sink.write(kBundle.data(), half) : sink.write(kBundle.data() + offset, kBundle.size() - offset);
+      });
+    });
+  });
+  ResItem* entry = AddEntry("half.ab", server.Url("/half.ab"));
+  entry->size = static_cast<int32_t>(kBundle.size());
+  auto record = ResManager::LoadAbForGame();
+  EXPECT_EQ(record->UpdateProgress()->progress, 0.0f);
+  ASSERT_TRUE(FramesUntil([&] { return record->UpdateProgress()->progress > 0; }));
+  EXPECT_LT(record->progress, 1.0f);
+  EXPECT_EQ(record->bytesTotal, static_cast<float>(kBundle.size()));
+  release = true;
+  ASSERT_TRUE(FramesUntil([&] { return !record->isLoading; }));
+  EXPECT_EQ(record->UpdateProgress()->progress, 1.0f);
+  ResManager::SetFileExists(*entry, false);
+  EXPECT_EQ(record->UpdateProgress()->progress, 0.0f);
+}
+
 // A transfer that stops sending fails one time limit after its last byte, as an attempt that never
 // gets any data fails one time limit after it started. Here the retries ask for the rest (the server
 // allows ranges) and get nothing either.
