@@ -92,10 +92,8 @@ bool Main::PrepareCatalogue() {
 }
 
 engine::Routine Main::RepairScriptBundle() {
-  auto& dict = ResManager::resDict();
-  auto entry = dict.find(ScriptRuntimeManager::kAssemblyKey);
-  if (entry == dict.end()) co_return;
-  ResItem* item = entry->second;
+  ResItem* item = ResManager::resDict().Find(ScriptRuntimeManager::kAssemblyKey);
+  if (!item) co_return;
   if (item->abFile != ResManager::GetPersistentPath(item->abFileName) || item->abUrl.empty()) co_return;
   const std::string fault = ScriptRuntimeManager::ScriptBundleFault();
   if (fault.empty()) co_return;

@@ -86,7 +86,7 @@ class EntryTable {
 struct Catalogue {
   std::optional<std::string> httpUrl;
   std::deque<std::unique_ptr<ResItem>> resItemList;
-  std::unordered_map<std::string, ResItem*> resDict;
+  AssetTable resDict;
   std::unordered_map<std::string, std::string> resourcesPathDict;
   std::unordered_map<std::string, std::string> ABresourcesPathDict;
   // The entries (in catalogue order) of each download URL and the first entry of each local
@@ -301,7 +301,7 @@ std::string ResourcesPathOf(const std::string& path) {
 }  // namespace
 
 std::deque<std::unique_ptr<ResItem>>& ResManager::resItemList() { return C().resItemList; }
-std::unordered_map<std::string, ResItem*>& ResManager::resDict() { return C().resDict; }
+AssetTable& ResManager::resDict() { return C().resDict; }
 namespace {
 uint64_t presenceVersion = 1;
 }
@@ -373,7 +373,10 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
   if (!httpUrl) return;
   // The index points into the entries; a list emptied since (tests and fuzzing start over that
   // way) must not leave it pointing at entries that are gone once new ones are appended.
-  if (c.resItemList.empty()) Reindex(c);
+  if (c.resItemList.empty()) {
+    Reindex(c);
+    c.resDict.clear();
+  }
 
   // Records start while their first line is before the last line, so a final LF (one empty last
   // line) is not read as the start of another record.
@@ -433,7 +436,7 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
   for (ResItem* item : records) assets += item->resFileNameList.size();
   c.resDict.reserve(assets);
   for (ResItem* item : records)
-    for (const std::string& path : item->resFileNameList) c.resDict[path] = item;
+    for (uint32_t k = 0; k < item->resFileNameList.size(); ++k) c.resDict.Set(item, k);
 
   // The queue looks entries up by URL and by file from the first download on; the index is
   // built with the catalogue, not inside the first frame that queues every bundle.

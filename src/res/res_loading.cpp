@@ -123,8 +123,7 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
 }
 
 ResItem* ResManager::GetResItem(const std::string& path) {
-  auto it = resDict().find(GetABResourcesPath(path));
-  return it == resDict().end() ? nullptr : it->second;
+  return resDict().Find(GetABResourcesPath(path));
 }
 
 ResItem* ResManager::GetResItemByLoadAB(const std::string& path) {

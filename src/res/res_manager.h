@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/bundles/assets.h"
+#include "res/asset_table.h"
 #include "res/download_item.h"
 #include "res/res_async_result.h"
 #include "res/res_item.h"
@@ -96,7 +97,7 @@ class ResManager {
 
   // ---- state, visible inside the host (tests read it) ----
   static std::deque<std::unique_ptr<ResItem>>& resItemList();
-  static std::unordered_map<std::string, ResItem*>& resDict();
+  static AssetTable& resDict();
   // A deque: finished items leave from near the front, which a vector would pay for by moving
   // every later item.
   static std::deque<std::unique_ptr<DownloadItem>>& downloadItemList();

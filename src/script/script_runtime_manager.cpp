@@ -42,10 +42,9 @@ void CheckSignature(const std::optional<std::vector<uint8_t>>& key, const std::v
 }  // namespace
 
 std::string ScriptRuntimeManager::ScriptBundleFault() {
-  auto& dict = ResManager::resDict();
-  auto entry = dict.find(kAssemblyKey);
-  if (entry == dict.end() || entry->second->resFileNameList.empty() || !platform::files::Exists(entry->second->abFile)) return "";
-  const ResItem& item = *entry->second;
+  const ResItem* entry = ResManager::resDict().Find(kAssemblyKey);
+  if (!entry || entry->resFileNameList.empty() || !platform::files::Exists(entry->abFile)) return "";
+  const ResItem& item = *entry;
   engine::Bundle* bundle = engine::Bundle::LoadFromFile(item.abFile);
   if (!bundle) return "it does not open";
   std::string fault;
@@ -91,10 +90,8 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   // The runtime is only ever entered from the frame thread (a thread it never saw aborts it).
   if (!engine::MainThread::IsMainThread()) throw ScriptStartError("the script runtime can only start on the frame thread");
   // Find the script assembly: its catalogue entry and the first asset the entry lists.
-  auto& dict = ResManager::resDict();
-  auto entry = dict.find(kAssemblyKey);
-  if (entry == dict.end()) throw ScriptStartError(std::string("the catalogue has no entry for \"") + kAssemblyKey + "\"");
-  ResItem* item = entry->second;
+  ResItem* item = ResManager::resDict().Find(kAssemblyKey);
+  if (!item) throw ScriptStartError(std::string("the catalogue has no entry for \"") + kAssemblyKey + "\"");
   if (item->resFileNameList.empty()) throw ScriptStartError("the script bundle " + item->abFileName + " lists no asset");
   const std::string assetName = item->resFileNameList.front();
 

@@ -80,13 +80,13 @@ TEST_F(ScriptTest, NoCatalogueEntryFails) {
 
 TEST_F(ScriptTest, AnEntryWithoutAssetsFails) {
   InstallTestAssembly();
-  ResManager::resDict()[ScriptRuntimeManager::kAssemblyKey]->resFileNameList.clear();
+  ResManager::resDict().at(ScriptRuntimeManager::kAssemblyKey)->resFileNameList.clear();
   EXPECT_THROW(ScriptRuntimeManager::Init(std::string("MainManager.Init")), ScriptStartError);
 }
 
 TEST_F(ScriptTest, ABundleThatCannotBeOpenedFails) {
   InstallTestAssembly();
-  ResManager::resDict()[ScriptRuntimeManager::kAssemblyKey]->abFile = packageDir + "/missing.ab";
+  ResManager::resDict().at(ScriptRuntimeManager::kAssemblyKey)->abFile = packageDir + "/missing.ab";
   try {
     ScriptRuntimeManager::Init(std::string("MainManager.Init"));
     FAIL() << "Init returned";
