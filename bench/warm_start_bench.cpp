@@ -1,12 +1,14 @@
 // Warm start: launch to the end of the bundle stage with every bundle already on the device, beside
-// the floor the loading screen imposes: the stage ends at the first poll of the bar (every 0.1 s)
-// that finds the bar's tween (0.15 to 1 over Loading::DUR_MIN, in-out sine) at 0.99 or more.
+// the floor the loading screen imposes: the stage ends at the first look at the bar (every 0.1 s
+// from the tween's start) that finds its tween (0.15 to 1 over Loading::DUR_MIN, in-out sine) at
+// 0.99 or more.
 //
 // Runs the real player as a process against `gamehost serve` on 127.0.0.1: one cold start fills the
 // data folder, then each warm start is timed from the player's first log line to "Start-up reached
 // the script runtime stage" (both stamped by the player's own log, so process start-up is left out).
 // The phases around it are shown beside: launch to the first log line (the clock read before the
-// launch against the log's stamp) and the end of the stage to the game's first screen.
+// launch against the log's stamp) and the end of the stage to the game's first screen, and the
+// whole of launch to the game's first screen against the same floor.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,20 +107,24 @@ int main() {
     launchToLog.push_back(p.launchToLog);
     stageToScreen.push_back(p.stageToScreen);
   }
+  std::vector<double> whole;  // launch to the game's first screen, per run
+  for (size_t i = 0; i < warm.size(); ++i) whole.push_back(launchToLog[i] + warm[i] + stageToScreen[i]);
   std::sort(warm.begin(), warm.end());
   // When the loading screen's tween passes 0.99: 0.15 + 0.85 (1 - cos(pi t / T)) / 2 = 0.99.
   const double pi = std::acos(-1.0);
   const double tweenAt99 = 1000.0 * Loading::DUR_MIN * std::acos(1 - 2 * (0.99 - 0.15) / 0.85) / pi;
-  // The stage ends at the first 0.1 s poll at or after that moment: up to 100 ms later, by where the
-  // polls fall against the tween (runs show both ends), so the tween's moment is the floor.
-  const double floor = tweenAt99;
-  std::printf("warm start, launch to the end of the bundle stage: median %.0f ms (min %.0f, max %.0f) over %zu runs\n", warm[warm.size() / 2],
-              warm.front(), warm.back(), warm.size());
-  std::printf("floor: the bar's tween passes 0.99 at %.0f ms, and the next 0.1 s poll ends the stage up to 100 ms later\n"
-              "overhead over the floor: median %.0f ms (%.3fx), of which up to 100 ms is the poll\n",
-              floor, warm[warm.size() / 2] - floor, warm[warm.size() / 2] / floor);
-  std::printf("around it (medians): launch to the first log line %.0f ms, end of the bundle stage to the game's first screen %.0f ms\n",
-              Median(launchToLog), Median(stageToScreen));
+  // The loading code looks at the bar every 0.1 s of frame time from the moment the tween starts,
+  // so the stage ends at the first look at or after that moment: the floor. Frames that catch up
+  // after a slow one make a run end up to a frame either side of it in wall time.
+  const double floor = 100.0 * std::ceil(tweenAt99 / 100.0);
+  const double stage = warm[warm.size() / 2], launch = Median(launchToLog), screen = Median(stageToScreen), total = Median(whole);
+  std::printf("warm start, first log line to the end of the bundle stage: median %.0f ms (min %.0f, max %.0f) over %zu runs\n", stage, warm.front(),
+              warm.back(), warm.size());
+  std::printf("floor: the bar's tween passes 0.99 at %.0f ms and the 0.1 s look after it ends the stage at %.0f ms\n", tweenAt99, floor);
+  std::printf("  first log line to the end of the stage: %.0f ms over the floor (%.3fx)\n", stage - floor, stage / floor);
+  std::printf("  launch to the game's first screen: median %.0f ms, %.0f ms over the floor (%.3fx): launch to the first log line %.0f ms,"
+              " end of the stage to the game's first screen %.0f ms\n",
+              total, total - floor, total / floor, launch, screen);
   kill(server, SIGTERM);
   test::WaitExit(server);
   std::filesystem::remove_all(work);
