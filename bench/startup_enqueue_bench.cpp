@@ -1,8 +1,9 @@
 // The start-up download's first frame at 1,000, 10,000, 100,000 and 1,000,000 missing bundles:
 // LoadAbForGame queuing every one of them plus the first progress update, beside one catalogue
 // build of the same manifest, and the peak memory of the whole child (manifest lines, catalogue,
-// queue) per bundle, with the heap each of the three stages took. The cost per bundle should not
-// grow with the count.
+// queue) per bundle, with the heap each of the three stages took. The lines are given up once the
+// catalogue is built, as the boot does, so the queue reuses their room. The cost per bundle should
+// not grow with the count.
 //
 //   startup_enqueue_bench [--runs N] [--sizes 1000,10000,100000,1000000]
 //
@@ -76,6 +77,9 @@ Figures MeasureInThisProcess(int records, const std::string& root) {
   ResManager::PrepareForAb(std::string("http://127.0.0.1:9"), lines, {});
   auto t1 = Clock::now();
   const double withCatalogue = HeapInUse();
+  // As the boot does: the lines are not read again once the catalogue is built.
+  std::vector<std::string>().swap(lines);
+  const double withoutLines = HeapInUse();
   auto result = ResManager::LoadAbForGame();
   auto tq = Clock::now();
   result->UpdateProgress();
@@ -83,7 +87,7 @@ Figures MeasureInThisProcess(int records, const std::string& root) {
   f.progressSeconds = std::chrono::duration<double>(t2 - tq).count();
   f.linesBytes = (withLines - before) / records;
   f.catalogueBytes = (withCatalogue - withLines) / records;
-  f.queueBytes = (HeapInUse() - withCatalogue) / records;
+  f.queueBytes = (HeapInUse() - withoutLines) / records;
   f.catalogueSeconds = std::chrono::duration<double>(t1 - t0).count();
   f.enqueueSeconds = std::chrono::duration<double>(t2 - t1).count();
   if (!result->isLoading || result->progress != 0) f.enqueueSeconds = -1;

@@ -82,13 +82,18 @@ bool Main::PrepareCatalogue() {
   // Writes cut short by a killed process leave temporary files in the host's own folder; only
   // there, so a game's own file that happens to look like one is never touched.
   platform::files::RemoveTemporaryFiles(ResManager::GetPartialWritesFolder());
+  // The catalogue is all that is read from the lines afterwards: they go before the start-up
+  // download queues its bundles, whose items would otherwise come on top of them (a third of the
+  // memory of a start-up at a million bundles).
+  bool built = true;
   try {
     ResManager::PrepareForAb(hasHttpUrl ? std::optional<std::string>(httpUrl) : std::nullopt, manifestLineAry, packageFileList);
-    return true;
   } catch (const std::exception& e) {
     Fail(std::string("The content manifest of version ") + version + " cannot be read: " + e.what());
-    return false;
+    built = false;
   }
+  std::vector<std::string>().swap(manifestLineAry);
+  return built;
 }
 
 engine::Routine Main::RepairScriptBundle() {

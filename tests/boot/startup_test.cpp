@@ -431,7 +431,8 @@ TEST_F(StartupTest, AReadOnlyDataFolderGoesOnWithTheManifestInMemory) {
   chmod(dataDir.c_str(), 0755);
   ASSERT_TRUE(shown);
   EXPECT_EQ(main()->stage(), 3);
-  EXPECT_EQ(main()->manifestLineAry, ResManager::SplitLines(manifest2));
+  EXPECT_TRUE(main()->manifestLineAry.empty());  // given up once the catalogue was built from it
+  ASSERT_NE(ResManager::GetResItem("ui/menu.txt"), nullptr);
   auto log = engine::log::Captured();
   auto logged = [&](const std::string& part) {
     return std::any_of(log.begin(), log.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
