@@ -37,10 +37,16 @@ class AssetTable {
   void reserve(size_t count) { Fit(count); }
   // Makes the asset path at `index` of the entry's list lead to the entry, in place of any entry
   // that listed it before. The entry and its list must outlive the table's use of them.
-  void Set(ResItem* entry, uint32_t index) {
+  void Set(ResItem* entry, uint32_t index) { Set(entry, index, HashOf(entry->resFileNameList[index])); }
+  // The same with the path's hash (HashOf) worked out by the caller, who may have started loading
+  // its slot (Prefetch) some paths ahead so that the probes do not wait on memory one by one.
+  static uint32_t HashOf(std::string_view path) { return static_cast<uint32_t>(std::hash<std::string_view>{}(path)); }
+  void Prefetch(uint32_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)], 1);
+  }
+  void Set(ResItem* entry, uint32_t index, uint32_t hash) {
     Fit(used_ + 1);
     const std::string& path = entry->resFileNameList[index];
-    const uint32_t hash = HashOf(path);
     Slot& slot = SlotOf(path, hash);
     if (!slot.entry) ++used_;
     slot = {hash, index, entry};
@@ -52,7 +58,6 @@ class AssetTable {
     uint32_t index = 0;
     ResItem* entry = nullptr;  // null: free
   };
-  static uint32_t HashOf(std::string_view path) { return static_cast<uint32_t>(std::hash<std::string_view>{}(path)); }
   static bool Holds(const Slot& slot, std::string_view path) {
     const auto& list = slot.entry->resFileNameList;
     return slot.index < list.size() && list[slot.index] == path;

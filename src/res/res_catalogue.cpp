@@ -14,6 +14,21 @@
 namespace {
 
 constexpr size_t kLinesPerRecord = 5;
+
+// Visits items 0..count-1 with the hash of each, having asked for the table slot of each hash a
+// few items ahead: at a million records every probe lands on memory that is not in any cache, and
+// waiting for them one after another was most of what a record cost.
+template <class Hash, class Prefetch, class Visit>
+void WithSlotsAhead(size_t count, Hash&& hashOf, Prefetch&& prefetch, Visit&& visit) {
+  constexpr size_t kAhead = 16;
+  size_t ahead[kAhead];
+  for (size_t i = 0; i < std::min(count, kAhead); ++i) prefetch(ahead[i] = hashOf(i));
+  for (size_t i = 0; i < count; ++i) {
+    const size_t hash = ahead[i % kAhead];
+    if (i + kAhead < count) prefetch(ahead[i % kAhead] = hashOf(i + kAhead));
+    visit(i, hash);
+  }
+}
 constexpr const char* kRememberedMarker = "Common";
 
 // Entries by one of their own strings (URL or file): an open-addressing table (linear probing, at
@@ -30,6 +45,9 @@ class EntryTable {
     later_.clear();
   }
   void Reserve(size_t count) { Fit(count); }
+  void Prefetch(size_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)], 1);
+  }
   // True when `entry` is the first of its key.
   bool Add(ResItem* entry, size_t hash) {
     Fit(used_ + 1);
@@ -116,12 +134,19 @@ void Reindex(Catalogue& c);
 void IndexNewEntries(Catalogue& c) {
   // Entries taken out of the list (only tests do that) leave pointers the index must drop.
   if (c.indexedEntries > c.resItemList.size()) return Reindex(c);
-  for (; c.indexedEntries < c.resItemList.size(); ++c.indexedEntries) {
-    ResItem* entry = c.resItemList[c.indexedEntries].get();
-    const size_t hash = UrlHash(entry->abUrl);
-    c.indexedUrls.push_back({hash, c.entriesByUrl.Add(entry, hash)});
-    c.entryByFile.Add(entry, UrlHash(entry->abFile));  // the first entry of a file stays its entry
-  }
+  const size_t from = c.indexedEntries, count = c.resItemList.size() - from;
+  if (count == 0) return;
+  c.entriesByUrl.Reserve(c.resItemList.size());
+  c.entryByFile.Reserve(c.resItemList.size());
+  auto entry = [&](size_t k) { return c.resItemList[from + k].get(); };
+  WithSlotsAhead(
+      count, [&](size_t k) { return UrlHash(entry(k)->abUrl); }, [&](size_t hash) { c.entriesByUrl.Prefetch(hash); },
+      [&](size_t k, size_t hash) { c.indexedUrls.push_back({hash, c.entriesByUrl.Add(entry(k), hash)}); });
+  // The first entry of a file stays its entry.
+  WithSlotsAhead(
+      count, [&](size_t k) { return UrlHash(entry(k)->abFile); }, [&](size_t hash) { c.entryByFile.Prefetch(hash); },
+      [&](size_t k, size_t hash) { c.entryByFile.Add(entry(k), hash); });
+  c.indexedEntries = c.resItemList.size();
 }
 
 // An entry changed after it was indexed (only tests do that) makes the index start over.
@@ -237,9 +262,11 @@ class LastRecordOfName {
  public:
   explicit LastRecordOfName(size_t records) : slots_(std::bit_ceil(std::max<size_t>(records * 2, 16))) {}
   // Records `position` as the last one of its name; false when an earlier record gave it too.
-  bool Set(const std::vector<ResItem*>& records, size_t position) {
+  static size_t HashOf(const std::string& name) { return std::hash<std::string>{}(name); }
+  void Prefetch(size_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)], 1); }
+  // `hash` is HashOf the record's name.
+  bool Set(const std::vector<ResItem*>& records, size_t position, size_t hash) {
     const std::string& name = records[position]->abFileName;
-    const size_t hash = std::hash<std::string>{}(name);
     Slot& slot = SlotOf(records, name, hash);
     const bool fresh = slot.position == kFree;
     slot = {hash, position};
@@ -406,9 +433,11 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
     item->size = RecordNumber(manifestLineAry[first + 2], record, "size");
     item->level = RecordNumber(manifestLineAry[first + 3], record, "level");
     records.push_back(item.get());
-    nameGivenTwice |= !lastOfName.Set(records, records.size() - 1);
     c.resItemList.push_back(std::move(item));
   }
+  WithSlotsAhead(
+      records.size(), [&](size_t i) { return LastRecordOfName::HashOf(records[i]->abFileName); },
+      [&](size_t hash) { lastOfName.Prefetch(hash); }, [&](size_t i, size_t hash) { nameGivenTwice |= !lastOfName.Set(records, i, hash); });
 
   for (size_t i = 0; i < records.size(); ++i) {
     const size_t from = nameGivenTwice ? lastOfName.Get(records, i) : i;
@@ -435,8 +464,14 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
   size_t assets = c.resDict.size();
   for (ResItem* item : records) assets += item->resFileNameList.size();
   c.resDict.reserve(assets);
+  std::pmr::vector<std::pair<ResItem*, uint32_t>> assetsToSet(&scratch);
+  assetsToSet.reserve(assets - c.resDict.size());
   for (ResItem* item : records)
-    for (uint32_t k = 0; k < item->resFileNameList.size(); ++k) c.resDict.Set(item, k);
+    for (uint32_t k = 0; k < item->resFileNameList.size(); ++k) assetsToSet.emplace_back(item, k);
+  WithSlotsAhead(
+      assetsToSet.size(), [&](size_t i) { return AssetTable::HashOf(assetsToSet[i].first->resFileNameList[assetsToSet[i].second]); },
+      [&](size_t hash) { c.resDict.Prefetch(static_cast<uint32_t>(hash)); },
+      [&](size_t i, size_t hash) { c.resDict.Set(assetsToSet[i].first, assetsToSet[i].second, static_cast<uint32_t>(hash)); });
 
   // The queue looks entries up by URL and by file from the first download on; the index is
   // built with the catalogue, not inside the first frame that queues every bundle.
