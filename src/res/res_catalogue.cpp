@@ -29,6 +29,7 @@ void WithSlotsAhead(size_t count, Hash&& hashOf, Prefetch&& prefetch, Visit&& vi
     visit(i, hash);
   }
 }
+
 constexpr const char* kRememberedMarker = "Common";
 
 // Entries by one of their own strings (URL or file): an open-addressing table (linear probing, at
@@ -261,10 +262,10 @@ void CheckBundleFileName(const std::string& name, size_t record) {
 class LastRecordOfName {
  public:
   explicit LastRecordOfName(size_t records) : slots_(std::bit_ceil(std::max<size_t>(records * 2, 16))) {}
-  // Records `position` as the last one of its name; false when an earlier record gave it too.
   static size_t HashOf(const std::string& name) { return std::hash<std::string>{}(name); }
   void Prefetch(size_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)], 1); }
-  // `hash` is HashOf the record's name.
+  // Records `position` as the last one of its name, whose HashOf is `hash`; false when an earlier
+  // record gave it too.
   bool Set(const std::vector<ResItem*>& records, size_t position, size_t hash) {
     const std::string& name = records[position]->abFileName;
     Slot& slot = SlotOf(records, name, hash);
@@ -329,9 +330,10 @@ std::string ResourcesPathOf(const std::string& path) {
 
 std::deque<std::unique_ptr<ResItem>>& ResManager::resItemList() { return C().resItemList; }
 AssetTable& ResManager::resDict() { return C().resDict; }
+
 namespace {
 uint64_t presenceVersion = 1;
-}
+}  // namespace
 
 void ResManager::SetFileExists(ResItem& entry, bool exists) {
   if (entry.abFileExists == exists) return;
