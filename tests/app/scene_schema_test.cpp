@@ -8,14 +8,9 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
-#define VALIJSON_USE_EXCEPTIONS 1
-#include <valijson/adapters/nlohmann_json_adapter.hpp>
-#include <valijson/schema.hpp>
-#include <valijson/schema_parser.hpp>
-#include <valijson/validation_results.hpp>
-#include <valijson/validator.hpp>
 
 #include "boot/registration.h"
+#include "engine/json_schema.h"
 #include "engine/scene.h"
 
 namespace fs = std::filesystem;
@@ -36,19 +31,9 @@ const nlohmann::json& SchemaDocument() {
 
 // "" when `doc` passes, else the errors.
 std::string Validate(const nlohmann::json& doc) {
-  static const valijson::Schema* schema = [] {
-    auto* s = new valijson::Schema;
-    valijson::SchemaParser parser;
-    valijson::adapters::NlohmannJsonAdapter adapter(SchemaDocument());
-    parser.populateSchema(adapter, *s);
-    return s;
-  }();
-  valijson::Validator validator;
-  valijson::ValidationResults results;
-  valijson::adapters::NlohmannJsonAdapter target(doc);
-  if (validator.validate(*schema, target, &results)) return "";
+  static const auto* schema = new engine::json_schema::Schema(SchemaDocument());
   std::string out;
-  for (const auto& e : results) {
+  for (const auto& e : schema->Check(doc)) {
     for (const auto& c : e.context) out += c;
     out += ": " + e.description + "\n";
   }

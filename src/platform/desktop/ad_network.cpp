@@ -4,15 +4,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
-// Schema faults (ours) throw rather than abort.
-#define VALIJSON_USE_EXCEPTIONS 1
-#include <valijson/adapters/nlohmann_json_adapter.hpp>
-#include <valijson/schema.hpp>
-#include <valijson/schema_parser.hpp>
-#include <valijson/validation_results.hpp>
-#include <valijson/validator.hpp>
 
 #include "engine/json_fields.h"
+#include "engine/json_schema.h"
 
 namespace platform::ads::sim {
 
@@ -92,7 +86,7 @@ struct Place {
   const json* schema = nullptr;
 };
 
-[[noreturn]] void FailWith(const valijson::ValidationResults::Error& error) {
+[[noreturn]] void FailWith(const engine::json_schema::Failure& error) {
   Place place{"ads", &SteeringSchema()};
   bool top = true;
   for (size_t i = 1; i < error.context.size() && place.schema; ++i) {
@@ -130,20 +124,9 @@ struct Place {
 }
 
 void Validate(const json& root) {
-  static const valijson::Schema* schema = [] {
-    auto* parsed = new valijson::Schema;
-    valijson::SchemaParser parser;
-    valijson::adapters::NlohmannJsonAdapter adapter(SteeringSchema());
-    parser.populateSchema(adapter, *parsed);
-    return parsed;
-  }();
-  valijson::Validator validator;
-  valijson::ValidationResults results;
-  valijson::adapters::NlohmannJsonAdapter target(root);
-  if (validator.validate(*schema, target, &results)) return;
-  valijson::ValidationResults::Error first;
-  results.popError(first);  // the innermost failure comes first
-  FailWith(first);
+  static const auto* schema = new engine::json_schema::Schema(SteeringSchema());
+  const std::vector<engine::json_schema::Failure> failures = schema->Check(root);
+  if (!failures.empty()) FailWith(failures.front());  // the innermost failure comes first
 }
 
 std::vector<std::string> ReadOutcomes(const json& object, const char* key) {
