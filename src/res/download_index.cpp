@@ -1,7 +1,6 @@
 #include "res/download_index.h"
 
 #include <algorithm>
-#include <bit>
 #include <functional>
 
 uint64_t DownloadIndex::HashOf(std::string_view url) { return std::hash<std::string_view>{}(url); }
@@ -16,62 +15,21 @@ void DownloadIndex::Follow(const Queue& queue) {
 }
 
 void DownloadIndex::Rebuild(const Queue& queue) {
-  std::fill(slots_.begin(), slots_.end(), Slot{});
-  used_ = 0;
+  slots_.FreeAll();
   later_.clear();
-  Fit(queue.size());
+  slots_.Fit(queue.size());
   for (const auto& item : queue) Insert(item.get(), hash_(item->url));
   Follow(queue);
 }
 
-void DownloadIndex::Fit(size_t count) {
-  if (count * 2 <= slots_.size()) return;
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(std::bit_ceil(std::max<size_t>(count * 2, 16)), Slot{});
-  for (const Slot& slot : old) {
-    if (!slot.first) continue;
-    const size_t mask = slots_.size() - 1;
-    size_t at = slot.hash & mask;
-    while (slots_[at].first) at = (at + 1) & mask;
-    slots_[at] = slot;
-  }
-}
-
-DownloadIndex::Slot& DownloadIndex::SlotOf(std::string_view url, uint64_t hash) {
-  // Never full (at most half), so a free slot ends every probe.
-  const size_t mask = slots_.size() - 1;
-  for (size_t at = hash & mask;; at = (at + 1) & mask) {
-    Slot& slot = slots_[at];
-    if (!slot.first || (slot.hash == hash && slot.first->url == url)) return slot;
-  }
-}
-
 void DownloadIndex::Insert(DownloadItem* item, uint64_t hash) {
-  Fit(used_ + 1);
+  slots_.Fit(slots_.used() + 1);
   Slot& slot = SlotOf(item->url, hash);
   if (slot.first) {
     later_[slot.first].push_back(item);
     return;
   }
-  slot = {hash, item};
-  ++used_;
-}
-
-void DownloadIndex::Erase(Slot& slot) {
-  const size_t mask = slots_.size() - 1;
-  size_t hole = static_cast<size_t>(&slot - slots_.data());
-  slots_[hole] = Slot{};
-  --used_;
-  for (size_t at = (hole + 1) & mask; slots_[at].first; at = (at + 1) & mask) {
-    // A slot may move back into the hole only if the hole lies on its probe path, between
-    // its home slot and where it is now.
-    const size_t home = slots_[at].hash & mask;
-    const bool holeOnPath = ((at - home) & mask) >= ((at - hole) & mask);
-    if (!holeOnPath) continue;
-    slots_[hole] = slots_[at];
-    slots_[at] = Slot{};
-    hole = at;
-  }
+  slots_.Put(slot, {hash, item});
 }
 
 DownloadItem* DownloadIndex::First(std::string_view url, const Queue& queue) {
@@ -93,7 +51,7 @@ void DownloadIndex::Removed(const DownloadItem* item, const Queue& queue) {
   if (slot.first == item) {
     auto it = later_.find(item);
     if (it == later_.end()) {
-      Erase(slot);
+      slots_.Erase(slot);
     } else {
       // The next item of the URL becomes its first.
       std::vector<DownloadItem*> rest = std::move(it->second);

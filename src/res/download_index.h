@@ -4,11 +4,10 @@
 // behind its back (tests fill it by hand) shows up as another length or last item, and the
 // index is then rebuilt from the list.
 //
-// An open-addressing table (linear probing, at most half full) of the first item of each URL with
-// the URL's hash beside it: a start-up download queues 100,000 new URLs in one frame, and a probe
-// that reads one slot, where a node-based map reads a bucket, a node and the key, is what keeps the
-// cost per URL flat at that size. The rare later items of a URL (queued after an aborted one) are
-// kept aside.
+// Slots (ProbeSlots) of the first item of each URL with the URL's hash beside it: a start-up
+// download queues 100,000 new URLs in one frame, and a probe that reads one slot, where a
+// node-based map reads a bucket, a node and the key, is what keeps the cost per URL flat at that
+// size. The rare later items of a URL (queued after an aborted one) are kept aside.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "res/download_item.h"
+#include "res/probe_slots.h"
 
 class DownloadIndex {
  public:
@@ -36,12 +36,10 @@ class DownloadIndex {
   template <class Joinable, class Make>
   DownloadItem* JoinOrAppend(std::string_view url, Queue& queue, Joinable&& joinable, Make&& make);
   // Room for `count` more URLs, so a burst of new downloads does not regrow the table.
-  void Reserve(size_t count) { Fit(used_ + count); }
+  void Reserve(size_t count) { slots_.Fit(slots_.used() + count); }
   // Starts loading the slot where `url` would be looked up: a burst asks for it some URLs ahead,
   // so its probes do not wait on memory one after another.
-  void Prefetch(std::string_view url) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash_(url) & (slots_.size() - 1)], 1);
-  }
+  void Prefetch(std::string_view url) const { slots_.Prefetch(hash_(url)); }
   // After `item` was appended to `queue`.
   void Added(DownloadItem* item, const Queue& queue);
   // After `item` was taken out of `queue`.
@@ -51,22 +49,20 @@ class DownloadIndex {
   struct Slot {
     uint64_t hash = 0;
     DownloadItem* first = nullptr;  // null: free
+    bool free() const { return !first; }
   };
 
   bool Behind(const Queue& queue) const;
   void Follow(const Queue& queue);
   void Rebuild(const Queue& queue);
-  // Room for `count` URLs at most half full.
-  void Fit(size_t count);
   // The slot of `url`, or the free slot where it would go.
-  Slot& SlotOf(std::string_view url, uint64_t hash);
+  Slot& SlotOf(std::string_view url, uint64_t hash) {
+    return slots_.Find(hash, [url](const Slot& slot) { return slot.first->url == url; });
+  }
   void Insert(DownloadItem* item, uint64_t hash);
-  // Empties `slot` and moves later slots of its run back, so no probe ever stops short.
-  void Erase(Slot& slot);
 
   Hash hash_;
-  std::vector<Slot> slots_;
-  size_t used_ = 0;
+  ProbeSlots<Slot> slots_;
   // The later items of a URL, in queue order, under its first item.
   std::unordered_map<const DownloadItem*, std::vector<DownloadItem*>> later_;
   size_t length_ = 0;
@@ -76,7 +72,7 @@ class DownloadIndex {
 template <class Joinable, class Make>
 DownloadItem* DownloadIndex::JoinOrAppend(std::string_view url, Queue& queue, Joinable&& joinable, Make&& make) {
   if (Behind(queue)) Rebuild(queue);
-  Fit(used_ + 1);
+  slots_.Fit(slots_.used() + 1);
   const uint64_t hash = hash_(url);
   Slot& slot = SlotOf(url, hash);
   if (slot.first) {
@@ -91,8 +87,7 @@ DownloadItem* DownloadIndex::JoinOrAppend(std::string_view url, Queue& queue, Jo
   if (slot.first) {
     later_[slot.first].push_back(item);
   } else {
-    slot = {hash, item};
-    ++used_;
+    slots_.Put(slot, {hash, item});
   }
   Follow(queue);
   return item;

@@ -1,7 +1,6 @@
 // The bundle catalogue: the content manifest turned into ResItem entries, where each bundle comes
 // from and lies on the device, and the asset path rules.
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <memory_resource>
 #include <unordered_set>
@@ -9,6 +8,7 @@
 #include "engine/application.h"
 #include "engine/paths.h"
 #include "platform/files.h"
+#include "res/probe_slots.h"
 #include "res/res_manager.h"
 
 namespace {
@@ -32,38 +32,42 @@ void WithSlotsAhead(size_t count, Hash&& hashOf, Prefetch&& prefetch, Visit&& vi
 
 constexpr const char* kRememberedMarker = "Common";
 
-// Entries by one of their own strings (URL or file): an open-addressing table (linear probing, at
-// most half full) of the hash and the first entry, compared through the entry's own string. A
-// node-based map copies every key and allocates a node per entry; at a million bundles those
-// copies and nodes were a large share of the catalogue's memory and of its growing cost per
-// record. Later entries of the same key (rare) are kept aside under the first.
+// Entries by one of their own strings (URL or file), the first entry of each key in a slot
+// (ProbeSlots) with the key's hash, compared through the entry's own string. Later entries of the
+// same key (rare) are kept aside under the first.
 template <const std::string ResItem::*Key>
 class EntryTable {
+ private:
+  struct Slot {
+    size_t hash = 0;
+    ResItem* first = nullptr;  // null: free
+    bool free() const { return !first; }
+  };
+  static auto Holds(const std::string& key) {
+    return [&key](const Slot& slot) { return slot.first->*Key == key; };
+  }
+
  public:
   void Clear() {
-    slots_.clear();
-    used_ = 0;
+    slots_.Clear();
     later_.clear();
   }
-  void Reserve(size_t count) { Fit(count); }
-  void Prefetch(size_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)], 1);
-  }
+  void Reserve(size_t count) { slots_.Fit(count); }
+  void Prefetch(size_t hash) const { slots_.Prefetch(hash); }
   // True when `entry` is the first of its key.
   bool Add(ResItem* entry, size_t hash) {
-    Fit(used_ + 1);
-    Slot& slot = SlotOf(entry->*Key, hash);
+    slots_.Fit(slots_.used() + 1);
+    Slot& slot = slots_.Find(hash, Holds(entry->*Key));
     if (slot.first) {
       later_[slot.first].push_back(entry);
       return false;
     }
-    slot = {hash, entry};
-    ++used_;
+    slots_.Put(slot, {hash, entry});
     return true;
   }
-  ResItem* First(const std::string& key) {
+  ResItem* First(const std::string& key) const {
     if (slots_.empty()) return nullptr;
-    return SlotOf(key, std::hash<std::string>{}(key)).first;
+    return slots_.Find(std::hash<std::string>{}(key), Holds(key)).first;
   }
   // The later entries under `first`, or null.
   const std::vector<ResItem*>* Later(const ResItem* first) const {
@@ -73,32 +77,7 @@ class EntryTable {
   }
 
  private:
-  struct Slot {
-    size_t hash = 0;
-    ResItem* first = nullptr;  // null: free
-  };
-  void Fit(size_t count) {
-    if (count * 2 <= slots_.size()) return;
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::bit_ceil(std::max<size_t>(count * 2, 16)), Slot{});
-    const size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-      if (!slot.first) continue;
-      size_t at = slot.hash & mask;
-      while (slots_[at].first) at = (at + 1) & mask;
-      slots_[at] = slot;
-    }
-  }
-  // Never full (at most half), so a free slot ends every probe.
-  Slot& SlotOf(const std::string& key, size_t hash) {
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-      Slot& slot = slots_[at];
-      if (!slot.first || (slot.hash == hash && slot.first->*Key == key)) return slot;
-    }
-  }
-  std::vector<Slot> slots_;
-  size_t used_ = 0;
+  ProbeSlots<Slot> slots_;
   std::unordered_map<const ResItem*, std::vector<ResItem*>> later_;
 };
 
@@ -257,41 +236,39 @@ void CheckBundleFileName(const std::string& name, size_t record) {
                         Quoted(std::string(ResManager::kPartialWritesFolder)));
 }
 
-// Per bundle file name, the last record (by position) that gave it: an open-addressing table of
-// the name's hash and the record's position, at most half full, sized once for the manifest.
+// Per bundle file name, the last record (by position) that gave it: slots (ProbeSlots) of the
+// name's hash and the record's position, sized once for the manifest.
 class LastRecordOfName {
- public:
-  explicit LastRecordOfName(size_t records) : slots_(std::bit_ceil(std::max<size_t>(records * 2, 16))) {}
-  static size_t HashOf(const std::string& name) { return std::hash<std::string>{}(name); }
-  void Prefetch(size_t hash) const { __builtin_prefetch(&slots_[hash & (slots_.size() - 1)], 1); }
-  // Records `position` as the last one of its name, whose HashOf is `hash`; false when an earlier
-  // record gave it too.
-  bool Set(const std::vector<ResItem*>& records, size_t position, size_t hash) {
-    const std::string& name = records[position]->abFileName;
-    Slot& slot = SlotOf(records, name, hash);
-    const bool fresh = slot.position == kFree;
-    slot = {hash, position};
-    return fresh;
-  }
-  size_t Get(const std::vector<ResItem*>& records, size_t position) {
-    const std::string& name = records[position]->abFileName;
-    return SlotOf(records, name, std::hash<std::string>{}(name)).position;
-  }
-
  private:
   static constexpr size_t kFree = SIZE_MAX;
   struct Slot {
     size_t hash = 0;
     size_t position = kFree;
+    bool free() const { return position == kFree; }
   };
-  Slot& SlotOf(const std::vector<ResItem*>& records, const std::string& name, size_t hash) {
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-      Slot& slot = slots_[at];
-      if (slot.position == kFree || (slot.hash == hash && records[slot.position]->abFileName == name)) return slot;
-    }
+  static auto Holds(const std::vector<ResItem*>& records, const std::string& name) {
+    return [&records, &name](const Slot& slot) { return records[slot.position]->abFileName == name; };
   }
-  std::vector<Slot> slots_;
+
+ public:
+  explicit LastRecordOfName(size_t records) { slots_.Fit(std::max<size_t>(records, 1)); }
+  static size_t HashOf(const std::string& name) { return std::hash<std::string>{}(name); }
+  void Prefetch(size_t hash) const { slots_.Prefetch(hash); }
+  // Records `position` as the last one of its name, whose HashOf is `hash`; false when an earlier
+  // record gave it too.
+  bool Set(const std::vector<ResItem*>& records, size_t position, size_t hash) {
+    Slot& slot = slots_.Find(hash, Holds(records, records[position]->abFileName));
+    const bool fresh = slot.free();
+    slots_.Put(slot, {hash, position});
+    return fresh;
+  }
+  size_t Get(const std::vector<ResItem*>& records, size_t position) const {
+    const std::string& name = records[position]->abFileName;
+    return slots_.Find(HashOf(name), Holds(records, name)).position;
+  }
+
+ private:
+  ProbeSlots<Slot> slots_;
 };
 
 std::vector<ResItem*> LinkDependencies(std::string_view line, size_t record, const std::vector<ResItem*>& records) {
