@@ -14,6 +14,18 @@ function(gamehost_module name dir)
   endif()
 endfunction()
 
+# The precompiled header the test executables share, made once by the first of them.
+function(gamehost_test_headers)
+  if(TARGET gamehost_test_headers)
+    return()
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/gamehost_test_headers.cpp "// The target that compiles the tests' shared header.\n")
+  add_library(gamehost_test_headers OBJECT ${CMAKE_BINARY_DIR}/gamehost_test_headers.cpp)
+  target_link_libraries(gamehost_test_headers PRIVATE GTest::gtest GTest::gmock nlohmann_json::nlohmann_json)
+  target_precompile_headers(gamehost_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
+    <functional> <map> <memory> <optional> <string> <vector>)
+endfunction()
+
 # One test executable per test folder; every case runs in its own process.
 function(gamehost_tests name dir)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -23,10 +35,11 @@ function(gamehost_tests name dir)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-  # Every test file parses the test framework, many the JSON library too: once per executable instead.
+  # Every test file parses the test framework, many the JSON library too: once for every test
+  # executable instead, from the one precompiled header of gamehost_test_headers.
   if(GAMEHOST_PRECOMPILED_HEADERS)
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
-      <functional> <map> <memory> <optional> <string> <vector>)
+    gamehost_test_headers()
+    target_precompile_headers(${name} REUSE_FROM gamehost_test_headers)
   endif()
   target_compile_definitions(${name} PRIVATE
     GAMEHOST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
