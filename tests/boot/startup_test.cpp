@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -19,6 +20,7 @@
 #include "engine/ui/layout_node.h"
 #include "loading/loading.h"
 #include "platform/files.h"
+#include "platform/signing.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
 #include "support/boot_fixture.h"
@@ -519,6 +521,52 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"Emptied", [](const std::string&) { return std::string(); }},
                       DamageCase{"Overwritten", [](const std::string& whole) { return std::string(whole.size(), 'x'); }},
                       DamageCase{"AnotherBundle", [](const std::string&) { return test::BundleBytes({{"Assets/Resources/other.txt", "other"}}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// With a package key, every signed entry the script stage checks is part of the repair: a device
+// copy whose symbol file or one of the signatures is damaged or gone is fetched again, and the
+// game starts from the new copy instead of failing on every start.
+struct SignedEntriesCase {
+  const char* name;
+  std::function<void(std::map<std::string, std::string>& entries)> onDevice;
+  friend void PrintTo(const SignedEntriesCase& c, std::ostream* os) { *os << c.name; }
+};
+class DamagedSignedScriptBundle : public StartupTest, public ::testing::WithParamInterface<SignedEntriesCase> {};
+
+TEST_P(DamagedSignedScriptBundle, IsDownloadedAgainAndTheGameStarts) {
+  ConfigureApp(engine::Platform::Android);
+  const auto keys = platform::signing::MakeKeyPair();
+  test::WriteFile(packageDir + "/scripts.pub", platform::signing::ToHex(keys.publicKey));
+  auto signatureOf = [&](const std::string& bytes) {
+    auto s = platform::signing::Sign({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, keys.secretKey);
+    return std::string(s.begin(), s.end());
+  };
+  const std::string assembly = test::ReadFile(GAMEHOST_SCRIPT_TESTS_DLL), symbols = test::ReadFile(std::string(GAMEHOST_SCRIPT_SYMBOLS_DLL) + ".mdb");
+  std::map<std::string, std::string> entries{{"Assets/Resources/dll.bytes", assembly},
+                                             {"Assets/Resources/dll.bytes.sig", signatureOf(assembly)},
+                                             {"Assets/Resources/dll.bytes.mdb", symbols},
+                                             {"Assets/Resources/dll.bytes.mdb.sig", signatureOf(symbols)}};
+  test::WriteBundle(serverRoot + "/core.ab", entries);
+  test::WriteFile(serverRoot + "/res/manifest_2.dat", Record("core.ab", "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", ""));
+  GetParam().onDevice(entries);
+  test::WriteBundle(dataDir + "/core.ab", entries);
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return main() == nullptr || main()->failed(); }));
+  ASSERT_EQ(main(), nullptr) << engine::SceneObject::FindObjectOfType<Loading>()->errorText();
+  auto lines = engine::log::Captured();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "I MainManager.Init ran"), 1);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.starts_with("W The script bundle " + dataDir + "/core.ab is damaged (") && l.ends_with("it was removed and is downloaded again");
+  }));
+  EXPECT_EQ(test::ReadFile(dataDir + "/core.ab"), test::ReadFile(serverRoot + "/core.ab"));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedSignedScriptBundle,
+    ::testing::Values(SignedEntriesCase{"SymbolFileFlipped", [](auto& e) { e["Assets/Resources/dll.bytes.mdb"][40] ^= 0x01; }},
+                      SignedEntriesCase{"SymbolSignatureDropped", [](auto& e) { e.erase("Assets/Resources/dll.bytes.mdb.sig"); }},
+                      SignedEntriesCase{"AssemblySignatureDropped", [](auto& e) { e.erase("Assets/Resources/dll.bytes.sig"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, ADamagedScriptBundleShippedInThePackageIsNeverRemoved) {
