@@ -114,6 +114,8 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   engine::Routine Download(std::string url, std::string file, ResLoadedHandler handler);
   // Stage 4: the script runtime; false when the launch failed (the reason is already shown).
   bool LaunchScripts();
+  // Once the game runs on a server's version, the bundles only earlier manifests named go.
+  void RemoveBundlesOfEarlierManifests();
   // A downloaded script bundle that cannot give its assembly is removed and downloaded again,
   // once per start-up; one shipped in the package is the app's own and stays.
   engine::Routine RepairScriptBundle();

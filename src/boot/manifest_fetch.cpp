@@ -12,7 +12,7 @@
 #include "script/script_runtime_manager.h"
 
 engine::Routine Main::DownloadManifestFile() {
-  const std::string path = "res/manifest_" + version + ".dat";
+  const std::string path = ResManager::ManifestPath(version);
   if (versionInside) {
     PackageFileData manifest(path);
     co_await manifest.Get();
@@ -117,7 +117,7 @@ bool Main::LaunchScripts() {
   engine::log::Info("Start-up reached the script runtime stage");
   try {
     ScriptRuntimeManager::Init(std::string(startupFunc));
-    ResManager::RemoveUnlistedBundles();
+    RemoveBundlesOfEarlierManifests();
     return true;
   } catch (const engine::ScriptError& e) {
     // The screen shows type and message; the log also gets the stack where the script raised it.
@@ -127,4 +127,14 @@ bool Main::LaunchScripts() {
     Fail(std::string("The game cannot start: ") + e.what());
     return false;
   }
+}
+
+void Main::RemoveBundlesOfEarlierManifests() {
+  // The package's version is what a start falls back to when the servers are slow or out of
+  // reach; the bundles of the server's newer version are still the ones the next start needs.
+  if (versionInside) {
+    engine::log::Info("Bundles of earlier manifests stay: this start runs on the package's content version " + version);
+    return;
+  }
+  ResManager::RemoveBundlesOfEarlierManifests(ResManager::ManifestPath(version), packageFileList);
 }

@@ -11,6 +11,7 @@
 #include "engine/paths.h"
 #include "engine/time.h"
 #include "loading/loading.h"
+#include "res/res_manager.h"
 
 namespace analytics = platform::analytics;
 using platform::http::Result;
@@ -60,7 +61,7 @@ bool Main::IsSafeVersion(const std::string& v) {
     const bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     if (!letterOrDigit && c != '.' && c != '-' && c != '_' && c != '+') return false;
   }
-  return engine::paths::IsSafeRelativePath("res/manifest_" + v + ".dat");
+  return engine::paths::IsSafeRelativePath(ResManager::ManifestPath(v));
 }
 
 std::vector<std::shared_ptr<platform::http::Request>> Main::SendVersionRequest() {

@@ -14,6 +14,29 @@ bool IsSafeRelativePath(std::string_view name) {
   return true;
 }
 
+bool IsCanonicalRelativePath(std::string_view name) {
+  if (name.empty()) return true;
+  return name.front() != '/' && name.back() != '/' && name != "." && !name.starts_with("./") && !name.ends_with("/.") &&
+         name.find("//") == std::string_view::npos && name.find("/./") == std::string_view::npos;
+}
+
+std::string CanonicalRelativePath(std::string_view name) {
+  if (IsCanonicalRelativePath(name)) return std::string(name);
+  std::string out;
+  out.reserve(name.size());
+  for (size_t start = 0; start <= name.size();) {
+    size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view segment = name.substr(start, end - start);
+    if (!segment.empty() && segment != ".") {
+      if (!out.empty()) out += '/';
+      out += segment;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
 std::optional<std::string> JoinBelow(std::string_view root, std::string_view relative) {
   if (!IsSafeRelativePath(relative)) return std::nullopt;
   while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);

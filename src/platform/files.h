@@ -1,7 +1,9 @@
 #pragma once
 // File system helpers. Paths inside the host always use "/" as separator.
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,5 +63,36 @@ size_t PendingBackgroundWrites();
 // Symbolic links are followed while they lead inside `folder` (listed under the link's name);
 // links that lead outside it are left out.
 std::vector<std::string> ListFilesRecursive(const std::string& folder);
+
+// ---- files below a root folder, reached without following any link ----
+// Removal is only ever done this way: a link (to a folder of needed files, or out of the data
+// folder) is never a way to a file that goes. `relative` is a canonical relative name below `root`
+// (engine::paths::CanonicalRelativePath); `root` itself is opened as it is.
+//
+// Which file a path names, whatever the spelling or the links on the way: the same device and
+// inode are the same file.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+struct FileIdentityHash {
+  size_t operator()(const FileIdentity& id) const { return std::hash<uint64_t>{}(id.inode * 31 + id.device); }
+};
+// The identity of the file at `path`, links followed; nothing when there is none.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+// `path` with every link resolved; nothing when it does not exist.
+std::optional<std::string> RealPath(const std::string& path);
+// The names (sorted) of the regular files directly in `relativeFolder` below `root`: no links, no
+// folders; empty when the way there holds a link or the folder does not exist.
+std::vector<std::string> RegularFilesWithoutLinks(const std::string& root, const std::string& relativeFolder);
+// The whole regular file `relative` below `root`; nothing when it is missing, a link, reached
+// through one, or larger than `maxBytes`.
+std::optional<std::string> ReadWithoutLinks(const std::string& root, const std::string& relative, uint64_t maxBytes);
+// Removes the regular file `relative` below `root` when `mayRemove` agrees to its identity; its
+// size, or nothing when nothing was removed (missing, a link or reached through one, not a regular
+// file, refused, or the removal failed).
+std::optional<uint64_t> RemoveWithoutLinks(const std::string& root, const std::string& relative,
+                                           const std::function<bool(const FileIdentity&)>& mayRemove);
 
 }  // namespace platform::files

@@ -231,6 +231,8 @@ void CheckBundleFileName(const std::string& name, size_t record) {
   if (!engine::paths::IsSafeRelativePath(name))
     throw ManifestError(RecordPlace(record) + ": bundle file name " + Quoted(name) +
                         " is not a safe relative path (empty, absolute, \"..\", backslash or NUL)");
+  if (engine::paths::CanonicalRelativePath(name).empty())
+    throw ManifestError(RecordPlace(record) + ": bundle file name " + Quoted(name) + " names the data folder itself, not a file in it");
   if (ResManager::IsInPartialWritesFolder(name))
     throw ManifestError(RecordPlace(record) + ": bundle file name " + Quoted(name) + " is inside the host's own folder " +
                         Quoted(std::string(ResManager::kPartialWritesFolder)));
@@ -351,7 +353,36 @@ bool ResManager::IsInPartialWritesFolder(std::string_view relativePath) {
 }
 
 std::string ResManager::GetPersistentPath(const std::string& relativePath) {
-  return platform::files::Join(engine::Application::dataFolder(), relativePath);
+  // One spelling per file ("./a//b.ab" is "a/b.ab"), so presence, the queue's writes and the
+  // removal of old bundles compare files, not the ways a server spelt their names.
+  if (engine::paths::IsCanonicalRelativePath(relativePath)) return platform::files::Join(engine::Application::dataFolder(), relativePath);
+  return platform::files::Join(engine::Application::dataFolder(), engine::paths::CanonicalRelativePath(relativePath));
+}
+
+std::string ResManager::ManifestPath(const std::string& version) {
+  return std::string(kManifestFolder) + "/" + std::string(kManifestPrefix) + version + std::string(kManifestSuffix);
+}
+
+bool ResManager::IsManifestFileName(std::string_view fileName) {
+  return fileName.size() > kManifestPrefix.size() + kManifestSuffix.size() && fileName.starts_with(kManifestPrefix) &&
+         fileName.ends_with(kManifestSuffix);
+}
+
+std::vector<std::string> ResManager::BundleNamesOf(const std::vector<std::string>& manifestLineAry) {
+  std::vector<std::string> names;
+  const size_t lineCount = manifestLineAry.size();
+  names.reserve(lineCount / kLinesPerRecord);
+  for (size_t first = 0; first + 1 < lineCount; first += kLinesPerRecord) {
+    const size_t record = first / kLinesPerRecord;
+    if (first + kLinesPerRecord > lineCount)
+      throw ManifestError(RecordPlace(record) + ": cut short, " + std::to_string(lineCount - first) + " of " +
+                          std::to_string(kLinesPerRecord) + " lines");
+    CheckBundleFileName(manifestLineAry[first], record);
+    RecordNumber(manifestLineAry[first + 2], record, "size");
+    RecordNumber(manifestLineAry[first + 3], record, "level");
+    names.push_back(engine::paths::CanonicalRelativePath(manifestLineAry[first]));
+  }
+  return names;
 }
 std::string ResManager::GetStreamingPath(const std::string& relativePath) {
   return platform::files::Join(engine::Application::packageFolder(), relativePath);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/bundles/assets.h"
+#include "platform/tasks.h"
 #include "res/asset_table.h"
 #include "res/download_item.h"
 #include "res/res_async_result.h"
@@ -40,7 +41,21 @@ class ResManager {
                            const std::vector<std::string>& packageFileList);
   static bool isAbMode();
   static std::optional<std::string> GetHttpUrl();
+  // `relativePath` in its canonical spelling (engine::paths::CanonicalRelativePath) joined to the
+  // data folder.
   static std::string GetPersistentPath(const std::string& relativePath);
+  // The content manifest of a version, "res/manifest_<version>.dat": the same relative path on a
+  // server, in the package and, for the copy the host keeps of a server's manifest, in the data
+  // folder.
+  static std::string ManifestPath(const std::string& version);
+  static constexpr std::string_view kManifestFolder = "res";
+  static constexpr std::string_view kManifestPrefix = "manifest_";
+  static constexpr std::string_view kManifestSuffix = ".dat";
+  // True for a file name (no folder) of the form ManifestPath gives.
+  static bool IsManifestFileName(std::string_view fileName);
+  // The canonical bundle file names a manifest's records give, in order, checked by the rules
+  // PrepareForAb applies to the records; throws ManifestError where it would.
+  static std::vector<std::string> BundleNamesOf(const std::vector<std::string>& manifestLineAry);
   // The host's own folder in the data folder for writes in progress; no downloaded file may be
   // named inside it, so cleaning it at start-up can only remove leftovers of killed writes.
   static constexpr std::string_view kPartialWritesFolder = ".gamehost-partial";
@@ -75,10 +90,18 @@ class ResManager {
 
   // ---- loading ----
   static std::shared_ptr<ResAsyncResult> LoadAbForGame();
-  // Once the game runs: removes, on a worker thread, the bundle files in the data folder that no
-  // entry of the catalogue names (left behind by content that changed), with one log line giving
-  // the count and the bytes freed. Package bundles and files that are no bundles are never touched.
-  static void RemoveUnlistedBundles();
+  // Once the game runs on a server's content version: removes, on a worker thread, the bundles the
+  // host downloaded for an earlier manifest that the current one no longer names, then the copies
+  // of those earlier manifests, with one log line giving the count and the bytes freed. Only ".ab"
+  // files named by an earlier manifest copy in the data folder ("res/manifest_*.dat") go; never
+  // one that `currentManifest` (the copy of this start's manifest, relative to the data folder) or
+  // `packageFiles` names, in any spelling or through any link; never one reached through a link,
+  // inside the package folder or outside the data folder. Without the current copy nothing goes.
+  // The task gives the number of bundles removed.
+  static platform::tasks::Task<size_t> RemoveBundlesOfEarlierManifests(const std::string& currentManifest,
+                                                                       const std::vector<std::string>& packageFiles);
+  // The largest manifest copy read back (a million bundles' manifest is about 100 MB).
+  static constexpr uint64_t kLargestManifestCopyBytes = uint64_t{1} << 30;
   template <class T>
   static engine::Asset* Load(const std::string& path) {
     return Load(path, [](engine::AssetKind k) { return T::Accepts(k); });

@@ -39,35 +39,50 @@ void CheckSignature(const std::optional<std::vector<uint8_t>>& key, const std::v
     throw ScriptStartError("the " + what + "'s signature does not match the package's key");
 }
 
+// Every entry of the script bundle that Init reads, checked as Init checks it: the assembly and its
+// signature, then the symbol file (optional; the runtime parses it) and its signature. Both the
+// start and the repair before it go through here, so a bundle the repair passes is one Init takes.
+// Throws ScriptStartError naming the first entry that fails.
+struct ScriptEntries {
+  std::vector<uint8_t> assembly;
+  std::vector<uint8_t> symbols;
+  bool hasSymbols = false;
+};
+ScriptEntries ReadScriptEntries(engine::Bundle& bundle, const ResItem& item, const std::optional<std::vector<uint8_t>>& key) {
+  const std::string& assetName = item.resFileNameList.front();
+  engine::Asset* asset = bundle.LoadAsset<engine::TextAsset>(assetName);
+  if (!asset) throw ScriptStartError("the script bundle " + item.abFile + " has no asset " + assetName);
+  ScriptEntries entries;
+  entries.assembly = asset->bytes();
+  CheckSignature(key, entries.assembly, &bundle, ScriptRuntimeManager::kSignatureKey, "script assembly");
+  entries.hasSymbols = bundle.Contains(ScriptRuntimeManager::kSymbolsKey);
+  if (entries.hasSymbols) {
+    if (engine::Asset* file = bundle.LoadAsset<engine::TextAsset>(ScriptRuntimeManager::kSymbolsKey)) entries.symbols = file->bytes();
+    CheckSignature(key, entries.symbols, &bundle, ScriptRuntimeManager::kSymbolsSignatureKey, "script assembly's symbol file");
+  }
+  return entries;
+}
+
 }  // namespace
 
 std::string ScriptRuntimeManager::ScriptBundleFault() {
   const ResItem* entry = ResManager::resDict().Find(kAssemblyKey);
   if (!entry || entry->resFileNameList.empty() || !platform::files::Exists(entry->abFile)) return "";
-  const ResItem& item = *entry;
-  engine::Bundle* bundle = engine::Bundle::LoadFromFile(item.abFile);
+  engine::Bundle* bundle = engine::Bundle::LoadFromFile(entry->abFile);
   if (!bundle) return "it does not open";
-  std::string fault;
-  engine::Asset* asset = bundle->LoadAsset<engine::TextAsset>(item.resFileNameList.front());
-  if (!asset) {
-    fault = "its assembly " + item.resFileNameList.front() + " is missing or damaged";
-  } else {
-    // A damaged key file is the package's fault, not the bundle's: Init reports it.
-    std::optional<std::vector<uint8_t>> key;
-    try {
-      key = PackagePublicKey();
-    } catch (const ScriptStartError&) {
-    }
-    if (key) {
-      engine::Asset* signature = bundle->LoadAsset<engine::TextAsset>(kSignatureKey);
-      if (!signature)
-        fault = std::string("it holds no signature (") + kSignatureKey + ")";
-      else if (!platform::signing::Verify(asset->bytes(), signature->bytes(), *key))
-        fault = "its assembly's signature does not match the package's key";
-    }
+  engine::ScopeExit unloadBundle([bundle] { bundle->Unload(true); });
+  // A damaged key file is the package's fault, not the bundle's: Init reports it.
+  std::optional<std::vector<uint8_t>> key;
+  try {
+    key = PackagePublicKey();
+  } catch (const ScriptStartError&) {
   }
-  bundle->Unload(true);
-  return fault;
+  try {
+    ReadScriptEntries(*bundle, *entry, key);
+  } catch (const ScriptStartError& e) {
+    return e.what();
+  }
+  return "";
 }
 
 void ScriptRuntimeManager::CreateDomain() {
@@ -93,45 +108,33 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   ResItem* item = ResManager::resDict().Find(kAssemblyKey);
   if (!item) throw ScriptStartError(std::string("the catalogue has no entry for \"") + kAssemblyKey + "\"");
   if (item->resFileNameList.empty()) throw ScriptStartError("the script bundle " + item->abFileName + " lists no asset");
-  const std::string assetName = item->resFileNameList.front();
 
-  // Open its bundle directly (not through the loading API) and take the asset out.
+  // Open its bundle directly (not through the loading API).
   engine::Bundle* bundle = engine::Bundle::LoadFromFile(item->abFile);
   if (!bundle) throw ScriptStartError("the script bundle " + item->abFile + " cannot be opened");
   // The bundle goes on every way out of here, a failed start included.
   engine::ScopeExit unloadBundle([bundle] { bundle->Unload(true); });
-  engine::Asset* asset = bundle->LoadAsset<engine::TextAsset>(assetName);
 
   // The script domain the game will run in: made here unless PrepareDomain made it already.
   if (!std::exchange(domainPrepared, false)) CreateDomain();
 
-  // Copy the assembly bytes and check their signature before anything of them runs; then the
-  // bundle goes. The symbol file beside the assembly is optional and checked like it: the runtime
-  // parses it.
-  if (!asset) throw ScriptStartError("the script bundle " + item->abFile + " has no asset " + assetName);
-  std::vector<uint8_t> bytes = asset->bytes();
-  std::vector<uint8_t> symbols;
-  const bool hasSymbols = bundle->Contains(kSymbolsKey);
+  // Copy the assembly and its symbol file out and check their signatures before anything of them
+  // runs; then the bundle goes.
   auto key = PackagePublicKey();
   if (!key) engine::log::Warning("The script assembly is unverified: the package holds no script key");
-  CheckSignature(key, bytes, bundle, kSignatureKey, "script assembly");
-  if (hasSymbols) {
-    if (engine::Asset* file = bundle->LoadAsset<engine::TextAsset>(kSymbolsKey)) symbols = file->bytes();
-    CheckSignature(key, symbols, bundle, kSymbolsSignatureKey, "script assembly's symbol file");
-  }
+  ScriptEntries entries = ReadScriptEntries(*bundle, *item, key);
   unloadBundle.Now();
 
   // Load the assembly, with its symbols when the bundle has them; the runtime keeps its own copies.
   try {
-    scriptDomain->LoadGame(bytes, symbols);
+    scriptDomain->LoadGame(entries.assembly, entries.symbols);
   } catch (const platform::script::RuntimeError& e) {
     throw ScriptStartError(std::string("the script assembly cannot be loaded: ") + e.what());
   }
-  if (hasSymbols && !platform::script::HasSymbols(scriptDomain->game()))
+  if (entries.hasSymbols && !platform::script::HasSymbols(scriptDomain->game()))
     engine::log::Warning(std::string("The script bundle's symbol file (") + kSymbolsKey +
                          ") is damaged or belongs to another assembly; stacks will not name file and line");
-  bytes.clear();
-  bytes.shrink_to_fit();
+  entries = {};
 
   // Register what scripts call back through, in this order: delegate shapes, cross-binding
   // adaptors, value-type binders, redirections.

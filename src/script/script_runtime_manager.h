@@ -34,9 +34,10 @@ class ScriptRuntimeManager {
   // assembly to load. Nothing of the game runs here; a failure is left for Init to meet and report.
   static void PrepareDomain();
 
-  // Why the script bundle's file cannot give Init its assembly (it does not open, its assembly
-  // asset is missing or damaged, or its signature does not match the package's key); empty when
-  // it can, or when there is no such file to look at. Nothing of the bundle runs.
+  // Why the script bundle's file cannot give Init what it reads (it does not open, or its
+  // assembly or its symbol file is missing, damaged or without a signature matching the package's
+  // key), in Init's own words; empty when it can, or when there is no such file to look at.
+  // Nothing of the bundle runs.
   static std::string ScriptBundleFault();
 
   static void RegisterCrossBindingAdaptor(script::ScriptDomain& domain);

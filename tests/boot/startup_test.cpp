@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -19,6 +20,7 @@
 #include "engine/ui/layout_node.h"
 #include "loading/loading.h"
 #include "platform/files.h"
+#include "platform/signing.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
 #include "support/boot_fixture.h"
@@ -36,6 +38,7 @@ struct ContentServer {
   std::atomic<int> versionStatus{200};
   std::atomic<int> manifestFailures{0};  // this many manifest requests get 503 first
   std::atomic<int> manifestRequests{0};
+  std::atomic<int> bundleRequests{0};
   std::atomic<bool> hang{false};
   std::mutex mutex;
   std::vector<std::string> ids;
@@ -62,6 +65,7 @@ struct ContentServer {
             return;
           }
         }
+        if (path.ends_with(".ab")) ++bundleRequests;
         std::string body = test::ReadFile(root + "/" + path);
         if (body.empty()) {
           res.status = 404;
@@ -208,6 +212,67 @@ TEST_F(StartupTest, StartUpCleansPartialWritesOnlyInTheHostsOwnFolder) {
   EXPECT_TRUE(std::filesystem::exists(dataDir + "/core.ab"));
   EXPECT_TRUE(platform::files::ListFilesRecursive(dataDir + "/.gamehost-partial").empty());
 }
+
+// A warm start: every bundle the manifest names is on the device already. Only a bundle that an
+// earlier manifest copy named and the current manifest does not goes; the current bundles stay
+// whatever their spelling or the links of the data folder, other programs' files stay, and a start
+// that fell back to the package's version removes nothing.
+struct WarmStartCase {
+  const char* name;
+  bool serverAnswers;
+  std::string coreName, menuName;           // as the server's manifest spells them
+  std::vector<std::string> onDevice;         // bundle files already there, relative to the data folder
+  std::vector<std::string> links;            // "link=target" pairs of folder links inside the data folder
+  friend void PrintTo(const WarmStartCase& c, std::ostream* os) { *os << c.name; }
+};
+class WarmStart : public StartupTest, public ::testing::WithParamInterface<WarmStartCase> {};
+
+TEST_P(WarmStart, RemovesOnlyTheBundlesOfEarlierManifests) {
+  const WarmStartCase& c = GetParam();
+  ConfigureApp(engine::Platform::Android);
+  const std::string assembly = test::ReadFile(GAMEHOST_SCRIPT_TESTS_DLL);
+  test::WriteBundle(serverRoot + "/core.ab", {{"Assets/Resources/dll.bytes", assembly}});
+  const std::string manifest = Record(c.coreName, "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", "") +
+                               Record(c.menuName, "Assets/Resources/ui/menu.txt", serverRoot + "/ui/menu.ab", "1", "0");
+  test::WriteFile(serverRoot + "/res/manifest_2.dat", manifest);
+  // The package's own version runs a game of its own, so a start that falls back reaches it too.
+  test::WriteBundle(packageDir + "/pkgcore.ab", {{"Assets/Resources/dll.bytes", assembly}});
+  test::WriteFile(packageDir + "/res/manifest_1.dat", Record("pkgcore.ab", "Assets/Resources/dll.bytes", packageDir + "/pkgcore.ab", "1", ""));
+  // What earlier starts left: this manifest's copy and bundles, an older copy and its bundle.
+  test::WriteFile(dataDir + "/res/manifest_2.dat", manifest);
+  test::WriteFile(dataDir + "/res/manifest_1.dat", "old.ab\nAssets/Resources/old.txt\n3\n1\n\n");
+  test::WriteFile(dataDir + "/old.ab", "old");
+  for (const std::string& file : c.onDevice)
+    test::WriteFile(dataDir + "/" + file, test::ReadFile(serverRoot + (file.ends_with("core.ab") ? "/core.ab" : "/ui/menu.ab")));
+  for (const std::string& link : c.links)
+    std::filesystem::create_directory_symlink(dataDir + "/" + link.substr(link.find('=') + 1), dataDir + "/" + link.substr(0, link.find('=')));
+  test::WriteFile(dataDir + "/other/theirs.ab", "another program's");
+  ContentServer& server = AddServer();
+  if (!c.serverAnswers) server.versionStatus = 500;
+  test::WriteFile(packageDir + "/http.dat", "servers\n" + server.Url() + "\npkgcore.ab\n");
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return main() == nullptr || main()->failed(); }));
+  ASSERT_EQ(main(), nullptr) << engine::SceneObject::FindObjectOfType<Loading>()->errorText();
+  auto decided = [] {
+    for (const auto& l : engine::log::Captured())
+      if (l.starts_with("I Removed ") || l.starts_with("I Bundles of earlier manifests stay")) return true;
+    return false;
+  };
+  ASSERT_TRUE(RunUntil(decided));
+  EXPECT_EQ(server.bundleRequests, 0);
+  for (const std::string& file : c.onDevice) EXPECT_TRUE(std::filesystem::exists(dataDir + "/" + file)) << file;
+  EXPECT_TRUE(std::filesystem::exists(dataDir + "/other/theirs.ab"));
+  EXPECT_TRUE(std::filesystem::exists(dataDir + "/res/manifest_2.dat"));
+  EXPECT_EQ(std::filesystem::exists(dataDir + "/old.ab"), !c.serverAnswers);
+  EXPECT_EQ(std::filesystem::exists(dataDir + "/res/manifest_1.dat"), !c.serverAnswers);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WarmStart,
+    ::testing::Values(WarmStartCase{"OnTheServersVersion", true, "core.ab", "ui/menu.ab", {"core.ab", "ui/menu.ab"}, {}},
+                      WarmStartCase{"FallenBackToThePackagesVersion", false, "core.ab", "ui/menu.ab", {"core.ab", "ui/menu.ab"}, {}},
+                      WarmStartCase{"WithALinkToTheBundlesFolder", true, "game/core.ab", "game/menu.ab", {"game/core.ab", "game/menu.ab"}, {"alias=game"}},
+                      WarmStartCase{"WithNamesSpeltWithDotsAndDoubleSlashes", true, "./core.ab", "ui//menu.ab", {"core.ab", "ui/menu.ab"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RequestId, IsARandomUuidAsThirtyTwoHexDigits) {
   std::set<std::string> seen;
@@ -519,6 +584,52 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"Emptied", [](const std::string&) { return std::string(); }},
                       DamageCase{"Overwritten", [](const std::string& whole) { return std::string(whole.size(), 'x'); }},
                       DamageCase{"AnotherBundle", [](const std::string&) { return test::BundleBytes({{"Assets/Resources/other.txt", "other"}}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// With a package key, every signed entry the script stage checks is part of the repair: a device
+// copy whose symbol file or one of the signatures is damaged or gone is fetched again, and the
+// game starts from the new copy instead of failing on every start.
+struct SignedEntriesCase {
+  const char* name;
+  std::function<void(std::map<std::string, std::string>& entries)> onDevice;
+  friend void PrintTo(const SignedEntriesCase& c, std::ostream* os) { *os << c.name; }
+};
+class DamagedSignedScriptBundle : public StartupTest, public ::testing::WithParamInterface<SignedEntriesCase> {};
+
+TEST_P(DamagedSignedScriptBundle, IsDownloadedAgainAndTheGameStarts) {
+  ConfigureApp(engine::Platform::Android);
+  const auto keys = platform::signing::MakeKeyPair();
+  test::WriteFile(packageDir + "/scripts.pub", platform::signing::ToHex(keys.publicKey));
+  auto signatureOf = [&](const std::string& bytes) {
+    auto s = platform::signing::Sign({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, keys.secretKey);
+    return std::string(s.begin(), s.end());
+  };
+  const std::string assembly = test::ReadFile(GAMEHOST_SCRIPT_TESTS_DLL), symbols = test::ReadFile(std::string(GAMEHOST_SCRIPT_SYMBOLS_DLL) + ".mdb");
+  std::map<std::string, std::string> entries{{"Assets/Resources/dll.bytes", assembly},
+                                             {"Assets/Resources/dll.bytes.sig", signatureOf(assembly)},
+                                             {"Assets/Resources/dll.bytes.mdb", symbols},
+                                             {"Assets/Resources/dll.bytes.mdb.sig", signatureOf(symbols)}};
+  test::WriteBundle(serverRoot + "/core.ab", entries);
+  test::WriteFile(serverRoot + "/res/manifest_2.dat", Record("core.ab", "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", ""));
+  GetParam().onDevice(entries);
+  test::WriteBundle(dataDir + "/core.ab", entries);
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return main() == nullptr || main()->failed(); }));
+  ASSERT_EQ(main(), nullptr) << engine::SceneObject::FindObjectOfType<Loading>()->errorText();
+  auto lines = engine::log::Captured();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "I MainManager.Init ran"), 1);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.starts_with("W The script bundle " + dataDir + "/core.ab is damaged (") && l.ends_with("it was removed and is downloaded again");
+  }));
+  EXPECT_EQ(test::ReadFile(dataDir + "/core.ab"), test::ReadFile(serverRoot + "/core.ab"));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedSignedScriptBundle,
+    ::testing::Values(SignedEntriesCase{"SymbolFileFlipped", [](auto& e) { e["Assets/Resources/dll.bytes.mdb"][40] ^= 0x01; }},
+                      SignedEntriesCase{"SymbolSignatureDropped", [](auto& e) { e.erase("Assets/Resources/dll.bytes.mdb.sig"); }},
+                      SignedEntriesCase{"AssemblySignatureDropped", [](auto& e) { e.erase("Assets/Resources/dll.bytes.sig"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, ADamagedScriptBundleShippedInThePackageIsNeverRemoved) {

@@ -40,6 +40,19 @@ TEST(Paths, SafeRelativePathsStayBelowTheirRoot) {
   EXPECT_EQ(paths::JoinBelow("/", "a"), "/a");
 }
 
+TEST(Paths, EveryNameOfTheSameFileHasOneCanonicalSpelling) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a.ab", "a.ab"},       {"game/a.ab", "game/a.ab"}, {"./game/a.ab", "game/a.ab"}, {"game//a.ab", "game/a.ab"},
+      {"game/./a.ab", "game/a.ab"}, {"./././a.ab", "a.ab"}, {"game/a.ab/", "game/a.ab"}, {"game/.", "game"},
+      {".", ""},              {"", ""},                   {"/a.ab", "a.ab"},            {".hidden/a.ab", ".hidden/a.ab"},
+      {"a..b/c", "a..b/c"},
+  };
+  for (const auto& [name, canonical] : cases) {
+    EXPECT_EQ(paths::CanonicalRelativePath(name), canonical) << name;
+    EXPECT_EQ(paths::IsCanonicalRelativePath(name), name == canonical) << name;
+  }
+}
+
 TEST(Paths, RelativeBelowFindsThePartUnderTheRootOrNothing) {
   struct Case {
     std::string root, path;

@@ -86,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         ManifestCase{"EmptyName", Lines({kTwo[0], {"", "y"}}), 1, "not a safe relative path"},
         ManifestCase{"NameInTheHostsOwnFolder", Lines({kTwo[0], {".gamehost-partial/b.ab", "y"}}), 1, "inside the host's own folder"},
         ManifestCase{"DottedNameInTheHostsOwnFolder", Lines({kTwo[0], {".//./.gamehost-partial/b.ab", "y"}}), 1, "host's own folder"},
+        ManifestCase{"NameOfTheDataFolderItself", Lines({kTwo[0], {".//.", "y"}}), 1, "names the data folder itself"},
         ManifestCase{"NameLikeTheHostsOwnFolder", Lines({kTwo[0], {".gamehost-partial.ab", "y"}, {"x/.gamehost-partial/c.ab", "z"}}), 3,
                      nullptr}),
     [](const ::testing::TestParamInfo<ManifestCase>& info) { return std::string(info.param.name); });
@@ -182,6 +183,23 @@ TEST_F(CatalogueTest, PresenceFollowsPackageListThenExactDataFolderPath) {
   EXPECT_FALSE(Entry(4).abFileExists);
   // Listed in the package means present, without looking at the file.
   EXPECT_TRUE(Entry(5).abFileExists);
+}
+
+// A name is one file whatever its spelling: "./" and "//" in a served name change neither where
+// the bundle lies nor whether it is present; the URL keeps the name as the server gave it.
+TEST_F(CatalogueTest, NamesSpeltWithDotOrDoubleSlashesAreTheSameFile) {
+  test::WriteFile(dataDir + "/game/a.ab", "x");
+  test::WriteFile(dataDir + "/game/b.ab", "x");
+  Prepare(Lines({{"./game/a.ab", "a"}, {"game//b.ab", "b"}, {"game/./c.ab", "c"}}));
+  EXPECT_EQ(Entry(0).abFile, dataDir + "/game/a.ab");
+  EXPECT_TRUE(Entry(0).abFileExists);
+  EXPECT_EQ(Entry(1).abFile, dataDir + "/game/b.ab");
+  EXPECT_TRUE(Entry(1).abFileExists);
+  EXPECT_EQ(Entry(2).abFile, dataDir + "/game/c.ab");
+  EXPECT_FALSE(Entry(2).abFileExists);
+  EXPECT_EQ(Entry(1).abUrl, "http://cdn.example/res/game//b.ab");
+  EXPECT_EQ(ResManager::FindEntryByFile(dataDir + "/game/b.ab"), &Entry(1));
+  EXPECT_EQ(ResManager::GetPersistentPath(Entry(0).abFileName), Entry(0).abFile);
 }
 
 TEST_F(CatalogueTest, NullUrlLeavesBuiltInMode) {

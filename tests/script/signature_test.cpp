@@ -1,4 +1,5 @@
 // The script assembly is checked against the package's public key before any of it runs.
+#include <filesystem>
 #include <map>
 
 #include "platform/signing.h"
@@ -25,11 +26,14 @@ class Signature : public test::ScriptTest {
   std::string assembly;
 };
 
-// What the start-up looks at before the script stage to tell a bundle to fetch again: nothing
-// of the bundle runs, and a damaged key is left for the script stage to report.
+// What the start-up looks at before the script stage to tell a bundle to fetch again: every
+// entry Init reads or checks, in Init's own words, and nothing of the bundle runs; a damaged key
+// is left for the script stage to report.
 TEST_F(Signature, TheScriptBundleFaultNamesWhatInitWouldRefuse) {
   std::string tampered = assembly;
   tampered[tampered.size() / 2] ^= 0x01;
+  const std::string symbols = "the compiler's symbol file", tamperedSymbols = "the compiler's symbol fild";
+  const std::string assemblySignature = SignatureOf(assembly), symbolsSignature = SignatureOf(symbols);
   struct Case {
     const char* name;
     std::string key;
@@ -37,17 +41,27 @@ TEST_F(Signature, TheScriptBundleFaultNamesWhatInitWouldRefuse) {
     std::string fault;
   };
   const std::string key = platform::signing::ToHex(keys.publicKey);
+  const std::string dll = ScriptRuntimeManager::kAssemblyKey, sig = ScriptRuntimeManager::kSignatureKey;
+  const std::string mdb = ScriptRuntimeManager::kSymbolsKey, mdbSig = ScriptRuntimeManager::kSymbolsSignatureKey;
   const Case cases[] = {
-      {"signed", key, {{ScriptRuntimeManager::kAssemblyKey, assembly}, {ScriptRuntimeManager::kSignatureKey, SignatureOf(assembly)}}, ""},
-      {"tampered", key, {{ScriptRuntimeManager::kAssemblyKey, tampered}, {ScriptRuntimeManager::kSignatureKey, SignatureOf(assembly)}},
-       "its assembly's signature does not match the package's key"},
-      {"unsigned", key, {{ScriptRuntimeManager::kAssemblyKey, assembly}}, "it holds no signature (Assets/Resources/dll.bytes.sig)"},
-      {"no assembly", key, {{"Assets/Resources/other.txt", "x"}}, "its assembly Assets/Resources/dll.bytes is missing or damaged"},
-      {"damaged key", "not a key", {{ScriptRuntimeManager::kAssemblyKey, assembly}}, ""},
+      {"signed", key, {{dll, assembly}, {sig, assemblySignature}}, ""},
+      {"tampered", key, {{dll, tampered}, {sig, assemblySignature}}, "the script assembly's signature does not match the package's key"},
+      {"unsigned", key, {{dll, assembly}}, "the script bundle holds no signature of the script assembly (Assets/Resources/dll.bytes.sig)"},
+      {"no assembly", key, {{"Assets/Resources/other.txt", "x"}}, "the script bundle " + packageDir + "/scripts.ab has no asset " + dll},
+      {"damaged key", "not a key", {{dll, assembly}}, ""},
+      {"signed symbols", key, {{dll, assembly}, {sig, assemblySignature}, {mdb, symbols}, {mdbSig, symbolsSignature}}, ""},
+      {"tampered symbols", key, {{dll, assembly}, {sig, assemblySignature}, {mdb, tamperedSymbols}, {mdbSig, symbolsSignature}},
+       "the script assembly's symbol file's signature does not match the package's key"},
+      {"unsigned symbols", key, {{dll, assembly}, {sig, assemblySignature}, {mdb, symbols}},
+       "the script bundle holds no signature of the script assembly's symbol file (Assets/Resources/dll.bytes.mdb.sig)"},
+      {"symbols without a key", "", {{dll, assembly}, {mdb, symbols}}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ShipKey(c.key);
+    if (c.key.empty())
+      std::filesystem::remove(packageDir + "/" + ScriptRuntimeManager::kPublicKeyFile);
+    else
+      ShipKey(c.key);
     Install(c.entries);
     EXPECT_EQ(ScriptRuntimeManager::ScriptBundleFault(), c.fault);
   }
