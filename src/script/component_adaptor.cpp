@@ -43,7 +43,7 @@ const ScriptComponentAdaptor::Roles* ScriptComponentAdaptor::RolesOfScript() con
     Roles& r = it->second;
     r.wake = RoleThunk(klass, "Wake");
     r.onEnable = RoleThunk(klass, "OnEnable");
-    r.start = RoleThunk(klass, "Start");
+    if (rt::Method* start = rt::FindMethodInHierarchy(klass, "Start", 0); start && !rt::IsStatic(start)) r.start = start;
     r.update = RoleThunk(klass, "Update");
     r.fixedStep = RoleThunk(klass, "FixedStep");
     r.lateUpdate = RoleThunk(klass, "LateUpdate");
@@ -87,7 +87,12 @@ void ScriptComponentAdaptor::OnEnable() {
 }
 
 void ScriptComponentAdaptor::Start() {
-  if (const Roles* r = RolesOfScript()) Call(r->start);
+  const Roles* r = RolesOfScript();
+  if (!r || !r->start) return;
+  // Called through the runtime, not a thunk, to see what it returns: a Start that is an iterator
+  // (IEnumerator Start) only makes its enumerator, and runs as this component's routine.
+  ScriptRef result = rt::Invoke(r->start, script_.get(), nullptr);
+  if (result && rt::IsAssignableTo(rt::ClassOf(result), domain_->enumeratorClass())) StartRoutine(RoutineFromScript(result));
 }
 
 void ScriptComponentAdaptor::LateUpdate() {

@@ -2,7 +2,8 @@
 // The component adaptor: an engine component that stands in the scene for a script object whose
 // class derives from the host API's ScriptComponent. The engine's lifecycle calls reach the
 // script's Wake, OnEnable, Start, Update, FixedStep, LateUpdate, OnDisable and OnDestroy (each
-// looked up by name once per script class, called when the class has it), and a script that
+// looked up by name once per script class, called when the class has it; a Start that returns an
+// IEnumerator runs as the component's routine), and a script that
 // implements a pointer-handler interface of the host API receives those pointer events.
 //
 // A scene or prefab file names a script component by its class name, with its public fields as
@@ -56,7 +57,7 @@ class ScriptComponentAdaptor : public engine::Component {
   struct Roles {
     const void* wake = nullptr;
     const void* onEnable = nullptr;
-    const void* start = nullptr;
+    platform::script::Method* start = nullptr;  // invoked, for its result
     const void* update = nullptr;
     const void* fixedStep = nullptr;
     const void* lateUpdate = nullptr;
