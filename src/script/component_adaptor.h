@@ -8,7 +8,8 @@
 //
 // A scene or prefab file names a script component by its class name, with its public fields as
 // settings; a copied object (SceneObject::Instantiate) gets a new script object of the same class
-// with the public field values of the original.
+// with the public field values of the original: collections copied, and references to objects and
+// components of the copied tree pointed at their copies (references outside it stay).
 #include <array>
 #include <string>
 
@@ -39,6 +40,9 @@ class ScriptComponentAdaptor : public engine::Component {
   // fit fails with std::invalid_argument.
   void Configure(const nlohmann::json& settings) override;
   std::unique_ptr<engine::Component> Clone() const override;
+  // Host objects of the copied tree that the copy's fields (or collections in them) took over from
+  // the source become their copies.
+  void PointAtCopies(const std::unordered_map<engine::ObjectId, engine::ObjectId>& copies) override;
   // Exactly the pointer events whose handler interface the script class implements.
   bool handles(engine::ui::EventKind kind) const override;
   void OnPointerEvent(engine::ui::EventKind kind, engine::ui::PointerEventData& data) override;
@@ -69,6 +73,8 @@ class ScriptComponentAdaptor : public engine::Component {
   void Call(const void* thunk);
 
   ScriptObject script_;
+  // What the field copy of a new copy holds of the source tree, until PointAtCopies.
+  ScriptObject fieldCopy_;
   std::string className_;
   bool scriptWoken_ = false;
   ScriptDomain* domain_ = nullptr;
