@@ -8,6 +8,13 @@ public abstract partial class HostObject {
 
   internal static ulong HandleOf(HostObject o) { return ReferenceEquals(o, null) ? 0UL : o.handle; }
 
+  // Another script object of the same class for another host object (a copy of this one).
+  internal HostObject WithHandle(ulong other) {
+    var o = (HostObject)MemberwiseClone();
+    o.handle = other;
+    return o;
+  }
+
   static bool IsNullOrDestroyed(HostObject o) { return ReferenceEquals(o, null) || o.handle == 0 || !IsAlive(o.handle); }
 
   /// <summary>Equal when both stand for the same live host object, or both are null or destroyed.</summary>

@@ -332,18 +332,27 @@ SceneObject* SceneObject::Instantiate(const SceneObject* source, SceneObject* pa
   // Copies go into the scene as they are made (a script component's copy runs script code): one
   // that fails takes the part already built with it, so no half copy is left behind.
   std::vector<SceneObject*> made;
+  std::unordered_map<ObjectId, ObjectId> copies;
+  std::vector<ObjectId> copiedComponents;
   try {
     for (size_t i = 0; i < plan.size(); ++i) {
       const SceneObject* src = plan[i].source;
       auto* g = SceneObject::Create(i == 0 ? src->name_ + "(Clone)" : src->name_, i == 0 ? parent : made[plan[i].parent]);
       made.push_back(g);
+      copies.emplace(src->id(), g->id());
       g->active_ = src->active_;
       g->transform_ = src->transform_;
       // By index: a copy's script code may add components to the source.
       for (size_t k = 0; k < src->components_.size(); ++k)
         if (Component* c = src->components_[k].get(); !c->destroying_)
-          if (auto copy = c->Clone()) g->AddComponent(std::move(copy));
+          if (auto copy = c->Clone()) {
+            copies.emplace(c->id(), copy->id());
+            copiedComponents.push_back(copy->id());
+            g->AddComponent(std::move(copy));
+          }
     }
+    for (ObjectId id : copiedComponents)
+      if (auto* c = static_cast<Component*>(Resolve(id, ObjectKind::Component))) c->PointAtCopies(copies);
   } catch (...) {
     if (!made.empty()) World::DestroyObjectNow(made.front());
     throw;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -74,6 +75,9 @@ class Component : public Object {
   virtual void Configure(const nlohmann::json& settings);
   // The copy SceneObject::Instantiate puts on the new object; see CloneableComponent.
   virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+  // Called on each copy once Instantiate has copied the whole tree, with the copy of every object
+  // and component in it, so that a copy can point what it holds of the source tree at the copies.
+  virtual void PointAtCopies(const std::unordered_map<ObjectId, ObjectId>& /*copies*/) {}
   // Components with a lower order start first among those starting in the same frame.
   virtual int executionOrder() const { return 0; }
 

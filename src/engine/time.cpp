@@ -1,6 +1,9 @@
 #include "engine/time.h"
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
 #include <ctime>
 
 namespace engine {
@@ -27,7 +30,10 @@ float unscaledTime() { return static_cast<float>(C().unscaledTime); }
 double unscaledTimeAsDouble() { return C().unscaledTime; }
 int frameCount() { return C().frames; }
 float timeScale() { return C().scale; }
-void SetTimeScale(float scale) { C().scale = std::max(0.0f, scale); }
+void SetTimeScale(float scale) {
+  if (!std::isfinite(scale)) throw std::invalid_argument("the time scale must be a finite number, not " + std::to_string(scale));
+  C().scale = std::clamp(scale, 0.0f, kMaximumTimeScale);
+}
 
 void Advance(double unscaledDelta) {
   auto& c = C();

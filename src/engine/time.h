@@ -15,6 +15,11 @@ float unscaledTime();
 double unscaledTimeAsDouble();
 int frameCount();
 float timeScale();
+// Fastest game time may run against unscaled time.
+inline constexpr float kMaximumTimeScale = 100;
+// Below 0 is 0 (game time stands still), above kMaximumTimeScale is that; a value that is no
+// finite number (NaN, infinity) would make game time unusable for good and fails with
+// std::invalid_argument, the scale unchanged.
 void SetTimeScale(float scale);
 // Longest frame time counted in game time, so a stall does not make timers jump far ahead.
 inline constexpr double kMaximumDeltaTime = 1.0 / 3.0;

@@ -54,6 +54,21 @@ extern constinit thread_local bool onScriptThread;
 // Fails a host call made from another thread, for its managed caller.
 void ReportWrongThread() noexcept;
 
+// How deeply host calls may nest on one thread (a script calls the host, which calls a script,
+// which calls the host again...). Each level holds native and managed frames; past this depth a
+// host call fails with an InvalidOperationException that the script can catch, long before the
+// native stack runs out and takes the process with it.
+inline constexpr int kMaxNestedHostCalls = 500;
+extern constinit thread_local int nestedHostCalls;
+// Fails a host call past kMaxNestedHostCalls, for its managed caller.
+void ReportTooDeep() noexcept;
+struct NestedHostCall {
+  NestedHostCall() { ++nestedHostCalls; }
+  ~NestedHostCall() { --nestedHostCalls; }
+  NestedHostCall(const NestedHostCall&) = delete;
+  NestedHostCall& operator=(const NestedHostCall&) = delete;
+};
+
 // The object itself, or NullReferenceError naming what was missing or destroyed.
 template <class T>
 T* Required(T* object, const char* what) {
@@ -346,6 +361,14 @@ struct Thunk<Fn, T, R (*)(A...)> {
           return AbiResult{};
       }
     }
+    if (nestedHostCalls >= kMaxNestedHostCalls) [[unlikely]] {
+      ReportTooDeep();
+      if constexpr (std::is_void_v<R>)
+        return;
+      else
+        return AbiResult{};
+    }
+    NestedHostCall nested;
     try {
       if constexpr (std::is_void_v<R>)
         Fn(Marshal<Bare<A>>::In(args)...);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/contain.h"
 #include "engine/time.h"
@@ -43,7 +44,7 @@ const ScriptComponentAdaptor::Roles* ScriptComponentAdaptor::RolesOfScript() con
     Roles& r = it->second;
     r.wake = RoleThunk(klass, "Wake");
     r.onEnable = RoleThunk(klass, "OnEnable");
-    r.start = RoleThunk(klass, "Start");
+    if (rt::Method* start = rt::FindMethodInHierarchy(klass, "Start", 0); start && !rt::IsStatic(start)) r.start = start;
     r.update = RoleThunk(klass, "Update");
     r.fixedStep = RoleThunk(klass, "FixedStep");
     r.lateUpdate = RoleThunk(klass, "LateUpdate");
@@ -87,7 +88,12 @@ void ScriptComponentAdaptor::OnEnable() {
 }
 
 void ScriptComponentAdaptor::Start() {
-  if (const Roles* r = RolesOfScript()) Call(r->start);
+  const Roles* r = RolesOfScript();
+  if (!r || !r->start) return;
+  // Called through the runtime, not a thunk, to see what it returns: a Start that is an iterator
+  // (IEnumerator Start) only makes its enumerator, and runs as this component's routine.
+  ScriptRef result = rt::Invoke(r->start, script_.get(), nullptr);
+  if (result && rt::IsAssignableTo(rt::ClassOf(result), domain_->enumeratorClass())) StartRoutine(RoutineFromScript(result));
 }
 
 void ScriptComponentAdaptor::LateUpdate() {
@@ -167,8 +173,27 @@ std::unique_ptr<engine::Component> ScriptComponentAdaptor::Clone() const {
   copy->fixedTime_ = 0;
   domain_->SetHandle(object, copy->id());
   void* args[] = {original, object};
-  rt::Invoke(FieldsHelper(*domain_, "Copy", 2), nullptr, args);
+  copy->fieldCopy_ = ScriptObject(rt::Invoke(FieldsHelper(*domain_, "Copy", 2), nullptr, args));
   return copy;
+}
+
+void ScriptComponentAdaptor::PointAtCopies(const std::unordered_map<engine::ObjectId, engine::ObjectId>& copies) {
+  ScriptObject fieldCopy = std::exchange(fieldCopy_, {});
+  ScriptRef object = script_.get();
+  if (!fieldCopy || !object || !domain_) return;
+  static rt::Class* uint64Class = rt::FindClass(rt::CorlibImage(), "System", "UInt64");
+  ScriptRef sources = rt::NewArray(uint64Class, copies.size());
+  ScriptRef made = rt::NewArray(uint64Class, copies.size());
+  ScriptRef scriptCopies = rt::NewArray(rt::ObjectClass(), copies.size());
+  size_t i = 0;
+  for (const auto& [from, to] : copies) {
+    static_cast<uint64_t*>(rt::ArrayData(sources))[i] = HandleValue(from);
+    static_cast<uint64_t*>(rt::ArrayData(made))[i] = HandleValue(to);
+    if (auto* adaptor = dynamic_cast<ScriptComponentAdaptor*>(engine::Resolve(to))) rt::SetArrayElement(scriptCopies, i, adaptor->script().get());
+    ++i;
+  }
+  void* args[] = {object, fieldCopy.get(), sources, made, scriptCopies};
+  rt::Invoke(FieldsHelper(*domain_, "PointAtCopies", 5), nullptr, args);
 }
 
 std::unique_ptr<engine::Component> ScriptComponentNamed(std::string_view className) {

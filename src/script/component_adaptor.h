@@ -2,12 +2,14 @@
 // The component adaptor: an engine component that stands in the scene for a script object whose
 // class derives from the host API's ScriptComponent. The engine's lifecycle calls reach the
 // script's Wake, OnEnable, Start, Update, FixedStep, LateUpdate, OnDisable and OnDestroy (each
-// looked up by name once per script class, called when the class has it), and a script that
+// looked up by name once per script class, called when the class has it; a Start that returns an
+// IEnumerator runs as the component's routine), and a script that
 // implements a pointer-handler interface of the host API receives those pointer events.
 //
 // A scene or prefab file names a script component by its class name, with its public fields as
 // settings; a copied object (SceneObject::Instantiate) gets a new script object of the same class
-// with the public field values of the original.
+// with the public field values of the original: collections copied, and references to objects and
+// components of the copied tree pointed at their copies (references outside it stay).
 #include <array>
 #include <string>
 
@@ -38,6 +40,9 @@ class ScriptComponentAdaptor : public engine::Component {
   // fit fails with std::invalid_argument.
   void Configure(const nlohmann::json& settings) override;
   std::unique_ptr<engine::Component> Clone() const override;
+  // Host objects of the copied tree that the copy's fields (or collections in them) took over from
+  // the source become their copies.
+  void PointAtCopies(const std::unordered_map<engine::ObjectId, engine::ObjectId>& copies) override;
   // Exactly the pointer events whose handler interface the script class implements.
   bool handles(engine::ui::EventKind kind) const override;
   void OnPointerEvent(engine::ui::EventKind kind, engine::ui::PointerEventData& data) override;
@@ -56,7 +61,7 @@ class ScriptComponentAdaptor : public engine::Component {
   struct Roles {
     const void* wake = nullptr;
     const void* onEnable = nullptr;
-    const void* start = nullptr;
+    platform::script::Method* start = nullptr;  // invoked, for its result
     const void* update = nullptr;
     const void* fixedStep = nullptr;
     const void* lateUpdate = nullptr;
@@ -68,6 +73,8 @@ class ScriptComponentAdaptor : public engine::Component {
   void Call(const void* thunk);
 
   ScriptObject script_;
+  // What the field copy of a new copy holds of the source tree, until PointAtCopies.
+  ScriptObject fieldCopy_;
   std::string className_;
   bool scriptWoken_ = false;
   ScriptDomain* domain_ = nullptr;

@@ -3,7 +3,12 @@
 // RoutineHandle waits for that routine; anything else waits a frame. A routine belongs to the
 // component it was started on: one started on the scheduler runs until it ends or is removed,
 // whatever script components its iterator holds; one a script component starts on itself stops
-// with that component.
+// with that component. An enumerator already running as a routine is refused.
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
 #include "engine/contain.h"
 #include "engine/routine.h"
 #include "script/binding.h"
@@ -26,8 +31,41 @@ struct DisposeOnEnd {
   }
 };
 
-engine::Routine Run(ScriptObject enumerator) {
+// The enumerators running as routines now. One enumerator runs in one routine at a time: a second
+// routine would step it from inside its own running step, which the iterator answers by ending,
+// and so would end both.
+std::vector<ScriptObject>& RunningEnumerators() {
+  static auto* running = new std::vector<ScriptObject>;
+  return *running;
+}
+
+// Marks an enumerator as running for the life of its routine; fails when it runs already.
+class RunningClaim {
+ public:
+  explicit RunningClaim(ScriptObject enumerator) : enumerator_(std::move(enumerator)) {
+    auto& running = RunningEnumerators();
+    if (std::find(running.begin(), running.end(), enumerator_) != running.end())
+      throw std::logic_error("this enumerator runs as a routine already; an enumerator can run in one routine at a time (make a "
+                             "new one by calling its method again)");
+    running.push_back(enumerator_);
+  }
+  RunningClaim(RunningClaim&& other) noexcept : enumerator_(std::exchange(other.enumerator_, {})) {}
+  RunningClaim(const RunningClaim&) = delete;
+  RunningClaim& operator=(const RunningClaim&) = delete;
+  ~RunningClaim() {
+    if (!enumerator_) return;
+    auto& running = RunningEnumerators();
+    if (auto it = std::find(running.begin(), running.end(), enumerator_); it != running.end()) running.erase(it);
+  }
+  const ScriptObject& enumerator() const { return enumerator_; }
+
+ private:
+  ScriptObject enumerator_;
+};
+
+engine::Routine Run(RunningClaim claim) {
   enum class Wait { Frame, Seconds, Nested, Routine, End };
+  const ScriptObject& enumerator = claim.enumerator();
   DisposeOnEnd dispose{enumerator};
   for (;;) {
     ScriptDomain& domain = ActiveDomain();
@@ -60,7 +98,7 @@ engine::Routine Run(ScriptObject enumerator) {
       case Wait::Frame: co_await engine::NextFrame{}; break;
       case Wait::Seconds: co_await engine::Wait{seconds}; break;
       case Wait::Routine: co_await other; break;
-      case Wait::Nested: co_await Run(std::move(nested)); break;
+      case Wait::Nested: co_await Run(RunningClaim(std::move(nested))); break;
     }
   }
 }
@@ -73,7 +111,7 @@ engine::Routine RoutineFromScript(ScriptRef enumerator) {
   if (!domain.FindAdaptor("System.Collections.IEnumerator"))
     throw NotSupportedError("script routines need the enumerator adaptor, which is not registered");
   if (!rt::IsAssignableTo(rt::ClassOf(enumerator), domain.enumeratorClass())) throw InvalidCastError("the routine is no IEnumerator");
-  return Run(ScriptObject(enumerator));
+  return Run(RunningClaim(ScriptObject(enumerator)));
 }
 
 }  // namespace script

@@ -62,7 +62,7 @@ ScriptRef GetComponentRedirection(const RedirectionFrame& frame) {
   }
   for (const auto& component : object->components()) {
     auto* adaptor = dynamic_cast<ScriptComponentAdaptor*>(component.get());
-    if (!adaptor) continue;
+    if (!adaptor || adaptor->destroying()) continue;
     ScriptRef script = adaptor->script().get();
     // The same type only: an object of a derived script class does not match.
     if (script && rt::ClassOf(script) == type) return script;

@@ -80,6 +80,16 @@ void ReportUnobservedTask(rt::Object* exception) {
   }
 }
 
+constinit thread_local int nestedHostCalls = 0;
+
+void ReportTooDeep() noexcept {
+  rt::SetPendingError(rt::ErrorKind::InvalidOperation,
+                      "Host calls nest more than " + std::to_string(kMaxNestedHostCalls) +
+                          " deep (script code calling the host, which calls script code, which calls the host again...): "
+                          "this is most likely an endless recursion through the host. Break the cycle, or defer the inner "
+                          "call with CoroutineManager.CallLater.");
+}
+
 ScriptDomain::ScriptDomain(const std::string& name) {
   runtime_ = rt::CreateDomain(name);
   hostApi_ = rt::LoadAssembly(runtime_, HostApiImage(), "GameHost");

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/events.h"
 #include "engine/ui/pointer_input.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_node.h"
 #include "support/engine_fixture.h"
@@ -206,6 +208,70 @@ TEST_F(UiEventsTest, AFailingListenerOrHandlerLeavesTheRestOfTheEventAndLaterOne
   ui::input::Click({100, 50});
   EXPECT_EQ(clicks, 2);
   EXPECT_EQ(after, 2);
+}
+
+}  // namespace
+
+// What a scroll view does not show does not take the pointer either: a list 100 x 50 at the centre
+// of the screen (x 50..150, y 25..75) with content 200 tall hanging from its top, and in it a row
+// that is itself a horizontal view 40 wide (x 80..120), whose content runs 100 wide from its left.
+namespace {
+
+class UiEventsClipTest : public test::EngineTest {};
+
+TEST_F(UiEventsClipTest, OnlyThePartOfAButtonAScrollViewShowsTakesAClick) {
+  ui::SetScreenSize({200, 100});
+  auto* root = SceneObject::Create("Canvas");
+  root->AddComponent<LayoutNode>();
+  root->AddComponent<ui::Canvas>();
+  auto node = [](SceneObject* g, Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size) {
+    auto* n = g->AddComponent<LayoutNode>();
+    n->SetAnchorMin(anchor);
+    n->SetAnchorMax(anchor);
+    n->SetPivot(pivot);
+    n->SetAnchoredPosition(position);
+    n->SetSizeDelta(size);
+  };
+  auto* list = SceneObject::Create("List", root);
+  node(list, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50});
+  list->AddComponent<ui::ScrollView>()->horizontal = false;
+  auto* content = SceneObject::Create("Content", list);
+  node(content, {0.5f, 1}, {0.5f, 1}, {0, 0}, {100, 200});
+  auto* row = SceneObject::Create("Row", content);
+  node(row, {0.5f, 1}, {0.5f, 1}, {0, -5}, {40, 20});  // y 50..70
+  row->AddComponent<ui::ScrollView>()->vertical = false;
+  auto* rowContent = SceneObject::Create("Content", row);
+  node(rowContent, {0, 0.5f}, {0, 0.5f}, {0, 0}, {100, 20});  // x 80..180
+  std::map<std::string, int> clicks;
+  auto button = [&](const char* name, SceneObject* parent, Vector2 anchor, Vector2 position, Vector2 size) {
+    auto* g = SceneObject::Create(name, parent);
+    node(g, anchor, {0, 0}, position, size);
+    g->AddComponent<ui::Image>();
+    g->AddComponent<ui::Button>()->onClick.AddListener(ui::ClickAction::Listener::from([&clicks, name] { ++clicks[name]; }));
+  };
+  button("Shown", content, {0, 1}, {0, -50}, {100, 20});     // y 25..45 (whole width)
+  button("Below", content, {0, 1}, {0, -150}, {100, 40});    // y -75..-35 (under the list)
+  button("Straddling", content, {0, 1}, {0, -70}, {100, 20});  // y 5..25: its top edge only
+  button("Wide", rowContent, {0, 0}, {0, 0}, {100, 20});    // x 80..180, shown 80..120
+  struct Case {
+    Vector2 point;
+    const char* taker;  // null: nothing takes the click
+  } cases[] = {
+      {{100, 35}, "Shown"},  {{100, 10}, nullptr},   {{60, 20}, nullptr},    {{100, 60}, "Wide"},
+      {{115, 60}, "Wide"},   {{130, 60}, nullptr},   {{170, 60}, nullptr},   {{100, 26}, "Shown"}, {{100, 15}, nullptr},
+  };
+  for (const auto& c : cases) {
+    clicks.clear();
+    ui::input::Click(c.point);
+    int total = 0;
+    for (const auto& [name, n] : clicks) total += n;
+    if (c.taker) {
+      EXPECT_EQ(clicks[c.taker], 1) << c.point.x << "," << c.point.y;
+      EXPECT_EQ(total, 1) << c.point.x << "," << c.point.y;
+    } else {
+      EXPECT_EQ(total, 0) << c.point.x << "," << c.point.y << " went to " << (clicks.empty() ? "" : clicks.begin()->first);
+    }
+  }
 }
 
 }  // namespace

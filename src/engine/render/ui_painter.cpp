@@ -221,39 +221,24 @@ void Clear(const ui::Camera& camera) {
   SDL_SetRenderDrawBlendMode(sdlRenderer(), SDL_BLENDMODE_BLEND);
 }
 
-// The rectangle a scroll view shows its content in: its viewport, or its own rectangle.
-std::optional<SDL_Rect> ViewOf(SceneObject* object) {
-  auto* view = object->GetComponent<ui::ScrollView>();
-  if (!view || !view->isActiveAndEnabled()) return std::nullopt;
-  ui::LayoutNode* viewport = view->viewport();
-  if (!viewport) viewport = ui::RectOf(object);
-  if (!viewport) return std::nullopt;
-  return ToPixels(viewport->worldRect());
-}
-
-// Parents before children, in sibling order; what lies below a scroll view shows only within its
-// view (the view's own picture is not limited by itself).
-void DrawTree(SceneObject* object) {
-  if (!object->activeSelf()) return;
-  DrawNode(object);
-  const auto& children = object->children();
-  if (children.empty()) return;
+// Parents before children, in sibling order, each limited to the area it shows in (the walk that
+// hit tests takes the same areas).
+void DrawCanvas(ui::Canvas* canvas) {
   auto& s = S();
-  std::optional<SDL_Rect> outer = s.clip;
-  std::optional<SDL_Rect> view = ViewOf(object);
-  if (view) {
-    s.clip = outer ? Intersection(*outer, *view) : *view;
-    ApplyClip();
-  }
-  // By index: drawing may add children (they are drawn too) but must not remove any.
-  for (size_t i = 0; i < children.size(); ++i) DrawTree(children[i]);
-  if (view) {
-    s.clip = outer;
+  ui::ForEachInDrawOrder(canvas->sceneObject(), [&s](SceneObject* object, const ui::ShownArea& shown) {
+    std::optional<SDL_Rect> clip;
+    if (shown) clip = ToPixels(*shown);
+    if (clip.has_value() != s.clip.has_value() || (clip && !SDL_RectEquals(&*clip, &*s.clip))) {
+      s.clip = clip;
+      ApplyClip();
+    }
+    DrawNode(object);
+  });
+  if (s.clip) {
+    s.clip.reset();
     ApplyClip();
   }
 }
-
-void DrawCanvas(ui::Canvas* canvas) { DrawTree(canvas->sceneObject()); }
 }  // namespace
 
 SDL_Color ToSdlColor(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }

@@ -5,6 +5,7 @@
 
 #include "engine/ui/json_read.h"
 #include "engine/ui/layout_node.h"
+#include "engine/ui/scroll_view.h"
 
 namespace engine::ui {
 
@@ -110,11 +111,42 @@ std::vector<Camera*> CamerasInDrawOrder() {
   return cameras;
 }
 
-void ForEachInDrawOrder(SceneObject* root, const std::function<void(SceneObject*)>& visit) {
-  if (!root || !root->activeSelf()) return;
-  visit(root);
+namespace {
+
+Rect Intersection(const Rect& a, const Rect& b) {
+  float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+  float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// The area an object's children show in: its own area, narrowed to its scroll view's viewport (a
+// view's own picture is not limited by itself).
+ShownArea AreaOfChildren(SceneObject* object, const ShownArea& outer) {
+  auto* view = object->GetComponent<ScrollView>();
+  if (!view || !view->isActiveAndEnabled()) return outer;
+  LayoutNode* viewport = view->viewport();
+  if (!viewport) return outer;
+  Rect shown = viewport->worldRect();
+  return outer ? Intersection(*outer, shown) : shown;
+}
+
+void Walk(SceneObject* object, const ShownArea& area, const std::function<void(SceneObject*, const ShownArea&)>& visit) {
+  if (!object->activeSelf()) return;
+  visit(object, area);
+  if (object->children().empty()) return;
+  ShownArea inner = AreaOfChildren(object, area);
   // By index: a visit may add children (they are drawn too) but must not remove any.
-  for (size_t i = 0; i < root->children().size(); ++i) ForEachInDrawOrder(root->children()[i], visit);
+  for (size_t i = 0; i < object->children().size(); ++i) Walk(object->children()[i], inner, visit);
+}
+
+}  // namespace
+
+bool Shows(const ShownArea& area, Vector2 point) {
+  return !area || (area->width > 0 && area->height > 0 && area->Contains(point));
+}
+
+void ForEachInDrawOrder(SceneObject* root, const std::function<void(SceneObject*, const ShownArea&)>& visit) {
+  if (root) Walk(root, std::nullopt, visit);
 }
 
 }  // namespace engine::ui

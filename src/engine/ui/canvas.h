@@ -7,12 +7,14 @@
 // target as it says and then drawing the canvases that name it; canvases without a camera draw last,
 // over everything. Among canvases of one camera the higher sorting order is drawn later (in front).
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/object.h"
+#include "engine/ui/layout_node.h"
 
 namespace engine::ui {
 
@@ -72,8 +74,15 @@ bool AnyCanvasOverOverlays();
 // Active cameras by depth, lowest (drawn first) first.
 std::vector<Camera*> CamerasInDrawOrder();
 
+// The part of the screen an object shows in (world units): what lies below an active scroll view
+// shows only within its viewport, and within every enclosing view's; unset outside every view.
+using ShownArea = std::optional<Rect>;
+// Whether a point of the object's own rectangle lies in its shown area (an empty area holds none).
+bool Shows(const ShownArea& area, Vector2 point);
+
 // Visits `root` and every active descendant in draw order (parent before its children, siblings in
-// sibling order); inactive objects and their subtrees are skipped.
-void ForEachInDrawOrder(SceneObject* root, const std::function<void(SceneObject*)>& visit);
+// sibling order), with the area each shows in; inactive objects and their subtrees are skipped.
+// Drawing and hit tests both walk this way, so a pointer takes only what is drawn.
+void ForEachInDrawOrder(SceneObject* root, const std::function<void(SceneObject*, const ShownArea&)>& visit);
 
 }  // namespace engine::ui

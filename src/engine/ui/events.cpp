@@ -28,11 +28,11 @@ bool HasActiveHandler(const SceneObject* g, EventKind kind) {
 std::vector<SceneObject*> RaycastAll(Vector2 point) {
   std::vector<SceneObject*> hits;
   for (Canvas* canvas : CanvasesInDrawOrder()) {
-    ForEachInDrawOrder(canvas->sceneObject(), [&](SceneObject* g) {
+    ForEachInDrawOrder(canvas->sceneObject(), [&](SceneObject* g, const ShownArea& shown) {
       auto* graphic = g->GetComponent<Graphic>();
       if (!graphic || !graphic->raycastTarget || !graphic->isActiveAndEnabled()) return;
       LayoutNode* rt = RectOf(g);
-      if (rt && rt->worldRect().Contains(point)) hits.push_back(g);
+      if (rt && rt->worldRect().Contains(point) && Shows(shown, point)) hits.push_back(g);
     });
   }
   std::reverse(hits.begin(), hits.end());  // the last drawn is in front

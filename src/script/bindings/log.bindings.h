@@ -15,6 +15,8 @@ inline constexpr auto table = std::make_tuple(
     Property<&engine::Time::deltaTime>{"Time", "deltaTime", "Game time of the current frame, in seconds.", Fast},
     Property<&engine::Time::unscaledTime>{"Time", "unscaledTime", "Seconds since the start, not scaled.", Fast},
     Property<&engine::Time::frameCount>{"Time", "frameCount", "Frames since the start.", Fast},
-    Property<&engine::Time::timeScale, &engine::Time::SetTimeScale>{"Time", "timeScale", "How fast game time runs.", Fast});
+    // Not a direct call: setting it may fail.
+    Property<&engine::Time::timeScale, &engine::Time::SetTimeScale>{"Time", "timeScale",
+        "How fast game time runs: 0 (stopped) to 100; setting NaN or an infinity fails with an ArgumentException."});
 
 }  // namespace script_bindings::log
