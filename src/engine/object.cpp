@@ -121,48 +121,112 @@ struct World {
   size_t holes = 0;
   std::vector<Ref<Component>> pendingStart;
   std::vector<ObjectId> pendingDestroy;
+  // Teardowns in progress (nested for children), and what was asked to go meanwhile.
+  int teardownDepth = 0;
+  std::vector<ObjectId> afterTeardown;
 
   static World& Get() {
     static World* w = new World;
     return *w;
   }
 
-  static void Wake(Component* c) {
-    if (!c->awoken_) {
-      c->awoken_ = true;
-      Guarded(c, "Wake", [c] { c->Wake(); });
-      Get().pendingStart.push_back(Ref<Component>(c));
-    }
-    if (c->enabled_ && !c->enableNotified_ && c->sceneObject_ && c->sceneObject_->activeInHierarchy()) {
-      c->enableNotified_ = true;
-      Guarded(c, "OnEnable", [c] { c->OnEnable(); });
-    }
+  static void Enlist(Component* c) {
+    auto& w = Get();
+    c->updateSlot_ = static_cast<uint32_t>(w.components.size());
+    w.components.push_back(c);
   }
 
-  static void DestroyComponentNow(Component* c) {
-    SceneObject* owner = c->sceneObject_;
-    if (c->enableNotified_) {
-      c->enableNotified_ = false;
-      Guarded(c, "OnDisable", [c] { c->OnDisable(); });
-    }
+  // Nothing wakes or is switched on in a tree that is being taken down, nor once it is destroyed:
+  // it could only be destroyed again in the same teardown.
+  static bool MayWake(const Component* c) {
+    const SceneObject* g = c->sceneObject_;
+    return g && !c->destroying_ && g->activeInHierarchy() && !g->inTeardown();
+  }
+
+  static void WakeOnly(Component* c) {
+    if (c->awoken_ || !MayWake(c)) return;
+    c->awoken_ = true;
+    Guarded(c, "Wake", [c] { c->Wake(); });
+    Get().pendingStart.push_back(Ref<Component>(c));
+  }
+
+  static void EnableOnly(Component* c) {
+    if (!c->awoken_ || !c->enabled_ || c->enableNotified_ || !MayWake(c)) return;
+    c->enableNotified_ = true;
+    Guarded(c, "OnEnable", [c] { c->OnEnable(); });
+  }
+
+  static void Wake(Component* c) {
+    WakeOnly(c);
+    EnableOnly(c);
+  }
+
+  static void Disable(Component* c) {
+    if (!c->enableNotified_) return;
+    c->enableNotified_ = false;
+    Guarded(c, "OnDisable", [c] { c->OnDisable(); });
+  }
+
+  // Decided on the state at the time the component is reached, so a callback that switches the
+  // object back mid-way leaves every component notified to match.
+  static void Sync(Component* c) {
+    if (c->sceneObject_->activeInHierarchy())
+      Wake(c);
+    else
+      Disable(c);
+  }
+
+  static void TearDownComponent(Component* c) {
+    c->destroying_ = true;
+    Disable(c);
     if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
     routines::StopAllOwnedBy(c->id());
     auto& w = Get();
-    if (auto it = std::find(w.components.begin(), w.components.end(), c); it != w.components.end()) {
-      *it = nullptr;
-      ++w.holes;
-    }
-    auto& list = owner->components_;
+    w.components[c->updateSlot_] = nullptr;
+    ++w.holes;
+    auto& list = c->sceneObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);  // deletes the component
   }
 
-  static void DestroyObjectNow(SceneObject* g) {
-    while (!g->children_.empty()) DestroyObjectNow(g->children_.back());
-    while (!g->components_.empty()) DestroyComponentNow(g->components_.back().get());
+  // Children first, then the object's own components, again until none is left: callbacks may add
+  // children or components to the dying object (those never wake, so this ends).
+  static void TearDownObject(SceneObject* g) {
+    g->tearingDown_ = true;
+    g->destroying_ = true;
+    for (;;) {
+      if (!g->children_.empty())
+        TearDownObject(g->children_.back());
+      else if (!g->components_.empty())
+        TearDownComponent(g->components_.back().get());
+      else
+        break;
+    }
     auto& siblings = g->parent_ ? g->parent_->children_ : Get().roots;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), g), siblings.end());
     delete g;
+  }
+
+  // A destroy asked for from inside a teardown waits for it to end, so no teardown loses the
+  // object (or the parent) it is working on.
+  static void DestroyNow(Object* object) {
+    auto& w = Get();
+    if (w.teardownDepth > 0) {
+      w.afterTeardown.push_back(object->id());
+      return;
+    }
+    ++w.teardownDepth;
+    if (auto* c = dynamic_cast<Component*>(object))
+      TearDownComponent(c);
+    else if (auto* g = dynamic_cast<SceneObject*>(object))
+      TearDownObject(g);
+    --w.teardownDepth;
+    while (w.teardownDepth == 0 && !w.afterTeardown.empty()) {
+      std::vector<ObjectId> batch;
+      batch.swap(w.afterTeardown);
+      for (ObjectId id : batch)
+        if (Object* o = Resolve(id)) DestroyNow(o);
+    }
   }
 
   static void StartPending() {
@@ -211,6 +275,7 @@ struct World {
   }
   if (w.holes > 64 && w.holes * 2 > w.components.size()) {
     w.components.erase(std::remove(w.components.begin(), w.components.end(), nullptr), w.components.end());
+    for (size_t i = 0; i < w.components.size(); ++i) w.components[i]->updateSlot_ = static_cast<uint32_t>(i);
     w.holes = 0;
   }
 }
@@ -226,7 +291,7 @@ struct World {
   static void DestroySceneObjects() {
   auto roots = Get().roots;
   for (SceneObject* r : roots)
-    if (!r->keep_) DestroyObjectNow(r);
+    if (!r->keep_) DestroyNow(r);
 }
 
 };
@@ -237,12 +302,10 @@ void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   if (!sceneObject_ || !sceneObject_->activeInHierarchy()) return;
-  if (on) {
+  if (on)
     World::Wake(this);
-  } else if (enableNotified_) {
-    enableNotified_ = false;
-    Guarded(this, "OnDisable", [this] { OnDisable(); });
-  }
+  else
+    World::Disable(this);
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && sceneObject_ && sceneObject_->activeInHierarchy(); }
@@ -291,10 +354,7 @@ void SceneObject::Destroy(Object* object) {
 }
 
 void SceneObject::DestroyImmediate(Object* object) {
-  if (auto* c = dynamic_cast<Component*>(object))
-    World::DestroyComponentNow(c);
-  else if (auto* g = dynamic_cast<SceneObject*>(object))
-    World::DestroyObjectNow(g);
+  if (object) World::DestroyNow(object);
 }
 
 void SceneObject::KeepAcrossScenes(SceneObject* object) {
@@ -330,8 +390,10 @@ SceneObject* SceneObject::Instantiate(const SceneObject* source, SceneObject* pa
   };
   List::Of(source, 0, plan);
   // Copies go into the scene as they are made (a script component's copy runs script code): one
-  // that fails takes the part already built with it, so no half copy is left behind.
+  // that fails takes the part already built with it, so no half copy is left behind. Nothing of
+  // the copy wakes before it is whole.
   std::vector<SceneObject*> made;
+  TreeBuild build;
   try {
     for (size_t i = 0; i < plan.size(); ++i) {
       const SceneObject* src = plan[i].source;
@@ -342,13 +404,16 @@ SceneObject* SceneObject::Instantiate(const SceneObject* source, SceneObject* pa
       // By index: a copy's script code may add components to the source.
       for (size_t k = 0; k < src->components_.size(); ++k)
         if (Component* c = src->components_[k].get(); !c->destroying_)
-          if (auto copy = c->Clone()) g->AddComponent(std::move(copy));
+          if (auto copy = c->Clone()) build.Attach(g, std::move(copy));
     }
   } catch (...) {
-    if (!made.empty()) World::DestroyObjectNow(made.front());
+    if (!made.empty()) World::DestroyNow(made.front());
     throw;
   }
-  return made.front();
+  // Held by handle: a Wake may destroy the copy itself.
+  Ref<SceneObject> copy(made.front());
+  build.Wake();
+  return copy.get();
 }
 
 bool SceneObject::activeInHierarchy() const {
@@ -361,25 +426,28 @@ void SceneObject::SetActive(bool on) {
   if (active_ == on) return;
   bool wasActive = activeInHierarchy();
   active_ = on;
-  if (wasActive != activeInHierarchy()) NotifyActive(!wasActive);
+  if (wasActive != activeInHierarchy()) NotifyActive();
 }
 
-void SceneObject::NotifyActive(bool becameActive) {
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i].get();
-    if (becameActive) {
-      World::Wake(c);
-    } else if (c->enableNotified_) {
-      c->enableNotified_ = false;
-      Guarded(c, "OnDisable", [c] { c->OnDisable(); });
-    }
-  }
+void SceneObject::NotifyActive() {
+  for (size_t i = 0; i < components_.size(); ++i) World::Sync(components_[i].get());
+  // An inactive child keeps its subtree switched off whatever happens above it.
   for (size_t i = 0; i < children_.size(); ++i)
-    if (children_[i]->active_) children_[i]->NotifyActive(becameActive);
+    if (children_[i]->active_) children_[i]->NotifyActive();
+}
+
+bool SceneObject::inTeardown() const {
+  for (const SceneObject* g = this; g; g = g->parent_)
+    if (g->tearingDown_) return true;
+  return false;
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   if (parent == parent_) return;
+  if (tearingDown_) {
+    log::Error("SetParent: \"" + name_ + "\" is being destroyed and stays where it is");
+    return;
+  }
   for (SceneObject* p = parent; p; p = p->parent_)
     if (p == this) {
       log::Error("SetParent: an object cannot become a child of itself or of its children");
@@ -399,7 +467,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
     transform_.localScale = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
   }
-  if (wasActive != activeInHierarchy()) NotifyActive(!wasActive);
+  if (wasActive != activeInHierarchy()) NotifyActive();
 }
 
 int SceneObject::siblingIndex() const {
@@ -454,13 +522,33 @@ void SceneObject::SetPosition(Vector3 world) {
   transform_.localPosition = {div(world.x - pp.x, ps.x), div(world.y - pp.y, ps.y), div(world.z - pp.z, ps.z)};
 }
 
-Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
+Component* SceneObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->sceneObject_ = this;
   components_.push_back(std::move(component));
-  World::Get().components.push_back(c);
-  if (activeInHierarchy()) World::Wake(c);
+  World::Enlist(c);
   return c;
+}
+
+Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
+  Component* c = Attach(std::move(component));
+  World::Wake(c);
+  return c;
+}
+
+Component* TreeBuild::Attach(SceneObject* object, std::unique_ptr<Component> component) {
+  Component* c = object->Attach(std::move(component));
+  attached_.emplace_back(c);
+  return c;
+}
+
+void TreeBuild::Wake() {
+  std::vector<Ref<Component>> built;
+  built.swap(attached_);
+  for (auto& ref : built)
+    if (Component* c = ref.get()) World::WakeOnly(c);
+  for (auto& ref : built)
+    if (Component* c = ref.get()) World::EnableOnly(c);
 }
 
 Component* SceneObject::GetComponent(std::string_view typeName) const {
