@@ -124,6 +124,10 @@ struct World {
   // Teardowns in progress (nested for children), and what was asked to go meanwhile.
   int teardownDepth = 0;
   std::vector<ObjectId> afterTeardown;
+  // During the end-of-frame destroys, objects are emptied (callbacks run) but leave the tree only
+  // once the batch is done; see RemoveEmptied.
+  bool batching = false;
+  std::vector<Ref<SceneObject>> emptied;
 
   static World& Get() {
     static World* w = new World;
@@ -191,7 +195,7 @@ struct World {
 
   // Children first, then the object's own components, again until none is left: callbacks may add
   // children or components to the dying object (those never wake, so this ends).
-  static void TearDownObject(SceneObject* g) {
+  static void Empty(SceneObject* g) {
     g->tearingDown_ = true;
     g->destroying_ = true;
     for (;;) {
@@ -202,8 +206,15 @@ struct World {
       else
         break;
     }
-    auto& siblings = g->parent_ ? g->parent_->children_ : Get().roots;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), g), siblings.end());
+  }
+
+  static std::vector<SceneObject*>& SiblingsOf(SceneObject* g) { return g->parent_ ? g->parent_->children_ : Get().roots; }
+
+  static void TearDownObject(SceneObject* g) {
+    Empty(g);
+    // Children go last first, so the search from the back finds them at once.
+    auto& siblings = SiblingsOf(g);
+    if (auto it = std::find(siblings.rbegin(), siblings.rend(), g); it != siblings.rend()) siblings.erase(std::next(it).base());
     delete g;
   }
 
@@ -216,16 +227,48 @@ struct World {
       return;
     }
     ++w.teardownDepth;
-    if (auto* c = dynamic_cast<Component*>(object))
+    if (auto* c = dynamic_cast<Component*>(object)) {
       TearDownComponent(c);
-    else if (auto* g = dynamic_cast<SceneObject*>(object))
-      TearDownObject(g);
+    } else if (auto* g = dynamic_cast<SceneObject*>(object)) {
+      if (w.batching) {
+        Empty(g);
+        w.emptied.emplace_back(g);
+      } else {
+        TearDownObject(g);
+      }
+    }
     --w.teardownDepth;
     while (w.teardownDepth == 0 && !w.afterTeardown.empty()) {
       std::vector<ObjectId> batch;
       batch.swap(w.afterTeardown);
       for (ObjectId id : batch)
         if (Object* o = Resolve(id)) DestroyNow(o);
+    }
+  }
+
+  // The end of a frame's destroys: the emptied objects leave their sibling lists in one pass per
+  // list (one by one, removing many roots from the front would cost their number squared). Until
+  // now they stayed in the tree, empty, so the callbacks in between met a whole tree.
+  static void RemoveEmptied() {
+    auto& w = Get();
+    while (!w.emptied.empty()) {
+      std::vector<Ref<SceneObject>> batch;
+      batch.swap(w.emptied);
+      // What callbacks put on them since goes too (and may empty more objects).
+      for (auto& ref : batch)
+        if (SceneObject* g = ref.get(); g && (!g->children_.empty() || !g->components_.empty())) DestroyNow(g);
+      std::vector<SceneObject*> gone, lists;
+      for (auto& ref : batch)
+        if (SceneObject* g = ref.get()) gone.push_back(g);
+      for (SceneObject* g : gone) lists.push_back(g->parent_);
+      std::sort(lists.begin(), lists.end());
+      lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+      // No teardown is running here: every object still listed as tearing down is an emptied one.
+      for (SceneObject* parent : lists) {
+        auto& list = parent ? parent->children_ : w.roots;
+        list.erase(std::remove_if(list.begin(), list.end(), [](SceneObject* g) { return g->tearingDown_; }), list.end());
+      }
+      for (SceneObject* g : gone) delete g;
     }
   }
 
@@ -267,12 +310,17 @@ struct World {
 
   static void DestroyPending() {
   auto& w = Get();
+  w.batching = true;
   while (!w.pendingDestroy.empty()) {
     std::vector<ObjectId> batch;
     batch.swap(w.pendingDestroy);
     for (ObjectId id : batch)
-      if (Object* o = Resolve(id)) SceneObject::DestroyImmediate(o);
+      if (Object* o = Resolve(id)) DestroyNow(o);
+    w.batching = false;  // what the removal's own callbacks destroy now goes at once
+    RemoveEmptied();
+    w.batching = true;
   }
+  w.batching = false;
   if (w.holes > 64 && w.holes * 2 > w.components.size()) {
     w.components.erase(std::remove(w.components.begin(), w.components.end(), nullptr), w.components.end());
     for (size_t i = 0; i < w.components.size(); ++i) w.components[i]->updateSlot_ = static_cast<uint32_t>(i);
@@ -289,9 +337,10 @@ struct World {
 }
 
   static void DestroySceneObjects() {
-  auto roots = Get().roots;
-  for (SceneObject* r : roots)
-    if (!r->keep_) DestroyNow(r);
+  // By handle: one root's callbacks may destroy another.
+  std::vector<Ref<SceneObject>> roots(Get().roots.begin(), Get().roots.end());
+  for (auto& ref : roots)
+    if (SceneObject* r = ref.get(); r && !r->keep_) DestroyNow(r);
 }
 
 };
