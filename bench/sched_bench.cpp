@@ -1,4 +1,5 @@
-// Frame scheduler costs beside their floor: the same number of plain indirect calls.
+// Frame scheduler costs beside their floor: the same number of plain indirect calls; and what
+// destroying costs when much else is alive.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -78,6 +79,47 @@ void BM_TickPass10kTimers(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_TickPass10kTimers);
+
+engine::Routine WaitsLong() { co_await engine::Wait{1e9f}; }
+
+// Destroying 5,000 components that own a routine each while 100,000 other routines are alive: the
+// cost should follow the 5,000, not the 100,000.
+void BM_Destroy5kRoutineOwnersAmong100kRoutines(benchmark::State& state) {
+  static bool others = [] {
+    engine::log::SetConsole(false);
+    auto* holder = engine::SceneObject::Create("holder")->AddComponent<engine::Component>();
+    for (int i = 0; i < 100000; ++i) holder->StartRoutine(WaitsLong());
+    return true;
+  }();
+  benchmark::DoNotOptimize(others);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* owners = engine::SceneObject::Create("owners");
+    for (int i = 0; i < 5000; ++i) owners->AddComponent<engine::Component>()->StartRoutine(WaitsLong());
+    state.ResumeTiming();
+    engine::SceneObject::DestroyImmediate(owners);
+  }
+  state.SetItemsProcessed(state.iterations() * 5000);
+}
+BENCHMARK(BM_Destroy5kRoutineOwnersAmong100kRoutines)->Unit(benchmark::kMillisecond);
+
+// Destroying N objects (one component each) at the end of one frame: linear in N.
+void BM_DestroyObjectsInOneFrame(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  std::vector<engine::SceneObject*> objects(static_cast<size_t>(n));
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (auto& g : objects) {
+      g = engine::SceneObject::Create("doomed");
+      g->AddComponent<engine::Component>();
+    }
+    state.ResumeTiming();
+    for (auto* g : objects) engine::SceneObject::Destroy(g);
+    engine::world::DestroyPending();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_DestroyObjectsInOneFrame)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 // The floor: 10,000 plain indirect calls through std::function.
 void BM_Floor10kIndirectCalls(benchmark::State& state) {

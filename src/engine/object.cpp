@@ -121,48 +121,155 @@ struct World {
   size_t holes = 0;
   std::vector<Ref<Component>> pendingStart;
   std::vector<ObjectId> pendingDestroy;
+  // Teardowns in progress (nested for children), and what was asked to go meanwhile.
+  int teardownDepth = 0;
+  std::vector<ObjectId> afterTeardown;
+  // During the end-of-frame destroys, objects are emptied (callbacks run) but leave the tree only
+  // once the batch is done; see RemoveEmptied.
+  bool batching = false;
+  std::vector<Ref<SceneObject>> emptied;
 
   static World& Get() {
     static World* w = new World;
     return *w;
   }
 
-  static void Wake(Component* c) {
-    if (!c->awoken_) {
-      c->awoken_ = true;
-      Guarded(c, "Wake", [c] { c->Wake(); });
-      Get().pendingStart.push_back(Ref<Component>(c));
-    }
-    if (c->enabled_ && !c->enableNotified_ && c->sceneObject_ && c->sceneObject_->activeInHierarchy()) {
-      c->enableNotified_ = true;
-      Guarded(c, "OnEnable", [c] { c->OnEnable(); });
-    }
+  static void Enlist(Component* c) {
+    auto& w = Get();
+    c->updateSlot_ = static_cast<uint32_t>(w.components.size());
+    w.components.push_back(c);
   }
 
-  static void DestroyComponentNow(Component* c) {
-    SceneObject* owner = c->sceneObject_;
-    if (c->enableNotified_) {
-      c->enableNotified_ = false;
-      Guarded(c, "OnDisable", [c] { c->OnDisable(); });
-    }
+  // Nothing wakes or is switched on in a tree that is being taken down, nor once it is destroyed:
+  // it could only be destroyed again in the same teardown.
+  static bool MayWake(const Component* c) {
+    const SceneObject* g = c->sceneObject_;
+    return g && !c->destroying_ && g->activeInHierarchy() && !g->inTeardown();
+  }
+
+  static void WakeOnly(Component* c) {
+    if (c->awoken_ || !MayWake(c)) return;
+    c->awoken_ = true;
+    Guarded(c, "Wake", [c] { c->Wake(); });
+    Get().pendingStart.push_back(Ref<Component>(c));
+  }
+
+  static void EnableOnly(Component* c) {
+    if (!c->awoken_ || !c->enabled_ || c->enableNotified_ || !MayWake(c)) return;
+    c->enableNotified_ = true;
+    Guarded(c, "OnEnable", [c] { c->OnEnable(); });
+  }
+
+  static void Wake(Component* c) {
+    WakeOnly(c);
+    EnableOnly(c);
+  }
+
+  static void Disable(Component* c) {
+    if (!c->enableNotified_) return;
+    c->enableNotified_ = false;
+    Guarded(c, "OnDisable", [c] { c->OnDisable(); });
+  }
+
+  // Decided on the state at the time the component is reached, so a callback that switches the
+  // object back mid-way leaves every component notified to match.
+  static void Sync(Component* c) {
+    if (c->sceneObject_->activeInHierarchy())
+      Wake(c);
+    else
+      Disable(c);
+  }
+
+  static void TearDownComponent(Component* c) {
+    c->destroying_ = true;
+    Disable(c);
     if (c->awoken_) Guarded(c, "OnDestroy", [c] { c->OnDestroy(); });
     routines::StopAllOwnedBy(c->id());
     auto& w = Get();
-    if (auto it = std::find(w.components.begin(), w.components.end(), c); it != w.components.end()) {
-      *it = nullptr;
-      ++w.holes;
-    }
-    auto& list = owner->components_;
+    w.components[c->updateSlot_] = nullptr;
+    ++w.holes;
+    auto& list = c->sceneObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);  // deletes the component
   }
 
-  static void DestroyObjectNow(SceneObject* g) {
-    while (!g->children_.empty()) DestroyObjectNow(g->children_.back());
-    while (!g->components_.empty()) DestroyComponentNow(g->components_.back().get());
-    auto& siblings = g->parent_ ? g->parent_->children_ : Get().roots;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), g), siblings.end());
+  // Children first, then the object's own components, again until none is left: callbacks may add
+  // children or components to the dying object (those never wake, so this ends).
+  static void Empty(SceneObject* g) {
+    g->tearingDown_ = true;
+    g->destroying_ = true;
+    for (;;) {
+      if (!g->children_.empty())
+        TearDownObject(g->children_.back());
+      else if (!g->components_.empty())
+        TearDownComponent(g->components_.back().get());
+      else
+        break;
+    }
+  }
+
+  static std::vector<SceneObject*>& SiblingsOf(SceneObject* g) { return g->parent_ ? g->parent_->children_ : Get().roots; }
+
+  static void TearDownObject(SceneObject* g) {
+    Empty(g);
+    // Children go last first, so the search from the back finds them at once.
+    auto& siblings = SiblingsOf(g);
+    if (auto it = std::find(siblings.rbegin(), siblings.rend(), g); it != siblings.rend()) siblings.erase(std::next(it).base());
     delete g;
+  }
+
+  // A destroy asked for from inside a teardown waits for it to end, so no teardown loses the
+  // object (or the parent) it is working on.
+  static void DestroyNow(Object* object) {
+    auto& w = Get();
+    if (w.teardownDepth > 0) {
+      w.afterTeardown.push_back(object->id());
+      return;
+    }
+    ++w.teardownDepth;
+    if (auto* c = dynamic_cast<Component*>(object)) {
+      TearDownComponent(c);
+    } else if (auto* g = dynamic_cast<SceneObject*>(object)) {
+      if (w.batching) {
+        Empty(g);
+        w.emptied.emplace_back(g);
+      } else {
+        TearDownObject(g);
+      }
+    }
+    --w.teardownDepth;
+    while (w.teardownDepth == 0 && !w.afterTeardown.empty()) {
+      std::vector<ObjectId> batch;
+      batch.swap(w.afterTeardown);
+      for (ObjectId id : batch)
+        if (Object* o = Resolve(id)) DestroyNow(o);
+    }
+  }
+
+  // The end of a frame's destroys: the emptied objects leave their sibling lists in one pass per
+  // list (one by one, removing many roots from the front would cost their number squared). Until
+  // now they stayed in the tree, empty, so the callbacks in between met a whole tree.
+  static void RemoveEmptied() {
+    auto& w = Get();
+    while (!w.emptied.empty()) {
+      std::vector<Ref<SceneObject>> batch;
+      batch.swap(w.emptied);
+      // What callbacks put on them since goes too (and may empty more objects).
+      for (auto& ref : batch)
+        if (SceneObject* g = ref.get(); g && (!g->children_.empty() || !g->components_.empty())) DestroyNow(g);
+      std::vector<SceneObject*> gone, lists;
+      for (auto& ref : batch)
+        if (SceneObject* g = ref.get()) gone.push_back(g);
+      for (SceneObject* g : gone) lists.push_back(g->parent_);
+      std::sort(lists.begin(), lists.end());
+      lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+      // No teardown is running here: every object still listed as tearing down is an emptied one.
+      for (SceneObject* parent : lists) {
+        auto& list = parent ? parent->children_ : w.roots;
+        list.erase(std::remove_if(list.begin(), list.end(), [](SceneObject* g) { return g->tearingDown_; }), list.end());
+      }
+      for (SceneObject* g : gone) delete g;
+    }
   }
 
   static void StartPending() {
@@ -203,14 +310,20 @@ struct World {
 
   static void DestroyPending() {
   auto& w = Get();
+  w.batching = true;
   while (!w.pendingDestroy.empty()) {
     std::vector<ObjectId> batch;
     batch.swap(w.pendingDestroy);
     for (ObjectId id : batch)
-      if (Object* o = Resolve(id)) SceneObject::DestroyImmediate(o);
+      if (Object* o = Resolve(id)) DestroyNow(o);
+    w.batching = false;  // what the removal's own callbacks destroy now goes at once
+    RemoveEmptied();
+    w.batching = true;
   }
+  w.batching = false;
   if (w.holes > 64 && w.holes * 2 > w.components.size()) {
     w.components.erase(std::remove(w.components.begin(), w.components.end(), nullptr), w.components.end());
+    for (size_t i = 0; i < w.components.size(); ++i) w.components[i]->updateSlot_ = static_cast<uint32_t>(i);
     w.holes = 0;
   }
 }
@@ -224,9 +337,10 @@ struct World {
 }
 
   static void DestroySceneObjects() {
-  auto roots = Get().roots;
-  for (SceneObject* r : roots)
-    if (!r->keep_) DestroyObjectNow(r);
+  // By handle: one root's callbacks may destroy another.
+  std::vector<Ref<SceneObject>> roots(Get().roots.begin(), Get().roots.end());
+  for (auto& ref : roots)
+    if (SceneObject* r = ref.get(); r && !r->keep_) DestroyNow(r);
 }
 
 };
@@ -237,12 +351,10 @@ void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
   if (!sceneObject_ || !sceneObject_->activeInHierarchy()) return;
-  if (on) {
+  if (on)
     World::Wake(this);
-  } else if (enableNotified_) {
-    enableNotified_ = false;
-    Guarded(this, "OnDisable", [this] { OnDisable(); });
-  }
+  else
+    World::Disable(this);
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && sceneObject_ && sceneObject_->activeInHierarchy(); }
@@ -291,10 +403,7 @@ void SceneObject::Destroy(Object* object) {
 }
 
 void SceneObject::DestroyImmediate(Object* object) {
-  if (auto* c = dynamic_cast<Component*>(object))
-    World::DestroyComponentNow(c);
-  else if (auto* g = dynamic_cast<SceneObject*>(object))
-    World::DestroyObjectNow(g);
+  if (object) World::DestroyNow(object);
 }
 
 void SceneObject::KeepAcrossScenes(SceneObject* object) {
@@ -330,10 +439,12 @@ SceneObject* SceneObject::Instantiate(const SceneObject* source, SceneObject* pa
   };
   List::Of(source, 0, plan);
   // Copies go into the scene as they are made (a script component's copy runs script code): one
-  // that fails takes the part already built with it, so no half copy is left behind.
+  // that fails takes the part already built with it, so no half copy is left behind. Nothing of
+  // the copy wakes before it is whole.
   std::vector<SceneObject*> made;
   std::unordered_map<ObjectId, ObjectId> copies;
   std::vector<ObjectId> copiedComponents;
+  TreeBuild build;
   try {
     for (size_t i = 0; i < plan.size(); ++i) {
       const SceneObject* src = plan[i].source;
@@ -348,16 +459,19 @@ SceneObject* SceneObject::Instantiate(const SceneObject* source, SceneObject* pa
           if (auto copy = c->Clone()) {
             copies.emplace(c->id(), copy->id());
             copiedComponents.push_back(copy->id());
-            g->AddComponent(std::move(copy));
+            build.Attach(g, std::move(copy));
           }
     }
     for (ObjectId id : copiedComponents)
       if (auto* c = static_cast<Component*>(Resolve(id, ObjectKind::Component))) c->PointAtCopies(copies);
   } catch (...) {
-    if (!made.empty()) World::DestroyObjectNow(made.front());
+    if (!made.empty()) World::DestroyNow(made.front());
     throw;
   }
-  return made.front();
+  // Held by handle: a Wake may destroy the copy itself.
+  Ref<SceneObject> copy(made.front());
+  build.Wake();
+  return copy.get();
 }
 
 bool SceneObject::activeInHierarchy() const {
@@ -370,25 +484,28 @@ void SceneObject::SetActive(bool on) {
   if (active_ == on) return;
   bool wasActive = activeInHierarchy();
   active_ = on;
-  if (wasActive != activeInHierarchy()) NotifyActive(!wasActive);
+  if (wasActive != activeInHierarchy()) NotifyActive();
 }
 
-void SceneObject::NotifyActive(bool becameActive) {
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i].get();
-    if (becameActive) {
-      World::Wake(c);
-    } else if (c->enableNotified_) {
-      c->enableNotified_ = false;
-      Guarded(c, "OnDisable", [c] { c->OnDisable(); });
-    }
-  }
+void SceneObject::NotifyActive() {
+  for (size_t i = 0; i < components_.size(); ++i) World::Sync(components_[i].get());
+  // An inactive child keeps its subtree switched off whatever happens above it.
   for (size_t i = 0; i < children_.size(); ++i)
-    if (children_[i]->active_) children_[i]->NotifyActive(becameActive);
+    if (children_[i]->active_) children_[i]->NotifyActive();
+}
+
+bool SceneObject::inTeardown() const {
+  for (const SceneObject* g = this; g; g = g->parent_)
+    if (g->tearingDown_) return true;
+  return false;
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   if (parent == parent_) return;
+  if (tearingDown_) {
+    log::Error("SetParent: \"" + name_ + "\" is being destroyed and stays where it is");
+    return;
+  }
   for (SceneObject* p = parent; p; p = p->parent_)
     if (p == this) {
       log::Error("SetParent: an object cannot become a child of itself or of its children");
@@ -408,7 +525,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
     transform_.localScale = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
   }
-  if (wasActive != activeInHierarchy()) NotifyActive(!wasActive);
+  if (wasActive != activeInHierarchy()) NotifyActive();
 }
 
 int SceneObject::siblingIndex() const {
@@ -463,13 +580,33 @@ void SceneObject::SetPosition(Vector3 world) {
   transform_.localPosition = {div(world.x - pp.x, ps.x), div(world.y - pp.y, ps.y), div(world.z - pp.z, ps.z)};
 }
 
-Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
+Component* SceneObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->sceneObject_ = this;
   components_.push_back(std::move(component));
-  World::Get().components.push_back(c);
-  if (activeInHierarchy()) World::Wake(c);
+  World::Enlist(c);
   return c;
+}
+
+Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
+  Component* c = Attach(std::move(component));
+  World::Wake(c);
+  return c;
+}
+
+Component* TreeBuild::Attach(SceneObject* object, std::unique_ptr<Component> component) {
+  Component* c = object->Attach(std::move(component));
+  attached_.emplace_back(c);
+  return c;
+}
+
+void TreeBuild::Wake() {
+  std::vector<Ref<Component>> built;
+  built.swap(attached_);
+  for (auto& ref : built)
+    if (Component* c = ref.get()) World::WakeOnly(c);
+  for (auto& ref : built)
+    if (Component* c = ref.get()) World::EnableOnly(c);
 }
 
 Component* SceneObject::GetComponent(std::string_view typeName) const {

@@ -5,8 +5,19 @@
 // transform (position and scale, no rotation: the host draws a 2D UI) and components. Components get
 // the usual lifecycle: Wake when added to an active object (or when it first becomes active),
 // OnEnable/OnDisable with the active state, Start before their first Update, Update every frame,
-// LateUpdate after every Update of the frame, OnDestroy, and the application pause notification. Destroy is deferred to the end of the frame; every handle to a destroyed object then
-// reads as null.
+// LateUpdate after every Update of the frame, OnDestroy, and the application pause notification.
+// Destroy is deferred to the end of the frame; every handle to a destroyed object then reads as
+// null.
+//
+// A tree that is built in one go (a scene, a prefab, a copy) wakes only once it is whole: every
+// Wake, then every OnEnable, in tree order (see TreeBuild). A failing lifecycle call is logged with
+// its stack and goes no further (engine/contain.h): the component stays and the rest of its life
+// goes on, so OnEnable still runs after a failed Wake, and no caller ever sees the failure.
+//
+// What a callback does to a tree while it is being taken down leaves a consistent tree: a component
+// added to a dying object never wakes and goes with it; an object created or moved under a dying
+// object goes with it too; a dying object cannot be moved; DestroyImmediate from inside a teardown
+// runs once that teardown is over.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -103,6 +114,7 @@ class Component : public Object {
   bool started_ = false;
   bool enableNotified_ = false;
   bool destroying_ = false;
+  uint32_t updateSlot_ = 0;  // where it is in the world's update list
 };
 
 // Gives a copyable component its Clone: `class Text : public CloneableComponent<Text> {...}`.
@@ -195,17 +207,37 @@ class SceneObject : public Object {
 
  private:
   friend struct World;
+  friend class TreeBuild;
   explicit SceneObject(std::string name) : Object(ObjectKind::SceneObject), name_(std::move(name)) {}
-  void NotifyActive(bool becameActive);
+  // Brings every component of this active subtree in line with the active state it has now.
+  void NotifyActive();
+  // Being taken down right now, itself or through an ancestor.
+  bool inTeardown() const;
+  Component* Attach(std::unique_ptr<Component> component);
 
   std::string name_;
   bool active_ = true;
   bool keep_ = false;
   bool destroying_ = false;
+  bool tearingDown_ = false;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
   Transform transform_;
+};
+
+// Builds a tree whole before any of it wakes. Components attached here wait; Wake then runs for
+// every one of them, then OnEnable for every one, in the order they were attached (builders attach
+// in tree order: an object's components, then its children's), each as far as its object is active
+// by then. Start follows in the frame, as for any component. A build that is given up (its objects
+// destroyed before Wake) runs no callback of it.
+class TreeBuild {
+ public:
+  Component* Attach(SceneObject* object, std::unique_ptr<Component> component);
+  void Wake();
+
+ private:
+  std::vector<Ref<Component>> attached_;
 };
 
 // The per-frame component passes; the frame loop calls them in this order.

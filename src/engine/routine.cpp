@@ -22,6 +22,7 @@ struct Slot {
   bool resuming = false;
   bool stopRequested = false;
   bool awaited = false;  // has an entry in Scheduler::waiters
+  uint32_t ownedAt = 0;  // its place in Scheduler::owned[owner]
   ObjectId owner;
   RoutineHandle nested;  // the nested routine this one awaits; it stops with this one
 };
@@ -48,7 +49,8 @@ struct Scheduler {
   std::vector<Polled> polled, polling;
   std::vector<RoutineHandle> ready;
   std::unordered_map<uint32_t, std::vector<RoutineHandle>> waiters;  // slot -> routines waiting for it to end
-  std::unordered_map<ObjectId, uint32_t> ownedCount;
+  // Each owner's routines (slot indices, in no particular order), so stopping them touches only them.
+  std::unordered_map<ObjectId, std::vector<uint32_t>> owned;
   uint64_t order = 0;
   uint64_t firstOrderThisFrame = 0;  // timed waits from this order on were made during this frame
   size_t polledBeforeThisFrame = 0;
@@ -66,6 +68,16 @@ bool Live(RoutineHandle r) {
   return slot && slot->live;
 }
 
+void Disown(ObjectId owner, uint32_t at) {
+  auto& s = S();
+  auto it = s.owned.find(owner);
+  auto& list = it->second;
+  list[at] = list.back();
+  s.slots[list[at]].ownedAt = at;
+  list.pop_back();
+  if (list.empty()) s.owned.erase(it);
+}
+
 void Finish(uint32_t index) {
   auto& s = S();
   const Slot& slot = s.slots[index];
@@ -73,12 +85,12 @@ void Finish(uint32_t index) {
   const bool awaited = slot.awaited;
   const ObjectId owner = slot.owner;
   const RoutineHandle nested = slot.nested;
+  Disown(owner, slot.ownedAt);
   s.slots.Release(index);
   if (awaited) {
     auto node = s.waiters.extract(index);
     for (RoutineHandle w : node.mapped()) s.ready.push_back(w);
   }
-  if (auto it = s.ownedCount.find(owner); it != s.ownedCount.end() && --it->second == 0) s.ownedCount.erase(it);
   --s.running;
   // A nested routine is part of the routine that awaits it: it ends with it, and so on down.
   Stop(nested);
@@ -109,7 +121,9 @@ RoutineHandle StartOwned(ObjectId owner, Routine routine) {
   slot.h.promise().generation = slot.generation;
   slot.owner = owner;
   slot.live = true;
-  ++s.ownedCount[owner];
+  auto& list = s.owned[owner];
+  slot.ownedAt = static_cast<uint32_t>(list.size());
+  list.push_back(index);
   ++s.running;
   RoutineHandle handle{index, slot.generation};
   Resume(handle);
@@ -144,9 +158,13 @@ void Stop(RoutineHandle handle) {
 
 void StopAllOwnedBy(ObjectId owner) {
   auto& s = S();
-  if (!s.ownedCount.contains(owner)) return;
-  for (uint32_t i = 1; i < s.slots.end(); ++i)
-    if (s.slots[i].live && s.slots[i].owner == owner) Stop({i, s.slots[i].generation});
+  auto it = s.owned.find(owner);
+  if (it == s.owned.end()) return;
+  // Taken first: each stop may end others (nested ones) or start new ones.
+  std::vector<RoutineHandle> stopping;
+  stopping.reserve(it->second.size());
+  for (uint32_t i : it->second) stopping.push_back({i, s.slots[i].generation});
+  for (RoutineHandle r : stopping) Stop(r);
 }
 
 bool IsRunning(RoutineHandle handle) { return Live(handle); }

@@ -126,8 +126,8 @@ std::unique_ptr<Component> ReadComponent(const nlohmann::json& settings, const s
   return c;
 }
 
-// Builds the tree first and wakes components afterwards, so Wake sees the whole scene.
-// `created` (top level only) gets the object as soon as it exists, so a failure further down can
+// Builds the tree first and attaches the components once it stands (they wake after that, see
+// InstantiateDocument), so Wake sees the whole scene. `created` (top level only) gets the object as soon as it exists, so a failure further down can
 // take it away again.
 SceneObject* Build(const nlohmann::json& node, SceneObject* parent, std::vector<std::pair<SceneObject*, std::unique_ptr<Component>>>& toAdd,
                   std::vector<SceneObject*>* created = nullptr) {
@@ -166,8 +166,9 @@ void CheckTree(const nlohmann::json& node, const std::string& pathPrefix, const 
   for (auto& child : *f.children) CheckTree(child, path + "/", component);
 }
 
-// Builds a parsed scene's objects; components wake once the whole tree is there. A tree that
-// fails half-way is taken down again, so a bad file leaves no fragments behind.
+// Builds a parsed scene's objects; components wake once the whole tree is there, every Wake before
+// any OnEnable. A tree that fails half-way is taken down again, so a bad file leaves no fragments
+// behind.
 std::vector<SceneObject*> InstantiateDocument(const nlohmann::json& doc, SceneObject* parent = nullptr) {
   std::vector<std::pair<SceneObject*, std::unique_ptr<Component>>> toAdd;
   std::vector<SceneObject*> built;
@@ -178,7 +179,14 @@ std::vector<SceneObject*> InstantiateDocument(const nlohmann::json& doc, SceneOb
     for (auto* g : built) SceneObject::DestroyImmediate(g);
     throw std::runtime_error(e.what());
   }
-  for (auto& [g, c] : toAdd) g->AddComponent(std::move(c));
+  TreeBuild build;
+  for (auto& [g, c] : toAdd) build.Attach(g, std::move(c));
+  // Held by handle: a Wake may destroy part of what was built.
+  std::vector<Ref<SceneObject>> tops(built.begin(), built.end());
+  build.Wake();
+  built.clear();
+  for (auto& top : tops)
+    if (SceneObject* g = top.get()) built.push_back(g);
   return built;
 }
 

@@ -75,14 +75,6 @@ void ScriptComponentAdaptor::Wake() {
   Call(r->wake);
 }
 
-void ScriptComponentAdaptor::WakeScript() {
-  if (!awoken()) return;
-  Wake();
-  // The engine told the component it was enabled while it had no script object yet.
-  if (isActiveAndEnabled())
-    if (const Roles* r = RolesOfScript()) Call(r->onEnable);
-}
-
 void ScriptComponentAdaptor::OnEnable() {
   if (const Roles* r = RolesOfScript()) Call(r->onEnable);
 }

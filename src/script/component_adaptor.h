@@ -32,10 +32,6 @@ class ScriptComponentAdaptor : public engine::Component {
   void SetScript(ScriptObject object);
   void SetDomain(ScriptDomain* domain) { domain_ = domain; }
   const ScriptObject& script() const { return script_; }
-  // The script's wake (and, on an active object, its OnEnable) once the script object is in place
-  // after the component was added: now when the engine has woken the component already, else the
-  // engine runs them when the object first becomes active, so they run once either way.
-  void WakeScript();
   // Public fields from a scene file's settings object; an unknown field or a value that does not
   // fit fails with std::invalid_argument.
   void Configure(const nlohmann::json& settings) override;

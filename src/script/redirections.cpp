@@ -31,14 +31,14 @@ ScriptRef AddComponentRedirection(const RedirectionFrame& frame) {
   if (!rt::IsAssignableTo(type, adaptor->baseClass))
     throw std::invalid_argument("the script type " + rt::FullName(type) + " does not derive from ScriptComponent");
   ScriptRef script = rt::New(type);
-  // An active object wakes the new component at once; it holds no script object yet, so that
-  // wake does nothing and the script's Wake runs below. An inactive object wakes it when it is
-  // first switched on: then the script's Wake runs there, once.
-  auto* component = object->AddComponent<ScriptComponentAdaptor>();
+  // The adaptor holds its script object before the engine adds it, so the engine's own wake (at
+  // once on an active object, else when it is first switched on) runs the script's Wake and
+  // OnEnable, and a failing one is contained as every other lifecycle call is.
+  auto component = std::make_unique<ScriptComponentAdaptor>();
   component->SetScript(ScriptObject(script));
   component->SetDomain(&domain);
   domain.SetHandle(script, component->id());
-  component->WakeScript();
+  object->AddComponent(std::move(component));
   return script;
 }
 

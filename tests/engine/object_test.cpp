@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/scene.h"
 #include "support/engine_fixture.h"
 
@@ -248,6 +250,145 @@ TEST_F(ObjectTest, AsyncSceneLoadCompletesOnALaterFrame) {
   EXPECT_FALSE(done);  // the waiter resumes in the frame after the load
   Frames(1);
   EXPECT_TRUE(done);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `act` from one of its callbacks, once.
+struct Hook : Component {
+  std::string on;
+  std::function<void()> act;
+  void Run(const char* callback) {
+    if (on == callback && act) std::exchange(act, nullptr)();
+  }
+  void Wake() override { Run("wake"); }
+  void OnDisable() override { Run("disable"); }
+  void OnDestroy() override { Run("destroy"); }
+};
+
+Hook* AddHook(SceneObject* g, std::string on, std::function<void()> act) {
+  auto* h = g->AddComponent<Hook>();
+  h->on = std::move(on);
+  h->act = std::move(act);
+  return h;
+}
+
+// Every object reachable from the roots, with each child's parent pointing back at its holder.
+size_t CheckedTreeSize() {
+  size_t n = 0;
+  struct Walk {
+    static void In(SceneObject* g, size_t& n) {
+      ++n;
+      for (auto* c : g->children()) {
+        EXPECT_EQ(c->parent(), g) << c->name();
+        In(c, n);
+      }
+    }
+  };
+  for (auto* r : SceneObject::Roots()) {
+    EXPECT_EQ(r->parent(), nullptr);
+    Walk::In(r, n);
+  }
+  return n;
+}
+
+// A destroy asked for from inside a teardown (of the object itself, its parent, or what it is on)
+// runs once that teardown is over, instead of freeing what the teardown still works on.
+TEST_F(ObjectTest, DestroyImmediateFromInsideATeardownRunsAfterIt) {
+  struct Case {
+    const char* what;
+    const char* on;
+    bool destroyParent;  // else the hook's own object
+  } cases[] = {
+      {"the parent, from a child's OnDestroy", "destroy", true},
+      {"the parent, from a child's OnDisable", "disable", true},
+      {"its own object, from OnDestroy", "destroy", false},
+      {"its own object, from OnDisable", "disable", false},
+  };
+  const size_t before = CheckedTreeSize();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* parent = SceneObject::Create("parent");
+    auto* child = SceneObject::Create("child", parent);
+    SceneObject* target = c.destroyParent ? parent : child;
+    AddHook(child, c.on, [target] { SceneObject::DestroyImmediate(target); });
+    Add(parent, "p");
+    Ref<SceneObject> p(parent), ch(child);
+    SceneObject::DestroyImmediate(child);
+    EXPECT_FALSE(ch);
+    EXPECT_EQ(static_cast<bool>(p), !c.destroyParent);
+    if (p) SceneObject::DestroyImmediate(p.get());
+    EXPECT_EQ(CheckedTreeSize(), before);
+  }
+  // A component that destroys itself from its own OnDisable is destroyed once.
+  auto* g = SceneObject::Create("g");
+  Hook* self = AddHook(g, "disable", nullptr);
+  self->act = [self] { SceneObject::DestroyImmediate(self); };
+  SceneObject::DestroyImmediate(self);
+  EXPECT_TRUE(g->components().empty());
+}
+
+TEST_F(ObjectTest, ADyingObjectStaysWhereItIsAndTakesWhatIsMovedUnderIt) {
+  auto* keeper = SceneObject::Create("keeper");
+  auto* dying = SceneObject::Create("dying");
+  auto* stranger = SceneObject::Create("stranger");
+  Add(stranger, "s");
+  AddHook(dying, "destroy", [&] {
+    dying->SetParent(keeper);      // refused: it is being destroyed
+    stranger->SetParent(dying);    // goes down with it, with its callbacks
+  });
+  Ref<SceneObject> s(stranger);
+  trace.clear();
+  SceneObject::DestroyImmediate(dying);
+  EXPECT_FALSE(s);
+  EXPECT_EQ(trace, (std::vector<std::string>{"s:disable", "s:destroy"}));
+  EXPECT_TRUE(keeper->children().empty());
+  EXPECT_EQ(CheckedTreeSize(), SceneObject::Roots().size());
+}
+
+// The update list and each owner's routines are kept by index; these must stay right as holes are
+// made, the list is compacted and routines end out of order.
+TEST_F(ObjectTest, ComponentsAndRoutinesLeftAfterManyDestroysStillRunAndStopAlone) {
+  struct Counter : Component {
+    int* updates;
+    void Update() override { ++*updates; }
+  };
+  auto forever = [](int* steps) -> Routine {
+    for (;;) {
+      ++*steps;
+      co_await NextFrame{};
+    }
+  };
+  auto* g = SceneObject::Create("many");
+  const size_t running = routines::RunningCount();
+  std::vector<Counter*> counters;
+  std::vector<int> updates(300, 0), steps(300, 0);
+  std::vector<RoutineHandle> routines;
+  for (int i = 0; i < 300; ++i) {
+    auto* c = g->AddComponent<Counter>();
+    c->updates = &updates[i];
+    counters.push_back(c);
+    routines.push_back(c->StartRoutine(forever(&steps[i])));
+    c->StartRoutine(forever(&steps[i]));
+  }
+  Frames(1);
+  // Destroyed at the end of a frame (enough to compact the list), one routine stopped early.
+  for (int i = 0; i < 300; ++i)
+    if (i % 3 != 0) SceneObject::Destroy(counters[i]);
+  counters[0]->StopRoutine(routines[0]);
+  Frames(1);
+  SceneObject::DestroyImmediate(counters[3]);
+  std::fill(updates.begin(), updates.end(), 0);
+  std::fill(steps.begin(), steps.end(), 0);
+  Frames(2);
+  for (int i = 0; i < 300; ++i) {
+    const bool alive = i % 3 == 0 && i != 3;
+    ASSERT_EQ(updates[i], alive ? 2 : 0) << i;
+    ASSERT_EQ(steps[i], !alive ? 0 : i == 0 ? 2 : 4) << i;
+  }
+  EXPECT_EQ(routines::RunningCount() - running, 2u * 99u - 1u);
 }
 
 }  // namespace

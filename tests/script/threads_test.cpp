@@ -97,7 +97,7 @@ TEST_F(Threads, ATaskThatFailsWithNobodyAwaitingItIsLoggedWhenCollected) {
 
 TEST_F(Threads, AScriptExceptionThroughAHostCallReachesTheScriptWithItsTypeAndStack) {
   Call("Threads", "CatchThroughHostCall");
-  EXPECT_TRUE(Logged("caught System.FormatException: wake broke with its stack")) << AllLogged();
+  EXPECT_TRUE(Logged("caught System.FormatException: construction broke with its stack")) << AllLogged();
 }
 
 }  // namespace

@@ -5,10 +5,11 @@ using System.Runtime.CompilerServices;
 using System.Threading;
 using System.Threading.Tasks;
 
-public class WakeBreaker : ScriptComponent {
-  void Wake() { BreakInWake(); }
+// Its constructor runs inside the host's AddComponent, which hands the failure back to the caller.
+public class ConstructionBreaker : ScriptComponent {
+  public ConstructionBreaker() { BreakInConstructor(); }
   [MethodImpl(MethodImplOptions.NoInlining)]
-  static void BreakInWake() { throw new FormatException("wake broke"); }
+  static void BreakInConstructor() { throw new FormatException("construction broke"); }
 }
 
 public static class Threads {
@@ -76,10 +77,10 @@ public static class Threads {
 
   public static void CatchThroughHostCall() {
     try {
-      SceneObject.Create("wake breaker").AddComponent<WakeBreaker>();
+      SceneObject.Create("construction breaker").AddComponent<ConstructionBreaker>();
       Log.Info("no exception");
     } catch (Exception e) {
-      Log.Info("caught " + e.GetType().FullName + ": " + e.Message + (e.StackTrace.Contains("WakeBreaker.BreakInWake") ? " with its stack" : " without its stack:\n" + e.StackTrace));
+      Log.Info("caught " + e.GetType().FullName + ": " + e.Message + (e.StackTrace.Contains("ConstructionBreaker.BreakInConstructor") ? " with its stack" : " without its stack:\n" + e.StackTrace));
     }
   }
 }
