@@ -54,8 +54,13 @@ class Request {
   virtual bool resumed() const { return false; }
 };
 
-// The cap of a request whose caller names none: room for any manifest or package file.
-inline constexpr uint64_t kDefaultMaxBodyBytes = uint64_t{64} << 20;
+// The cap of a request whose caller names none: room for any manifest or package file. The
+// largest of those is the manifest of the largest catalogue the host is built for, a million
+// bundles; a record is five short lines (name, assets, size, level, dependencies), about 70 bytes,
+// and may take up to 256 before this cap refuses it.
+inline constexpr uint64_t kMostCatalogueBundles = 1'000'000;
+inline constexpr uint64_t kMostManifestRecordBytes = 256;
+inline constexpr uint64_t kDefaultMaxBodyBytes = kMostCatalogueBundles * kMostManifestRecordBytes;
 
 struct GetOptions {
   // Seconds without any data after which the attempt ends as a connection error.

@@ -13,6 +13,11 @@
 // its files is durably in place. Deliveries keep queue order among the items whose transfers have
 // ended: one still being written holds back the delivery of every later item until it is done.
 //
+// Bodies that arrived wait in memory for their write and their turn. They are bounded: the queue
+// hands no more requests to the line while the bodies waiting and the requests handed over reach
+// ResManager::kMostBodiesWaiting, or the bytes waiting kMostBodyBytesWaiting, so a slow disk slows
+// the downloads instead of filling memory.
+//
 // A bundle's body is checked before it is written: one whose length is not the manifest's size,
 // or that is no whole archive, is a failed attempt like a broken connection, so a bundle file on
 // disk is always one that opens. A retry continues an interrupted body where the server allows it.
@@ -91,11 +96,36 @@ struct QueueState {
   size_t made = 0;
   uint64_t requestsVersion = 1;
   std::vector<const DownloadItem*> withRequestList;  // ItemsWithRequest's answer, kept for its room
+  // Items whose request has ended and that have not left the queue (or been sent again), with the
+  // size of the body each holds.
+  std::unordered_map<const DownloadItem*, size_t> waitingBodies;
+  uint64_t waitingBodyBytes = 0;
 };
 
 QueueState& Q() {
   static auto* s = new QueueState;
   return *s;
+}
+
+constexpr uint64_t kMostBodyBytesWaiting = uint64_t{64} << 20;
+
+void BodyArrived(const DownloadItem& item) {
+  const size_t bytes = item.request ? item.request->bytes().size() : 0;
+  auto [at, added] = Q().waitingBodies.emplace(&item, bytes);
+  if (added) Q().waitingBodyBytes += bytes;
+}
+
+void BodyGone(const DownloadItem& item) {
+  auto at = Q().waitingBodies.find(&item);
+  if (at == Q().waitingBodies.end()) return;
+  Q().waitingBodyBytes -= at->second;
+  Q().waitingBodies.erase(at);
+}
+
+// Whether one more request may be handed over: each handed-over request may become a waiting body
+// before the next pass, so those count with the bodies already waiting.
+bool RoomForAnotherBody() {
+  return Q().sent.size() + Q().waitingBodies.size() < ResManager::kMostBodiesWaiting && Q().waitingBodyBytes < kMostBodyBytesWaiting;
 }
 
 bool IsFailedAttempt(platform::http::Result result) {
@@ -138,6 +168,7 @@ void SendRequest(DownloadItem& item) {
   Q().withRequest[item.queueOrder] = &item;
   ++Q().requestsVersion;
   if (item.request->isDone()) {
+    BodyArrived(item);
     Q().changed.push_back({&item, item.queueOrder});  // a local read: done already
   } else {
     Q().sent.emplace(item.request.get(), &item);
@@ -198,6 +229,7 @@ void FinishItem(size_t index, bool success) {
   auto& list = ResManager::downloadItemList();
   DownloadItem* item = list[index].get();
   if (item->request) Q().sent.erase(item->request.get());
+  BodyGone(*item);
   Q().givenUp.erase(item);
   Q().finishing = item;
   bool delivered = item->ExecuteHandler(success);
@@ -216,6 +248,7 @@ void FinishItem(size_t index, bool success) {
 bool FailAttempt(size_t index, const std::string& fault) {
   DownloadItem& item = *ResManager::downloadItemList()[index];
   ++item.errorCount;
+  BodyGone(item);
   engine::log::Warning("Download of " + item.url + " failed (attempt " + std::to_string(item.errorCount) + " of " +
                        std::to_string(ResManager::maxRetryNum) + "): " + fault);
   if (item.errorCount < ResManager::maxRetryNum) {
@@ -342,6 +375,7 @@ void QueuePass() {
       auto it = q.sent.find(request.get());
       if (it == q.sent.end()) continue;
       looking.push_back({it->second, it->second->queueOrder});
+      BodyArrived(*it->second);
       q.sent.erase(it);
       ++ended;
     }
@@ -365,7 +399,7 @@ void QueuePass() {
   q.ahead = std::clamp(4 * ended, kLeastAhead, kMostAhead);
   if (q.sent.size() >= q.ahead) return;
   auto at = std::lower_bound(list.begin(), list.end(), q.sendFrom, [](const auto& queued, uint64_t o) { return queued->queueOrder < o; });
-  for (; at != list.end() && q.sent.size() < q.ahead; ++at) {
+  for (; at != list.end() && q.sent.size() < q.ahead && RoomForAnotherBody(); ++at) {
     DownloadItem& item = **at;
     if (!item.request && !item.isAbort) SendRequest(item);
     q.sendFrom = item.queueOrder + 1;
@@ -449,7 +483,7 @@ void ResManager::DownloadTo(const std::string& url, std::string_view key, const 
       });
   // A new item right behind the last one handed over goes to the line at once, as the next pass
   // would send it, only a frame sooner.
-  if (!item->request && !item->isAbort && item->queueOrder == Q().sendFrom && Q().sent.size() < Q().ahead &&
+  if (!item->request && !item->isAbort && item->queueOrder == Q().sendFrom && Q().sent.size() < Q().ahead && RoomForAnotherBody() &&
       engine::routines::IsRunning(Q().routine)) {
     SendRequest(*item);
     ++Q().sendFrom;

@@ -33,16 +33,27 @@ struct AsyncLoad {
   std::shared_ptr<ResAsyncResult> resAyncResult;
 };
 
-// Opens an entry's bundle. A downloaded bundle that does not open is removed and counts as absent,
-// so the next load downloads it again instead of failing on it for good; the package's bundles are
-// the app's own and stay.
+// Opens an entry's bundle. A downloaded bundle whose bytes are damaged is removed and counts as
+// absent, so the next load downloads it again instead of failing on it for good; the package's
+// bundles are the app's own and stay. A bundle that cannot be opened for another reason (no
+// descriptor or memory left, no permission) is kept: the next load tries it again.
 engine::Bundle* OpenBundle(ResItem& entry) {
-  engine::Bundle* bundle = engine::Bundle::LoadFromFile(entry.abFile);
+  engine::Bundle::OpenFailure failure;
+  engine::Bundle* bundle = engine::Bundle::LoadFromFile(entry.abFile, &failure);
   if (bundle || !entry.abFileExists || entry.abFile != ResManager::GetPersistentPath(entry.abFileName)) return bundle;
+  if (failure.kind == engine::Bundle::OpenFailure::Missing) {
+    ResManager::SetFileExists(entry, false);
+    engine::log::Warning("Bundle " + entry.abFile + " is gone (" + failure.reason + "); it counts as absent, so the next load downloads it again");
+    return nullptr;
+  }
+  if (failure.kind != engine::Bundle::OpenFailure::Damaged) {
+    engine::log::Warning("Bundle " + entry.abFile + " does not open (" + failure.reason + "); it is kept");
+    return nullptr;
+  }
   std::error_code ec;
   std::filesystem::remove(entry.abFile, ec);
   ResManager::SetFileExists(entry, false);
-  engine::log::Warning("Bundle " + entry.abFile + " does not open; " +
+  engine::log::Warning("Bundle " + entry.abFile + " is damaged (" + failure.reason + "); " +
                        (ec ? "removing it failed (" + ec.message() + "), but" : "it was removed and") +
                        " it counts as absent, so the next load downloads it again");
   return nullptr;

@@ -34,6 +34,9 @@ class ResManager {
   static constexpr const char* RESOURCES_PATH = "Resources/";
   static constexpr int maxDownload = 5;
   static constexpr int maxRetryNum = 3;
+  // Most finished bodies waiting in memory for their write or their turn to be delivered, counted
+  // with the requests handed to the HTTP client (each may finish before the next look).
+  static constexpr size_t kMostBodiesWaiting = 1024;
 
   // ---- catalogue ----
   // Builds the catalogue; a null URL (nullopt) leaves it empty. Throws ManifestError.

@@ -5,7 +5,9 @@
 
 #include "engine/scene.h"
 #include "support/bundle_fixture.h"
+#include "support/descriptor_limit.h"
 #include "support/engine_fixture.h"
+#include "support/file_permissions.h"
 
 using engine::Asset;
 using engine::Bundle;
@@ -27,10 +29,16 @@ class AssetsTest : public test::EngineTest {
 
 TEST_F(AssetsTest, OpensGoodBundlesAndRefusesBrokenFilesWithoutCrashing) {
   std::string good = test::ReadFile(MakeGoodBundle());
+  // The central directory starts at the offset the end record gives; pointing it past the file
+  // makes the archive inconsistent while it still looks like one.
+  std::string badDirectory = good;
+  badDirectory[badDirectory.size() - 6] = static_cast<char>(0x7f);
+  using Kind = Bundle::OpenFailure::Kind;
   struct Case {
     const char* what;
     std::string bytes;
     bool opens;
+    Kind kind = Kind::Damaged;
   };
   const Case cases[] = {
       {"good archive", good, true},
@@ -38,16 +46,75 @@ TEST_F(AssetsTest, OpensGoodBundlesAndRefusesBrokenFilesWithoutCrashing) {
       {"last byte cut", good.substr(0, good.size() - 1), false},
       {"empty file", "", false},
       {"not an archive", std::string(500, 'x'), false},
+      {"directory offset past the end", badDirectory, false},
   };
   for (const Case& c : cases) {
     std::string path = BundlePath("case.ab");
     test::WriteFile(path, c.bytes);
-    Bundle* bundle = Bundle::LoadFromFile(path);
+    Bundle::OpenFailure failure;
+    failure.kind = Kind::Missing;
+    Bundle* bundle = Bundle::LoadFromFile(path, &failure);
     EXPECT_EQ(bundle != nullptr, c.opens) << c.what;
+    if (!c.opens) EXPECT_EQ(failure.kind, c.kind) << c.what << ": " << failure.reason;
     if (bundle) bundle->Unload(true);
   }
-  EXPECT_EQ(Bundle::LoadFromFile(BundlePath("missing.ab")), nullptr);
-  EXPECT_EQ(Bundle::LoadFromFile(dataDir), nullptr);
+  Bundle::OpenFailure failure;
+  EXPECT_EQ(Bundle::LoadFromFile(BundlePath("missing.ab"), &failure), nullptr);
+  EXPECT_EQ(failure.kind, Kind::Missing);
+  EXPECT_EQ(Bundle::LoadFromFile(dataDir, &failure), nullptr);
+  EXPECT_EQ(failure.kind, Kind::Unavailable);
+  EXPECT_TRUE(Bundle::AllOpen().empty());
+}
+
+// Failing to open a whole bundle for want of a descriptor or of permission says nothing about its
+// bytes; once those are back it opens.
+TEST_F(AssetsTest, ABundleThatCannotBeReadNowIsNotCalledDamaged) {
+  const std::string path = MakeGoodBundle();
+  Bundle::OpenFailure failure;
+  {
+    test::DescriptorLimit noneLeft(test::NoDescriptorLeft());
+    ASSERT_TRUE(noneLeft.ok());
+    EXPECT_EQ(Bundle::LoadFromFile(path, &failure), nullptr);
+  }
+  EXPECT_EQ(failure.kind, Bundle::OpenFailure::Unavailable) << failure.reason;
+  ASSERT_TRUE(test::HonourFilePermissions());
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  EXPECT_EQ(Bundle::LoadFromFile(path, &failure), nullptr);
+  EXPECT_EQ(failure.kind, Bundle::OpenFailure::Unavailable) << failure.reason;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  Bundle* bundle = Bundle::LoadFromFile(path);
+  ASSERT_NE(bundle, nullptr);
+  bundle->Unload(true);
+}
+
+// An open bundle holds no descriptor: far more bundles than the process may open files stay open
+// and readable, also once their file was replaced or removed.
+TEST_F(AssetsTest, ManyMoreBundlesThanDescriptorsStayOpenAndReadable) {
+  const std::string path = MakeGoodBundle();
+  constexpr size_t kBundles = 5000;
+  std::vector<Bundle*> open;
+  {
+    test::DescriptorLimit limit(1024);
+    ASSERT_TRUE(limit.ok());
+    for (size_t i = 0; i < kBundles; ++i) {
+      Bundle::OpenFailure failure;
+      Bundle* bundle = Bundle::LoadFromFile(path, &failure);
+      ASSERT_NE(bundle, nullptr) << "bundle " << i << ": " << failure.reason;
+      open.push_back(bundle);
+    }
+    EXPECT_LT(test::OpenDescriptors(), 1024u);
+  }
+  // Replaced the way the host replaces files: a new file renamed over the old one.
+  test::WriteFile(path + ".new", "replaced");
+  std::filesystem::rename(path + ".new", path);
+  for (Bundle* bundle : {open.front(), open[kBundles / 2], open.back()}) {
+    Asset* text = bundle->LoadAsset<engine::TextAsset>("Assets/Resources/text/long.txt");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), std::string(20000, 'a'));
+  }
+  std::filesystem::remove(path);
+  EXPECT_NE(open[1]->LoadAsset<engine::TextAsset>("Assets/Resources/dll.bytes"), nullptr);
+  for (Bundle* bundle : open) bundle->Unload(true);
   EXPECT_TRUE(Bundle::AllOpen().empty());
 }
 

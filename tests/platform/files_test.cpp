@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -16,6 +19,24 @@
 #include "support/engine_fixture.h"
 
 namespace files = platform::files;
+
+// The file-system flush, which a test can make fail: after `flushesBeforeFailure` more successful
+// calls, the next one fails as a disk error would.
+namespace {
+std::atomic<int> flushesBeforeFailure{-1};
+}  // namespace
+
+extern "C" int syncfs(int fd) {
+  if (flushesBeforeFailure.load() == 0) {
+    flushesBeforeFailure = -1;
+    errno = EIO;
+    return -1;
+  }
+  if (flushesBeforeFailure.load() > 0) --flushesBeforeFailure;
+  using Real = int (*)(int);
+  static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "syncfs"));
+  return real ? real(fd) : 0;
+}
 
 namespace {
 
@@ -191,6 +212,65 @@ TEST(BackgroundWrite, WritesWholeFilesUnlessTheCheckRefusesThem) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/blocker/x.ab"));
   EXPECT_FALSE(halfBlocked->ok());
   EXPECT_FALSE(std::filesystem::exists(dir + "/h.ab"));
+  for (const std::string& file : files::ListFilesRecursive(dir)) EXPECT_FALSE(files::IsTemporaryFileName(file.substr(file.rfind('/') + 1))) << file;
+  std::filesystem::remove_all(dir);
+}
+
+// A write of several files places all of them or none: when one of them cannot take its place, the
+// ones already placed go back to what was there before (the old file, or nothing), and only
+// temporary files are cleaned up.
+TEST(BackgroundWrite, AWriteOfSeveralFilesWhoseLastCannotBePlacedLeavesEveryFileAsItWas) {
+  struct Case {
+    const char* what;
+    bool oldFileThere;
+  };
+  for (const Case c : {Case{"first file new", false}, Case{"first file replacing an old one", true}}) {
+    std::string dir = test::MakeTempDir("gh-bgwrite");
+    if (c.oldFileThere) test::WriteFile(dir + "/a.ab", "old");
+    // A folder that is not empty stands where the second file goes: its rename fails.
+    test::WriteFile(dir + "/sub/b.ab/inside", "x");
+    auto bytes = std::make_shared<std::string>("new bytes");
+    auto write = files::WriteAllInBackground({dir + "/a.ab", dir + "/sub/b.ab", dir + "/c.ab"}, c.oldFileThere ? dir + "/partial" : "",
+                                             bytes->data(), bytes->size(), bytes);
+    for (int i = 0; i < 10000 && !write->done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(write->done()) << c.what;
+    EXPECT_FALSE(write->ok()) << c.what;
+    EXPECT_NE(write->error().find("sub/b.ab"), std::string::npos) << c.what << ": " << write->error();
+    if (c.oldFileThere) {
+      EXPECT_EQ(test::ReadFile(dir + "/a.ab"), "old") << c.what;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir + "/a.ab")) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/c.ab")) << c.what;
+    for (const std::string& file : files::ListFilesRecursive(dir)) EXPECT_FALSE(files::IsTemporaryFileName(file.substr(file.rfind('/') + 1))) << file;
+    std::filesystem::remove_all(dir);
+  }
+}
+
+// Done means flushed: when the flush that covers the renames fails, the write fails and what it
+// replaced is back in place.
+TEST(BackgroundWrite, AFailedFlushOfTheRenamesFailsTheWriteAndUndoesIt) {
+#ifndef __linux__
+  GTEST_SKIP() << "the file-system flush is Linux's";
+#endif
+  std::string dir = test::MakeTempDir("gh-bgwrite");
+  test::WriteFile(dir + "/a.ab", "old");
+  auto bytes = std::make_shared<std::string>("new bytes");
+  flushesBeforeFailure = 1;  // the staged bytes flush; the renames' flush fails
+  auto write = files::WriteAllInBackground({dir + "/a.ab", dir + "/b.ab"}, "", bytes->data(), bytes->size(), bytes);
+  for (int i = 0; i < 10000 && !write->done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(write->done());
+  EXPECT_EQ(flushesBeforeFailure.load(), -1);
+  EXPECT_FALSE(write->ok());
+  EXPECT_NE(write->error().find("flush"), std::string::npos) << write->error();
+  EXPECT_EQ(test::ReadFile(dir + "/a.ab"), "old");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/b.ab"));
+
+  // The next write, flushed, stands.
+  auto again = files::WriteAllInBackground({dir + "/a.ab"}, "", bytes->data(), bytes->size(), bytes);
+  for (int i = 0; i < 10000 && !again->done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(again->ok()) << again->error();
+  EXPECT_EQ(test::ReadFile(dir + "/a.ab"), "new bytes");
   for (const std::string& file : files::ListFilesRecursive(dir)) EXPECT_FALSE(files::IsTemporaryFileName(file.substr(file.rfind('/') + 1))) << file;
   std::filesystem::remove_all(dir);
 }

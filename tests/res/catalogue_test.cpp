@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/http.h"
 #include "res/res_manager.h"
 #include "support/engine_fixture.h"
 
@@ -249,3 +250,16 @@ TEST_F(CatalogueTest, AnEmptiedCatalogueBuiltAgainIsIndexedAfresh) {
 }
 
 }  // namespace
+
+// The manifest comes as one body under the client's default cap: the manifest of a million
+// bundles, each with two assets and two dependencies as the start-up benchmark lists them, fits.
+TEST(ManifestSize, AMillionBundleManifestFitsTheBodyCap) {
+  uint64_t bytes = 0;
+  for (int k = 0; k < 1'000'000; ++k) {
+    const std::string record = "bundles/g" + std::to_string(k % 50) + "/b" + std::to_string(k) + ".ab\n" + "Assets/Resources/a" +
+                               std::to_string(k) + ".png,Assets/Resources/t" + std::to_string(k) + ".txt\n" +
+                               std::to_string(100000 + k % 997) + "\n1\n" + std::to_string(k + 1) + "," + std::to_string(k + 2) + "\n";
+    bytes += record.size();
+  }
+  EXPECT_LE(bytes, platform::http::kDefaultMaxBodyBytes);
+}

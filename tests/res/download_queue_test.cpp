@@ -757,3 +757,49 @@ TEST_F(DownloadQueueTest, ABundleIsNeverWrittenThroughALinkOutOfTheDataFolder) {
 }
 
 }  // namespace
+
+// A disk slower than the network must not turn into every finished body waiting in memory: while
+// the writers are held up, no more than the bound of bodies waits, and everything is delivered
+// once they go on.
+TEST_F(DownloadQueueTest, FinishedBodiesWaitingForTheirWriteAreBounded) {
+  const std::string source = dataDir + "/../" + std::filesystem::path(dataDir).filename().string() + "-src.ab";
+  std::ofstream(source, std::ios::binary) << kBundle;
+  // Every writer thread is kept busy by a write whose check waits for the test.
+  std::atomic<bool> release{false};
+  auto hold = [&](const void*, size_t) {
+    for (int i = 0; i < 20000 && !release; ++i) std::this_thread::sleep_for(1ms);
+    return std::string("held");
+  };
+  std::vector<std::shared_ptr<platform::files::BackgroundWrite>> holders;
+  for (int i = 0; i < 8; ++i)
+    holders.push_back(platform::files::WriteAllInBackground({dataDir + "/held" + std::to_string(i)}, "", "x", 1, nullptr, hold));
+
+  constexpr size_t kDownloads = ResManager::kMostBodiesWaiting * 2 + 100;
+  size_t delivered = 0, failed = 0;
+  auto counted = ResLoadedHandler::from([&](const ResLoaded& result) { ++(IsNull(result) ? failed : delivered); });
+  for (size_t k = 0; k < kDownloads; ++k)
+    ResManager::Download("file://" + source + "?" + std::to_string(k), dataDir + "/many/b" + std::to_string(k) + ".ab", counted, -1);
+  auto waitingBodies = [] {
+    size_t count = 0;
+    for (const auto& item : ResManager::downloadItemList()) count += item->request && item->request->isDone() ? 1 : 0;
+    return count;
+  };
+  size_t most = 0;
+  for (int frame = 0; frame < 20; ++frame) {
+    Frames(1);
+    most = std::max(most, waitingBodies());
+  }
+  EXPECT_EQ(delivered, 0u);
+  EXPECT_GT(most, 0u);
+  EXPECT_LE(most, ResManager::kMostBodiesWaiting);
+
+  release = true;
+  ASSERT_TRUE(FramesUntil([&] {
+    most = std::max(most, waitingBodies());
+    return delivered + failed == kDownloads;
+  }));
+  EXPECT_EQ(failed, 0u);
+  EXPECT_LE(most, ResManager::kMostBodiesWaiting);
+  EXPECT_TRUE(std::filesystem::exists(dataDir + "/many/b" + std::to_string(kDownloads - 1) + ".ab"));
+  std::filesystem::remove(source);
+}

@@ -10,7 +10,9 @@
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
 #include "support/bundle_fixture.h"
+#include "support/descriptor_limit.h"
 #include "support/engine_fixture.h"
+#include "support/file_permissions.h"
 
 using engine::Asset;
 
@@ -391,9 +393,9 @@ TEST_F(LoadingTest, ProgressOfALongListAddsUpInListOrder) {
   queue.clear();
 }
 
-// A downloaded bundle that does not open is dropped, so the next load fetches it anew; a broken
-// bundle of the package is the app's own and stays.
-TEST_F(LoadingTest, APresentBundleThatDoesNotOpenIsRemovedAndDownloadedAgainOnTheNextLoad) {
+// A downloaded bundle whose bytes are damaged is dropped, so the next load fetches it anew; a
+// broken bundle of the package is the app's own and stays.
+TEST_F(LoadingTest, APresentBundleThatIsDamagedIsRemovedAndDownloadedAgainOnTheNextLoad) {
   OnServer("a.ab", "a.txt");
   test::WriteFile(dataDir + "/a.ab", "PK\x03\x04 not really an archive");
   test::WriteFile(packageDir + "/p.ab", "also broken");
@@ -405,7 +407,7 @@ TEST_F(LoadingTest, APresentBundleThatDoesNotOpenIsRemovedAndDownloadedAgainOnTh
   EXPECT_FALSE(std::filesystem::exists(dataDir + "/a.ab"));
   auto log = engine::log::Captured();
   EXPECT_NE(std::find(log.begin(), log.end(),
-                      "W Bundle " + dataDir + "/a.ab does not open; it was removed and it counts as absent, so the next load downloads it again"),
+                      "W Bundle " + dataDir + "/a.ab is damaged (Not a zip archive); it was removed and it counts as absent, so the next load downloads it again"),
             log.end());
 
   Recorder r;
@@ -419,6 +421,47 @@ TEST_F(LoadingTest, APresentBundleThatDoesNotOpenIsRemovedAndDownloadedAgainOnTh
   EXPECT_EQ(ResManager::Load<engine::TextAsset>("p.txt"), nullptr);
   EXPECT_TRUE(Entry(1).abFileExists);
   EXPECT_TRUE(std::filesystem::exists(packageDir + "/p.ab"));
+}
+
+// Damage is the only reason to drop a bundle file: one that cannot be read for now stays, still
+// counts as present, and loads once the cause is gone. (Which failures are damage is the bundle's
+// own test; a process without descriptors cannot log under the sanitizers.)
+TEST_F(LoadingTest, ABundleThatCannotBeReadForNowIsKeptAndLoadsLater) {
+  ASSERT_TRUE(test::HonourFilePermissions());
+  OnDevice("b.ab", "b.txt");
+  Prepare({{"b.ab", "Assets/Resources/b.txt"}});
+  const std::string path = dataDir + "/b.ab";
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  EXPECT_EQ(ResManager::Load<engine::TextAsset>("b.txt"), nullptr);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_TRUE(Entry(0).abFileExists);
+  Asset* loaded = ResManager::Load<engine::TextAsset>("b.txt");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->text(), "b.txt");
+}
+
+// Each open bundle used to hold a descriptor: a game holding more bundles than the descriptor
+// limit lost the rest, deleted as if broken.
+TEST_F(LoadingTest, MoreBundlesThanTheDescriptorLimitAllLoadAndNoneIsRemoved) {
+  constexpr int kBundles = 120;
+  std::vector<Record> records;
+  for (int i = 0; i < kBundles; ++i) {
+    records.push_back({"many/b" + std::to_string(i) + ".ab", "Assets/Resources/b" + std::to_string(i) + ".txt"});
+    OnDevice(records.back().file, "b" + std::to_string(i) + ".txt");
+  }
+  Prepare(records);
+  test::DescriptorLimit limit(96);
+  ASSERT_TRUE(limit.ok());
+  int loaded = 0;
+  for (int i = 0; i < kBundles; ++i) {
+    Asset* asset = ResManager::Load<engine::TextAsset>("b" + std::to_string(i) + ".txt");
+    if (asset && asset->text() == "b" + std::to_string(i) + ".txt") ++loaded;
+  }
+  EXPECT_EQ(loaded, kBundles);
+  int kept = 0;
+  for (const Record& r : records) kept += std::filesystem::exists(dataDir + "/" + r.file) ? 1 : 0;
+  EXPECT_EQ(kept, kBundles);
 }
 
 // ---- scenes and unloading ----

@@ -66,8 +66,17 @@ struct PrefabAsset {
 
 class Bundle : public Object {
  public:
-  // Opens a bundle file; null (never a crash) for a missing, damaged or truncated archive.
-  static Bundle* LoadFromFile(const std::string& path);
+  // Why a bundle file did not open. Only Damaged speaks about the file's bytes (the archive's own
+  // error: not a zip, inconsistent, truncated); Missing and Unavailable (no descriptor or memory
+  // left, no permission, a read error) say nothing about them, so the file must be kept.
+  struct OpenFailure {
+    enum Kind { Missing, Damaged, Unavailable } kind = Unavailable;
+    std::string reason;
+  };
+  // Opens a bundle file; null (never a crash) for a missing, damaged or truncated archive, with
+  // the reason in `failure` when given. An open bundle holds no file descriptor: its file is
+  // mapped into memory, so a game may hold far more bundles than the process may open files.
+  static Bundle* LoadFromFile(const std::string& path, OpenFailure* failure = nullptr);
   // True when `data` is a whole bundle: the archive opens and every entry reads back intact
   // (sizes and checksums). Otherwise false, with the reason in `reason` when given.
   static bool CheckArchive(const uint8_t* data, size_t size, std::string* reason = nullptr);

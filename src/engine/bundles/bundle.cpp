@@ -9,6 +9,7 @@
 #include "engine/bundles/assets.h"
 #include "engine/bundles/picture.h"
 #include "engine/log.h"
+#include "platform/mapped_file.h"
 
 namespace engine {
 
@@ -49,27 +50,76 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, std::vector<uint8_t>* out) {
   return ok;
 }
 
+// Whether libzip refused an archive for what its bytes say (not a zip, inconsistent, cut short,
+// a method or an encryption it cannot read) rather than for the lack of memory or a failed read,
+// which say nothing about the file.
+bool IsDamage(int zipError) {
+  switch (zipError) {
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_CRC:
+    case ZIP_ER_EOF:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPNOTSUPP:
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_MULTIDISK:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The smallest archive is its 22-byte end record; libzip would take an empty buffer as an empty
+// archive.
+constexpr size_t kSmallestArchive = 22;
+
 }  // namespace
 
 struct Bundle::Impl {
   std::string path;
+  platform::files::MappedFile file;  // what the archive reads; kept until the archive is gone
   zip_t* archive = nullptr;
   std::unordered_map<std::string, zip_uint64_t> entries;  // asset name to entry index
   std::vector<std::string> names;                          // in archive order
   std::unordered_map<std::string, std::unique_ptr<Asset>> loaded;
 };
 
-Bundle* Bundle::LoadFromFile(const std::string& path) {
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-  if (!archive) return nullptr;
+Bundle* Bundle::LoadFromFile(const std::string& path, OpenFailure* failure) {
+  auto fail = [failure](OpenFailure::Kind kind, std::string reason) -> Bundle* {
+    if (failure) *failure = {kind, std::move(reason)};
+    return nullptr;
+  };
+  // The archive reads a mapping of the file rather than the file: an open bundle then costs no
+  // descriptor, however many the game keeps open.
+  platform::files::MappedFile::Fault fault{};
+  std::string reason;
+  platform::files::MappedFile file = platform::files::MappedFile::Open(path, &fault, &reason);
+  if (fault == platform::files::MappedFile::Fault::Missing) return fail(OpenFailure::Missing, reason);
+  if (fault != platform::files::MappedFile::Fault::None) return fail(OpenFailure::Unavailable, reason);
+  if (file.size() < kSmallestArchive)
+    return fail(OpenFailure::Damaged, file.size() == 0 ? "empty" : "too short for an archive (" + std::to_string(file.size()) + " bytes)");
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(file.data(), file.size(), 0, &error);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+  if (!archive) {
+    const bool damaged = IsDamage(zip_error_code_zip(&error));
+    reason = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    if (source) zip_source_free(source);
+    return fail(damaged ? OpenFailure::Damaged : OpenFailure::Unavailable, reason);
+  }
+  zip_error_fini(&error);
   zip_int64_t count = zip_get_num_entries(archive, 0);
   if (count < 0) {
     zip_discard(archive);
-    return nullptr;
+    return fail(OpenFailure::Damaged, "no entry list");
   }
   auto impl = std::make_unique<Impl>();
   impl->path = path;
+  impl->file = std::move(file);
   impl->archive = archive;
   for (zip_int64_t i = 0; i < count; ++i) {
     const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
@@ -90,9 +140,7 @@ bool Bundle::CheckArchive(const uint8_t* data, size_t size, std::string* reason)
     if (reason) *reason = std::move(why);
     return false;
   };
-  // The smallest archive is its 22-byte end record; libzip would take an empty buffer as an
-  // empty archive.
-  if (size < 22) return fail(size == 0 ? "empty" : "too short for an archive (" + std::to_string(size) + " bytes)");
+  if (size < kSmallestArchive) return fail(size == 0 ? "empty" : "too short for an archive (" + std::to_string(size) + " bytes)");
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);

@@ -2,7 +2,13 @@
 // and put each file's bytes under a temporary name. One committer thread then makes them durable
 // in groups: one flush of the file system for every temporary file waiting, the renames, one flush
 // for the renames. A thousand small bundles thus cost a few flushes instead of two each, and a
-// write is reported done only once its files are in place and flushed, as before. The threads
+// write is reported done only once its files are in place and flushed, as before.
+//
+// A write of several files places all of them or none: each path's old file is kept aside under a
+// temporary name until the write has ended, and when a rename or the last flush fails every file
+// of the write is put back as it was and the write fails. A process that dies between two renames
+// leaves some files old and some new, each of them whole; the kept names are temporary files,
+// cleaned with the other leftovers at the next start. The threads
 // touch nothing but the file system and each write's own record, whose result one atomic flag
 // publishes.
 #include <atomic>
@@ -74,19 +80,43 @@ class Write final : public BackgroundWrite {
 
   const std::vector<StagedFile>& staged() const { return staged_; }
 
-  // On the committer thread, once the staged bytes are flushed (`flushError` empty) or not.
+  // On the committer thread, once the staged bytes are flushed (`flushError` empty) or not. The
+  // files replaced stay kept until Settle.
   void PutInPlace(const std::string& flushError) {
     bool ok = flushError.empty();
     if (!ok) error_ = flushError;
     for (const StagedFile& file : staged_) {
-      if (ok) {
-        ok = files::PutInPlace(file, &error_);
-      } else {
+      std::optional<KeptFile> kept;
+      if (ok) kept = KeepAside(file, &error_);
+      if (!kept) {
+        ok = false;
         Discard(file);
+      } else if (files::PutInPlace(file, &error_)) {
+        replaced_.push_back(std::move(*kept));
+      } else {
+        ok = false;
+        if (!kept->aside.empty()) PutBack(*kept);
       }
     }
     staged_.clear();
+    if (!ok) PutEverythingBack();
     ok_ = ok;
+  }
+
+  // On the committer thread, once the renames are flushed (`flushError` empty) or not.
+  void Settle(const std::string& flushError) {
+    if (ok_ && !flushError.empty()) {
+      error_ = flushError;
+      ok_ = false;
+      PutEverythingBack();
+    }
+    for (const KeptFile& kept : replaced_) Forget(kept);
+    replaced_.clear();
+  }
+
+  void PutEverythingBack() {
+    for (auto it = replaced_.rbegin(); it != replaced_.rend(); ++it) PutBack(*it);
+    replaced_.clear();
   }
 
   void Finish(bool ok) {
@@ -104,6 +134,7 @@ class Write final : public BackgroundWrite {
   std::shared_ptr<const void> owner_;
   BytesCheck check_;
   std::vector<StagedFile> staged_;
+  std::vector<KeptFile> replaced_;  // the files this write replaced, in the order it did
   bool ok_ = false;
   bool refused_ = false;
   std::string error_;
@@ -155,15 +186,17 @@ class Committer {
       }
     }
     for (const auto& write : group) write->PutInPlace(flushError);
-    // The renames survive a power cut once their folders are flushed; a folder that cannot be
-    // flushed is no failure of the writes, which are complete and in place.
-    std::string ignored;
-    if (kStagingFlush == Flush::Later) {
-      for (const std::string& folder : folders) SyncFileSystemOf(folder, &ignored);
-    } else {
-      for (const std::string& folder : folders) SyncFolder(folder);
+    // The renames survive a power cut once their folders are flushed. A write is done only once
+    // flushed: when that fails, the writes of the group are undone and fail.
+    std::string renamesError;
+    for (const std::string& folder : folders) {
+      const bool flushed = kStagingFlush == Flush::Later ? SyncFileSystemOf(folder, &renamesError) : SyncFolder(folder, &renamesError);
+      if (!flushed) break;
     }
-    for (const auto& write : group) write->Finish();
+    for (const auto& write : group) {
+      write->Settle(renamesError);
+      write->Finish();
+    }
   }
 
   std::mutex mutex_;

@@ -1,6 +1,7 @@
 // File helpers on POSIX: std::filesystem for folders and listings, plain file descriptors for the
 // atomic write (it needs O_EXCL, fsync and rename, which iostreams cannot give).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -183,11 +184,56 @@ bool PutInPlace(const StagedFile& file, std::string* error) {
 
 void Discard(const StagedFile& file) { ::unlink(file.temporary.c_str()); }
 
-void SyncFolder(const std::string& folder) {
+std::optional<KeptFile> KeepAside(const StagedFile& file, std::string* error) {
+  struct stat st {};
+  if (::lstat(file.path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return KeptFile{"", file.path};
+    SetError(error, Reason("Cannot look at", file.path, errno));
+    return std::nullopt;
+  }
+  // A folder in the way makes the rename fail; there is nothing of it to keep.
+  if (S_ISDIR(st.st_mode)) return KeptFile{"", file.path};
+  const std::string name = file.path.substr(file.path.rfind('/') + 1);
+  const std::string stem = kTemporaryPrefix.data() + name.substr(0, kMaxNameInTemporary) + "-";
+  int err = EEXIST;
+  for (int attempt = 0; attempt < 8 && err == EEXIST; ++attempt) {
+    std::string aside = Join(FolderOf(file.temporary), stem + RandomSuffix());
+    if (::link(file.path.c_str(), aside.c_str()) == 0) return KeptFile{std::move(aside), file.path};
+    err = errno;
+    // Without hard links the old file itself moves aside; its path is empty until the rename.
+    if (err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK) {
+      if (::rename(file.path.c_str(), aside.c_str()) == 0) return KeptFile{std::move(aside), file.path};
+      err = errno;
+    }
+  }
+  SetError(error, Reason("Cannot keep the old file aside before replacing", file.path, err));
+  return std::nullopt;
+}
+
+void PutBack(const KeptFile& kept) {
+  if (kept.aside.empty()) {
+    ::unlink(kept.path.c_str());
+  } else {
+    ::rename(kept.aside.c_str(), kept.path.c_str());
+  }
+}
+
+void Forget(const KeptFile& kept) {
+  if (!kept.aside.empty()) ::unlink(kept.aside.c_str());
+}
+
+bool SyncFolder(const std::string& folder, std::string* error) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return true;
+  const int result = ::fsync(fd);
+  const int err = errno;
   ::close(fd);
+  // Some file systems cannot flush a folder at all; that is no failure of what was written.
+  if (result != 0 && err != EINVAL && err != ENOTSUP) {
+    SetError(error, Reason("Cannot flush the renames in", folder, err));
+    return false;
+  }
+  return true;
 }
 
 bool SyncFileSystemOf(const std::string& folder, std::string* error) {

@@ -21,8 +21,23 @@ std::optional<StagedFile> Stage(const std::string& temporaryFolder, const std::s
 // Renames the temporary file to its path; on failure removes it and sets `error`.
 bool PutInPlace(const StagedFile& file, std::string* error);
 void Discard(const StagedFile& file);
+// What a staged file's path held before it is replaced, so that a write of several files can put
+// every one back when a later one fails: a second name for the old file (a hard link, or the
+// file itself moved where the file system has no links) beside the staged file, or nothing when
+// there was no file. A kept file left by a process that died is a temporary file like any other.
+struct KeptFile {
+  std::string aside;  // empty when nothing was there
+  std::string path;
+};
+// Keeps what `file.path` holds now; nullopt (`error` set) when it cannot, and then nothing changed.
+std::optional<KeptFile> KeepAside(const StagedFile& file, std::string* error);
+// Puts the kept file back at its path, or removes what took its place when nothing was there.
+void PutBack(const KeptFile& kept);
+// The replacement stands: the kept name goes.
+void Forget(const KeptFile& kept);
 // Flushes a folder's entries (renames into it); a folder that cannot be opened is left alone.
-void SyncFolder(const std::string& folder);
+// False (with `error`) when the flush itself failed.
+bool SyncFolder(const std::string& folder, std::string* error = nullptr);
 // Flushes every file written on the file system that holds `folder` (false where the platform
 // cannot: its callers then flush file by file).
 bool SyncFileSystemOf(const std::string& folder, std::string* error);
