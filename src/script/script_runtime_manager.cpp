@@ -68,8 +68,11 @@ ScriptEntries ReadScriptEntries(engine::Bundle& bundle, const ResItem& item, con
 std::string ScriptRuntimeManager::ScriptBundleFault() {
   const ResItem* entry = ResManager::resDict().Find(kAssemblyKey);
   if (!entry || entry->resFileNameList.empty() || !platform::files::Exists(entry->abFile)) return "";
-  engine::Bundle* bundle = engine::Bundle::LoadFromFile(entry->abFile);
-  if (!bundle) return "it does not open";
+  // Only the archive's own damage is a fault: a bundle that cannot be opened for now (no
+  // descriptor or memory left, no permission) is kept, and Init reports why it failed.
+  engine::Bundle::OpenFailure failure;
+  engine::Bundle* bundle = engine::Bundle::LoadFromFile(entry->abFile, &failure);
+  if (!bundle) return failure.kind == engine::Bundle::OpenFailure::Damaged ? "it does not open (" + failure.reason + ")" : "";
   engine::ScopeExit unloadBundle([bundle] { bundle->Unload(true); });
   // A damaged key file is the package's fault, not the bundle's: Init reports it.
   std::optional<std::vector<uint8_t>> key;

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/signing.h"
+#include "support/descriptor_limit.h"
 #include "support/script_fixture.h"
 
 namespace {
@@ -66,6 +67,19 @@ TEST_F(Signature, TheScriptBundleFaultNamesWhatInitWouldRefuse) {
     EXPECT_EQ(ScriptRuntimeManager::ScriptBundleFault(), c.fault);
   }
   EXPECT_FALSE(Logged("MainManager.Init ran"));
+}
+
+// A script bundle that cannot be opened for now (no descriptor left) is no fault: it is kept and
+// not fetched again; bytes that are no archive are.
+TEST_F(Signature, OnlyAScriptBundleWhoseBytesAreDamagedIsAFault) {
+  Install({{ScriptRuntimeManager::kAssemblyKey, assembly}});
+  {
+    test::DescriptorLimit noneLeft(test::NoDescriptorLeft());
+    ASSERT_TRUE(noneLeft.ok());
+    EXPECT_EQ(ScriptRuntimeManager::ScriptBundleFault(), "");
+  }
+  test::WriteFile(packageDir + "/scripts.ab", std::string(64, 'x'));
+  EXPECT_THAT(ScriptRuntimeManager::ScriptBundleFault(), testing::StartsWith("it does not open ("));
 }
 
 TEST_F(Signature, ASignedAssemblyRuns) {
