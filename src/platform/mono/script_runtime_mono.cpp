@@ -124,6 +124,18 @@ std::vector<std::vector<uint8_t>>& SymbolFiles() {
   return *files;
 }
 
+// The JIT inlines small methods into their callers, and a stack then loses the frame that threw
+// and its line. Once a script image comes with its symbols (it wants stacks that name every frame),
+// methods compiled from then on are compiled without inlining; what was compiled before keeps it.
+void CompileWithoutInlining() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  char option[] = "-O=-inline";
+  char* argv[] = {option};
+  mono_jit_parse_options(1, argv);
+}
+
 }  // namespace
 
 void Initialize() {
@@ -181,7 +193,9 @@ Image* LoadAssembly(Domain* domain, std::span<const uint8_t> bytes, const std::s
   // The assembly holds its own reference to the image.
   mono_image_close(image);
   if (!assembly || status != MONO_IMAGE_OK) throw RuntimeError("the assembly \"" + name + "\" cannot be loaded (" + mono_image_strerror(status) + ")");
-  return reinterpret_cast<Image*>(mono_assembly_get_image(assembly));
+  auto* loaded = reinterpret_cast<Image*>(mono_assembly_get_image(assembly));
+  if (HasSymbols(loaded)) CompileWithoutInlining();
+  return loaded;
 }
 
 bool HasSymbols(Image* image) {
