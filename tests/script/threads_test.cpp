@@ -66,6 +66,23 @@ TEST_F(Threads, AHostCallFromTaskRunFailsAtOnceAndCallLaterHandsWorkToTheFrameTh
   EXPECT_TRUE(Logged("CallLater from Task.Run ran on the frame thread")) << AllLogged();
 }
 
+TEST_F(Threads, AFinalizerComparesHostObjectsWithNullAndTheGameGoesOn) {
+  Call("Threads", "FinalizerComparesWithNull");
+  EXPECT_TRUE(Logged("finalizer saw a live object as live/live")) << AllLogged();
+  EXPECT_FALSE(Logged("A script finalizer failed")) << AllLogged();
+}
+
+TEST_F(Threads, TheLogTakesLinesFromAnyThreadInTheOrderEachThreadWroteThem) {
+  Call("Threads", "LogFromWorkers");
+  for (int worker = 0; worker < 2; ++worker) {
+    const std::string prefix = "I worker " + std::to_string(worker) + " line ";
+    int next = 0;
+    for (const auto& line : engine::log::Captured())
+      if (line.rfind(prefix, 0) == 0) EXPECT_EQ(line, prefix + std::to_string(next++));
+    EXPECT_EQ(next, 200) << AllLogged();
+  }
+}
+
 struct ThreadCase {
   const char* method;
   const char* failure;

@@ -11,6 +11,14 @@ public class WakeBreaker : ScriptComponent {
   static void BreakInWake() { throw new FormatException("wake broke"); }
 }
 
+// Its finalizer runs on the runtime's finalizer thread and compares a host object with null there.
+class ComparesInItsFinalizer {
+  internal static string seen;
+  readonly SceneObject watched;
+  internal ComparesInItsFinalizer(SceneObject watched) { this.watched = watched; }
+  ~ComparesInItsFinalizer() { seen = (watched == null ? "null" : "live") + "/" + (watched != null ? "live" : "null"); }
+}
+
 public static class Threads {
   static int frameThread;
   static string fastFailure;
@@ -72,6 +80,30 @@ public static class Threads {
 
   public static void TaskNobodyAwaits() {
     Task.Run(() => { throw new ArgumentException("nobody awaited me"); });
+  }
+
+  [MethodImpl(MethodImplOptions.NoInlining)]
+  static void DropOneComparer(SceneObject watched) { new ComparesInItsFinalizer(watched); }
+
+  // A finalizer compares a live and then a destroyed host object with null.
+  public static void FinalizerComparesWithNull() {
+    SceneObject kept = SceneObject.Create("kept");
+    DropOneComparer(kept);
+    GC.Collect();
+    GC.WaitForPendingFinalizers();
+    Log.Info("finalizer saw a live object as " + ComparesInItsFinalizer.seen);
+  }
+
+  // Two threads log a numbered run of lines each while the frame thread waits.
+  public static void LogFromWorkers() {
+    Task[] workers = new Task[2];
+    for (int w = 0; w < workers.Length; w++) {
+      int worker = w;
+      workers[w] = Task.Run(() => {
+        for (int i = 0; i < 200; i++) Log.Info("worker " + worker + " line " + i);
+      });
+    }
+    Task.WaitAll(workers);
   }
 
   public static void CatchThroughHostCall() {
