@@ -16,9 +16,13 @@
 #include <mono/metadata/tokentype.h>
 
 #include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
 
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -72,6 +76,58 @@ std::string TypeName(MonoObject* object) {
 }
 
 std::thread::id runtimeThread;
+pthread_t runtimeThreadHandle;
+
+// ---- the runtime thread's stack, for a watchdog ----
+// The handler runs on the runtime's thread and only records (method, offset) pairs, which the
+// runtime's walk allows inside a signal handler; the asking thread turns them into text.
+struct StackSample {
+  struct Frame {
+    MonoMethod* method;
+    MonoDomain* domain;
+    int offset;
+  };
+  static constexpr int kMaxFrames = 64;
+  Frame frames[kMaxFrames];
+  int count = 0;
+  MonoDomain* threadDomain = nullptr;  // the walk does not always know a frame's domain
+};
+StackSample sample;
+sem_t sampleTaken;
+int sampleSignal = 0;
+
+mono_bool RecordFrame(MonoMethod* method, MonoDomain* domain, void*, int offset, void*) {
+  if (!method) return 0;
+  sample.frames[sample.count++] = {method, domain, offset};
+  return sample.count == StackSample::kMaxFrames;
+}
+
+void OnSampleSignal(int, siginfo_t*, void* context) {
+  const int savedErrno = errno;
+  sample.count = 0;
+  sample.threadDomain = mono_domain_get();
+  mono_stack_walk_async_safe(&RecordFrame, context, nullptr);
+  sem_post(&sampleTaken);
+  errno = savedErrno;
+}
+
+// A real-time signal nobody handles yet (the runtime takes some of its own when it starts).
+bool InstallSampleSignal() {
+  if (sampleSignal) return true;
+  for (int candidate = SIGRTMAX - 1; candidate > SIGRTMIN + 2; --candidate) {
+    struct sigaction current {};
+    if (sigaction(candidate, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_sigaction = &OnSampleSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(candidate, &action, nullptr) != 0) return false;
+    sem_init(&sampleTaken, 0, 0);
+    sampleSignal = candidate;
+    return true;
+  }
+  return false;
+}
 
 // Called by the runtime for an exception that nothing caught on a thread the scripts started. The
 // runtime's own answer is to end the process; a game must not die of a failed side task, so the
@@ -150,6 +206,7 @@ void Initialize() {
   // images that come with symbols.
   mono_debug_init(MONO_DEBUG_FORMAT_MONO);
   runtimeThread = std::this_thread::get_id();
+  runtimeThreadHandle = pthread_self();
   mono_install_unhandled_exception_hook(&OnUnhandledException, nullptr);
   rootDomain = mono_jit_init_version("gamehost", "v4.0.30319");
   if (!rootDomain) throw RuntimeError("the script runtime did not start");
@@ -391,6 +448,40 @@ ScriptException::ScriptException(std::string type, std::string message, std::str
 Object* ScriptException::original() const { return original_ ? original_->get() : nullptr; }
 
 void CollectGarbage() { mono_gc_collect(mono_gc_max_generation()); }
+
+std::vector<std::string> RuntimeThreadStack(std::chrono::milliseconds timeout) {
+  static std::mutex oneAtATime;
+  std::lock_guard lock(oneAtATime);
+  if (!rootDomain || pthread_equal(pthread_self(), runtimeThreadHandle)) return {};
+  // Formatting the lines needs the runtime's tables, which only a thread the runtime knows reads.
+  static thread_local bool attached = false;
+  if (!attached) {
+    mono_thread_attach(rootDomain);
+    attached = true;
+  }
+  if (!InstallSampleSignal()) return {};
+  while (sem_trywait(&sampleTaken) == 0) {
+  }
+  if (pthread_kill(runtimeThreadHandle, sampleSignal) != 0) return {};
+  timespec until{};
+  clock_gettime(CLOCK_REALTIME, &until);
+  const auto ns = until.tv_nsec + std::chrono::nanoseconds(timeout).count();
+  until.tv_sec += static_cast<time_t>(ns / 1000000000);
+  until.tv_nsec = static_cast<long>(ns % 1000000000);
+  while (sem_timedwait(&sampleTaken, &until) != 0)
+    if (errno != EINTR) return {};
+  std::vector<std::string> lines;
+  for (int i = 0; i < sample.count; ++i) {
+    const auto& frame = sample.frames[i];
+    MonoDomain* domain = frame.domain ? frame.domain : sample.threadDomain;
+    if (!domain) continue;
+    char* text = mono_debug_print_stack_frame(frame.method, static_cast<uint32_t>(frame.offset), domain);
+    if (!text) continue;
+    lines.emplace_back(text);
+    mono_free(text);
+  }
+  return lines;
+}
 
 }  // namespace platform::script
 
