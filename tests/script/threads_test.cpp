@@ -1,6 +1,9 @@
 // Script code and threads: `await` comes back to the frame thread, failures of async methods and
 // of threads the script started are logged and end nothing else, and host calls from another
 // thread fail at once with an exception that says what to do instead.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -90,9 +93,37 @@ struct ThreadCase {
 void PrintTo(const ThreadCase& c, std::ostream* os) { *os << c.method; }
 class FailingThreads : public Threads, public ::testing::WithParamInterface<ThreadCase> {};
 
+// What the process writes on its standard error while it lives, in a file.
+class StandardErrorCopy {
+ public:
+  StandardErrorCopy() : path_(test::MakeTempDir("gh-stderr") + "/stderr.txt"), saved_(dup(2)) {
+    int file = open(path_.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    dup2(file, 2);
+    close(file);
+  }
+  ~StandardErrorCopy() { Restore(); }
+  std::string Text() {
+    Restore();
+    return test::ReadFile(path_);
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    dup2(saved_, 2);
+    close(saved_);
+    saved_ = -1;
+  }
+  std::string path_;
+  int saved_;
+};
+
 TEST_P(FailingThreads, AreLoggedWithTheirStackAndEndOnlyThatThread) {
+  StandardErrorCopy standardError;
   Call("Threads", GetParam().method);
   ASSERT_TRUE(FramesUntil(GetParam().failure)) << AllLogged();
+  // Only the log's line reports it, not the runtime's own raw block beside it.
+  EXPECT_EQ(standardError.Text().find("Unhandled Exception"), std::string::npos);
   std::string line = ErrorWith(GetParam().failure);
   EXPECT_NE(line.find("A script thread failed and was ended"), std::string::npos) << line;
   EXPECT_NE(line.find("Threads"), std::string::npos) << line;  // the stack
