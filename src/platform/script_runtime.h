@@ -51,9 +51,10 @@ class RuntimeError : public std::runtime_error {
 
 // ---- runtime and domains ----
 // Starts the runtime once per process; later calls do nothing. The thread that starts it is the
-// runtime's own thread. An exception that escapes a thread script code started (a plain thread, a
-// thread-pool work item) is logged with its stack and ends that thread only, never the process;
-// only a throwing finalizer still ends the process (the runtime has one finalizer thread).
+// runtime's own thread. An exception that escapes a thread script code started is logged with its
+// stack and never ends the process: a plain thread ends, a thread-pool work item (a queued item, a
+// timer callback) ends but its pool thread serves on, and a throwing finalizer leaves the finalizer
+// thread running the others.
 void Initialize();
 bool IsInitialized();
 // A new domain with default settings; it becomes the current domain.

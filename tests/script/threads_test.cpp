@@ -75,6 +75,12 @@ TEST_F(Threads, AFinalizerComparesHostObjectsWithNullAndTheGameGoesOn) {
   EXPECT_FALSE(Logged("A script finalizer failed")) << AllLogged();
 }
 
+TEST_F(Threads, AFinalizerThatThrowsIsLoggedAndTheGameGoesOn) {
+  Call("Threads", "FinalizerThatThrows");
+  EXPECT_NE(ErrorWith("A script finalizer failed; the other finalizers go on: System.InvalidOperationException: finalizer broke"), "") << AllLogged();
+  EXPECT_TRUE(Logged("after the finalizers, made after the finalizers")) << AllLogged();
+}
+
 TEST_F(Threads, TheLogTakesLinesFromAnyThreadInTheOrderEachThreadWroteThem) {
   Call("Threads", "LogFromWorkers");
   for (int worker = 0; worker < 2; ++worker) {
@@ -89,6 +95,7 @@ TEST_F(Threads, TheLogTakesLinesFromAnyThreadInTheOrderEachThreadWroteThem) {
 struct ThreadCase {
   const char* method;
   const char* failure;
+  const char* report;
 };
 void PrintTo(const ThreadCase& c, std::ostream* os) { *os << c.method; }
 class FailingThreads : public Threads, public ::testing::WithParamInterface<ThreadCase> {};
@@ -125,7 +132,7 @@ TEST_P(FailingThreads, AreLoggedWithTheirStackAndEndOnlyThatThread) {
   // Only the log's line reports it, not the runtime's own raw block beside it.
   EXPECT_EQ(standardError.Text().find("Unhandled Exception"), std::string::npos);
   std::string line = ErrorWith(GetParam().failure);
-  EXPECT_NE(line.find("A script thread failed and was ended"), std::string::npos) << line;
+  EXPECT_NE(line.find(GetParam().report), std::string::npos) << line;
   EXPECT_NE(line.find("Threads"), std::string::npos) << line;  // the stack
   Call("Threads", "AwaitYield");
   Frames(1);
@@ -133,9 +140,19 @@ TEST_P(FailingThreads, AreLoggedWithTheirStackAndEndOnlyThatThread) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailingThreads,
-                         ::testing::Values(ThreadCase{"ThreadThatThrows", "plain thread broke"},
-                                           ThreadCase{"PoolItemThatThrows", "pool item broke"}),
+                         ::testing::Values(ThreadCase{"ThreadThatThrows", "plain thread broke", "A script thread failed and was ended"},
+                                           ThreadCase{"PoolItemThatThrows", "pool item broke",
+                                                      "A script work item on the thread pool failed; the pool goes on"}),
                          [](const auto& info) { return std::string(info.param.method); });
+
+// The pool would starve if every failed work item took its thread along.
+TEST_F(Threads, AFailedPoolWorkItemIsLoggedAndThePoolKeepsItsThread) {
+  Call("Threads", "PoolItemThatThrowsOnAThreadItRemembers");
+  ASSERT_TRUE(FramesUntil("remembered pool item broke")) << AllLogged();
+  EXPECT_NE(ErrorWith("remembered pool item broke").find("Threads"), std::string::npos) << AllLogged();  // the stack
+  Call("Threads", "TellWhetherTheFailedPoolThreadLives");
+  EXPECT_TRUE(Logged("the failed pool thread lives on")) << AllLogged();
+}
 
 TEST_F(Threads, ATaskThatFailsWithNobodyAwaitingItIsLoggedWhenCollected) {
   Call("Threads", "TaskNobodyAwaits");

@@ -11,6 +11,7 @@
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/profiler.h>
 #include <mono/metadata/reflection.h>
 #include <mono/metadata/threads.h>
 #include <mono/metadata/tokentype.h>
@@ -129,12 +130,12 @@ bool InstallSampleSignal() {
   return false;
 }
 
-// Called by the runtime for an exception that nothing caught on a thread the scripts started. The
-// runtime's own answer is to end the process; a game must not die of a failed side task, so the
-// failure is logged and only that thread ends. The runtime's thread never gets here (every call
-// into scripts from the host catches what the script throws). Nor can the runtime's finalizer
-// thread be let go: without it no finalizer would ever run again and a script waiting for them
-// would wait forever, so a throwing finalizer still ends the process, with its stack logged.
+// Called by the runtime for an exception that nothing caught where its unhandled-exception policy
+// still ends the process. Failures on the threads scripts start (pool work, plain threads,
+// finalizers) no longer get here (OnThreadEntryFailed logs them, and the runtime lets them go); what
+// is left is the rare thread without one of those entries, which is logged and ended alone, and
+// the runtime's own thread outside any host call (every call into scripts from the host catches
+// what the script throws).
 void OnUnhandledException(MonoObject* exception, void*) {
   char threadName[32] = {};
   pthread_getname_np(pthread_self(), threadName, sizeof threadName);
@@ -148,6 +149,35 @@ void OnUnhandledException(MonoObject* exception, void*) {
   if (!stack.empty()) text += "\n" + stack;
   engine::log::Error(text);
   if (!finalizer && !ownThread) mono_thread_exit();
+}
+
+// A script thread's outermost managed method, left by an exception nothing caught: the pool's
+// dispatch (a queued work item, a timer callback) or the start of a plain thread. The runtime
+// then keeps a pool thread and ends a plain one, without ending the process (see Initialize); the
+// failure is logged here, where the exception is still known.
+enum class ThreadEntry { None, PoolDispatch, PlainStart, Finalizer };
+ThreadEntry EntryKind(MonoMethod* method) {
+  std::string_view name = mono_method_get_name(method);
+  std::string_view owner = mono_class_get_name(mono_method_get_class(method));
+  if (owner == "_ThreadPoolWaitCallback" && name == "PerformWaitCallback") return ThreadEntry::PoolDispatch;
+  if (owner == "ThreadHelper" && name == "ThreadStart") return ThreadEntry::PlainStart;
+  if (name == "Finalize" && mono_signature_get_param_count(mono_method_signature(method)) == 0) return ThreadEntry::Finalizer;
+  return ThreadEntry::None;
+}
+MonoProfilerCallInstrumentationFlags InstrumentThreadEntries(MonoProfiler*, MonoMethod* method) {
+  return EntryKind(method) != ThreadEntry::None ? MONO_PROFILER_CALL_INSTRUMENTATION_EXCEPTION_LEAVE
+                                                : MONO_PROFILER_CALL_INSTRUMENTATION_NONE;
+}
+void OnThreadEntryFailed(MonoProfiler*, MonoMethod* method, MonoObject* exception) {
+  if (!exception || std::string_view(mono_class_get_name(mono_object_get_class(exception))) == "ThreadAbortException") return;
+  const ThreadEntry entry = EntryKind(method);
+  std::string text = entry == ThreadEntry::PoolDispatch ? "A script work item on the thread pool failed; the pool goes on: "
+                     : entry == ThreadEntry::Finalizer  ? "A script finalizer failed; the other finalizers go on: "
+                                                        : "A script thread failed and was ended: ";
+  text += TypeName(exception) + ": " + ReadStringProperty(exception, "Message");
+  std::string stack = ReadStringProperty(exception, "StackTrace");
+  if (!stack.empty()) text += "\n" + stack;
+  engine::log::Error(text);
 }
 
 // The runtime reads a symbol file's tables where its header says they are, without checking that
@@ -208,8 +238,14 @@ void Initialize() {
   runtimeThread = std::this_thread::get_id();
   runtimeThreadHandle = pthread_self();
   mono_install_unhandled_exception_hook(&OnUnhandledException, nullptr);
+  MonoProfilerHandle profiler = mono_profiler_create(nullptr);
+  mono_profiler_set_call_instrumentation_filter_callback(profiler, &InstrumentThreadEntries);
+  mono_profiler_set_method_exception_leave_callback(profiler, &OnThreadEntryFailed);
   rootDomain = mono_jit_init_version("gamehost", "v4.0.30319");
   if (!rootDomain) throw RuntimeError("the script runtime did not start");
+  // A failure on a script thread then ends neither the process nor a pool thread (ending pool
+  // threads starves the pool: it brings new ones in slowly); OnThreadEntryFailed logs it.
+  mono_config_parse_memory("<configuration><legacyUnhandledExceptionPolicy enabled=\"1\"/></configuration>");
 }
 
 bool IsInitialized() { return rootDomain != nullptr; }

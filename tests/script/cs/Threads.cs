@@ -19,6 +19,10 @@ class ComparesInItsFinalizer {
   ~ComparesInItsFinalizer() { seen = (watched == null ? "null" : "live") + "/" + (watched != null ? "live" : "null"); }
 }
 
+class ThrowsInItsFinalizer {
+  ~ThrowsInItsFinalizer() { throw new InvalidOperationException("finalizer broke"); }
+}
+
 public static class Threads {
   static int frameThread;
   static string fastFailure;
@@ -78,6 +82,18 @@ public static class Threads {
     ThreadPool.QueueUserWorkItem(_ => { throw new InvalidOperationException("pool item broke"); });
   }
 
+  static Thread failedWorker;
+  public static void PoolItemThatThrowsOnAThreadItRemembers() {
+    ThreadPool.QueueUserWorkItem(_ => {
+      failedWorker = Thread.CurrentThread;
+      throw new InvalidOperationException("remembered pool item broke");
+    });
+  }
+  public static void TellWhetherTheFailedPoolThreadLives() {
+    bool ended = failedWorker.Join(500);
+    Log.Info("the failed pool thread " + (ended ? "ended" : "lives on"));
+  }
+
   public static void TaskNobodyAwaits() {
     Task.Run(() => { throw new ArgumentException("nobody awaited me"); });
   }
@@ -92,6 +108,17 @@ public static class Threads {
     GC.Collect();
     GC.WaitForPendingFinalizers();
     Log.Info("finalizer saw a live object as " + ComparesInItsFinalizer.seen);
+  }
+
+  [MethodImpl(MethodImplOptions.NoInlining)]
+  static void DropOneThrower() { new ThrowsInItsFinalizer(); }
+
+  // A finalizer throws; the finalizer thread and the game go on.
+  public static void FinalizerThatThrows() {
+    DropOneThrower();
+    GC.Collect();
+    GC.WaitForPendingFinalizers();
+    Log.Info("after the finalizers, " + SceneObject.Create("made after the finalizers").name);
   }
 
   // Two threads log a numbered run of lines each while the frame thread waits.
