@@ -1,11 +1,14 @@
 // The script bridge: a script-to-host call beside a bare raw internal call and a plain C++
 // indirect call, a call passing a string, a host-to-script callback through a converter wrapper
 // beside the bare thunk, an await round trip through the frame loop, and what
-// ScriptRuntimeManager::Init costs in time and memory.
+// ScriptRuntimeManager::Init costs in time and memory. Run it with GAMEHOST_BENCH_SYMBOLS=1 for
+// the cost of shipping the symbol file (scripts compiled without inlining).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <fstream>
 #include <unistd.h>
 
@@ -65,8 +68,16 @@ Setup& S() {
     facts.packageFolder = folder;
     facts.dataFolder = folder + "/data";
     engine::Application::Configure(facts);
-    test::WriteBundle(folder + "/code.ab", {{ScriptRuntimeManager::kAssemblyKey, test::ReadFile(GAMEHOST_BENCH_SCRIPTS_DLL)}});
-    ResManager::PrepareForAb(std::string("http://127.0.0.1:9"), {"code.ab", ScriptRuntimeManager::kAssemblyKey, "1", "1", "", ""}, {"code.ab"});
+    // GAMEHOST_BENCH_SYMBOLS=1 ships the symbol file, as the dev loop does: scripts are then
+    // compiled without inlining.
+    std::map<std::string, std::string> entries{{ScriptRuntimeManager::kAssemblyKey, test::ReadFile(GAMEHOST_BENCH_SCRIPTS_DLL)}};
+    std::string assets = ScriptRuntimeManager::kAssemblyKey;
+    if (const char* symbols = std::getenv("GAMEHOST_BENCH_SYMBOLS"); symbols && std::string(symbols) == "1") {
+      entries[ScriptRuntimeManager::kSymbolsKey] = test::ReadFile(std::string(GAMEHOST_BENCH_SCRIPTS_DLL) + ".mdb");
+      assets += std::string(",") + ScriptRuntimeManager::kSymbolsKey;
+    }
+    test::WriteBundle(folder + "/code.ab", entries);
+    ResManager::PrepareForAb(std::string("http://127.0.0.1:9"), {"code.ab", assets, "1", "1", "", ""}, {"code.ab"});
     long before = RssKiB();
     auto start = std::chrono::steady_clock::now();
     ScriptRuntimeManager::Init(std::string("MainManager.Init"));
@@ -97,7 +108,7 @@ Setup& S() {
 void RunLoop(benchmark::State& state, rt::Method* loop) {
   int n = kCallsPerLoop;
   void* args[] = {&n};
-  auto thunk = reinterpret_cast<void (*)(int32_t, rt::Object**)>(rt::UnmanagedThunk(loop));
+  auto thunk = rt::ThunkAs<void (*)(int32_t, rt::Object**)>(rt::UnmanagedThunk(loop));
   for (auto _ : state) {
     rt::Object* exception = nullptr;
     thunk(n, &exception);
@@ -147,8 +158,7 @@ BENCHMARK(BM_ScriptToHostBridgedString);
 
 void BM_HostToScriptBareThunk(benchmark::State& state) {
   rt::Object* delegate = S().setter.get();
-  auto thunk = reinterpret_cast<void (*)(rt::Object*, float, rt::Object**)>(
-      rt::UnmanagedThunk(rt::DelegateInvokeMethod(rt::ClassOf(delegate))));
+  auto thunk = rt::ThunkAs<void (*)(rt::Object*, float, rt::Object**)>(rt::UnmanagedThunk(rt::DelegateInvokeMethod(rt::ClassOf(delegate))));
   for (auto _ : state) {
     rt::Object* exception = nullptr;
     thunk(S().setter.get(), 0.25f, &exception);

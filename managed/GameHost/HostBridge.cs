@@ -77,6 +77,9 @@ static partial class HostBridge {
   // Once, on the frame thread, before the game's startup function runs.
   static void InstallFrameContext() {
     FrameContext.Install();
+    // A failure that ends a thread is logged by the host with its stack; with a handler here the
+    // runtime leaves out its own raw report of it on the standard error.
+    AppDomain.CurrentDomain.UnhandledException += (sender, e) => { };
     // A faulted task that nobody awaited: logged when the collector finds it; it ends nothing.
     System.Threading.Tasks.TaskScheduler.UnobservedTaskException += (sender, e) => {
       e.SetObserved();

@@ -249,15 +249,26 @@ class Player {
     argv.push_back(nullptr);
     if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
   }
-  // Asks the player to stop and waits for it.
+  // Asks the player to stop and waits for it. A player stuck in a script ends itself on the
+  // request; one that still has not ended after kStopLimit (a build from before that) is killed.
   void Stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
+    auto until = std::chrono::steady_clock::now() + kStopLimit;
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= until) {
+        Say("the game did not stop; it is killed");
+        kill(pid_, SIGKILL);
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     pid_ = -1;
   }
+  static constexpr auto kStopLimit = std::chrono::seconds(5);
   // The exit status once the player has ended by itself; nothing while it runs.
   std::optional<int> Ended() {
     if (pid_ <= 0) return std::nullopt;

@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
         std::string error;
         return ParseTimeServers(text, error) ? std::string() : error;
       });
+  run->add_option("--stuck-after", player.stuckAfterSeconds, "Seconds a frame may spend in script code before it is logged as stuck (default 5)")
+      ->check(CLI::Range(0.1, 3600.0));
   run->add_option("--review-fails", player.reviewFails, "Review step that fails: request or launch (default: none)")
       ->check(CLI::IsMember({"request", "launch"}));
 

@@ -22,6 +22,7 @@
 #include "loading/loading.h"
 #include "platform/files.h"
 #include "res/res_manager.h"
+#include "script/script_watchdog.h"
 #include "nettime/time_manager.h"
 #include "platform/app_services.h"
 #include "platform/desktop/ads_desktop.h"
@@ -204,7 +205,14 @@ int RunPlayer(const PlayerOptions& options) {
     engine::render::Shutdown();
     return 1;
   }
-  Main::Initialize();
+  // From here on script code runs; the watchdog sees a frame that never comes back.
+  script::WatchdogTimes watchTimes;
+  watchTimes.stuckAfter = std::chrono::milliseconds(static_cast<long>(options.stuckAfterSeconds * 1000));
+  script::ScriptWatchdog watchdog(stopRequested, watchTimes);
+  {
+    engine::FrameLoop::BusyScope starting;
+    Main::Initialize();
+  }
   engine::FrameLoop::Run(stopRequested, options.frames);
 
   platform::appservices::WaitForPendingChecks();

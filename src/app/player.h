@@ -17,6 +17,7 @@ struct PlayerOptions {
   std::string adsFile;  // steering file of the simulated ad network; empty: its defaults
   std::string timeServers;  // non-empty: "HOST[:PORT],..." replaces the public time servers
   std::string reviewFails;  // "request" or "launch": the review step the desktop store fails
+  double stuckAfterSeconds = 5;  // a frame this long in script code is logged as stuck
 };
 
 int RunPlayer(const PlayerOptions& options);

@@ -89,9 +89,25 @@ void RunHooks(Phase phase) {
 }
 }  // namespace
 
+namespace {
+// Nanoseconds of the steady clock when the frame thread became busy; 0 while it waits.
+std::atomic<int64_t> busySince{0};
+void MarkBusy() { busySince = std::chrono::steady_clock::now().time_since_epoch().count(); }
+void MarkIdle() { busySince = 0; }
+}  // namespace
+
+std::optional<std::chrono::steady_clock::time_point> BusySince() {
+  int64_t since = busySince.load();
+  if (since == 0) return std::nullopt;
+  return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(since));
+}
+BusyScope::BusyScope() { MarkBusy(); }
+BusyScope::~BusyScope() { MarkIdle(); }
+
 void Step() {
   auto& l = L();
   Time::Advance(l.clock->NextFrame());
+  BusyScope busy;
   routines::BeginFrame();
   scenes::SetInsideFrame(true);
   MainThread::Drain();

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace engine {
 
@@ -75,6 +76,17 @@ void Step();
 void StepFrames(int frames);
 // Runs until `stop` becomes true or `maxFrames` frames have run (0: no limit).
 void Run(const std::atomic<bool>& stop, long maxFrames = 0);
+// Since when the frame thread is busy with what it does now (a frame, or work marked with a
+// BusyScope); none while it waits for the next frame. Read from any thread (a watchdog).
+std::optional<std::chrono::steady_clock::time_point> BusySince();
+// Marks work of the frame thread outside a frame (the game's start) as busy.
+class BusyScope {
+ public:
+  BusyScope();
+  ~BusyScope();
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+};
 // Tells every component that the app was sent to the background (true) or came back (false).
 void SendApplicationPause(bool paused);
 }  // namespace FrameLoop

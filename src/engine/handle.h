@@ -33,6 +33,9 @@ Object* Resolve(ObjectId id, ObjectKind kind);
 Component* ResolveComponent(ObjectId id, std::string_view typeName);
 // The kind of the live object behind a handle; Other for a dead or null handle.
 ObjectKind KindOf(ObjectId id);
+// Whether the object behind a handle is live, from any thread (the others above are the frame
+// thread's).
+bool IsLiveFromAnyThread(ObjectId id);
 
 template <class T>
 class Ref {

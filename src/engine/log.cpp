@@ -12,6 +12,9 @@ namespace {
 struct Log {
   std::shared_ptr<spdlog::logger> logger;
   std::shared_ptr<spdlog::sinks::sink> console;
+  // One line at a time through every output, from any thread: lines of one thread keep their
+  // order, and the outputs are not changed while a line goes out.
+  std::mutex lineMutex;
   std::mutex captureMutex;
   bool capturing = false;
   std::vector<std::string> captured;
@@ -32,6 +35,7 @@ Log& L() {
 
 void Write(spdlog::level::level_enum level, char tag, std::string_view text) {
   auto& l = L();
+  std::lock_guard line(l.lineMutex);
   l.logger->log(level, "{}", text);
   std::lock_guard lock(l.captureMutex);
   if (l.capturing) l.captured.push_back(std::string(1, tag) + " " + std::string(text));
@@ -47,6 +51,7 @@ void OpenFile(const std::string& folder) {
   try {
     auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(folder + "/gamehost.log", false);
     sink->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+    std::lock_guard line(L().lineMutex);
     L().logger->sinks().push_back(sink);
   } catch (const spdlog::spdlog_ex& e) {
     Error(std::string("Cannot open the log file: ") + e.what());

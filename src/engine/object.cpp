@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <mutex>
+#include <shared_mutex>
 
 #include "engine/contain.h"
 #include "engine/log.h"
@@ -22,9 +24,16 @@ SlotTable<Slot>& T() {
   static auto* t = new SlotTable<Slot>;
   return *t;
 }
+// Held by the frame thread while it changes the table, and by other threads while they look in it
+// (IsLiveFromAnyThread); the frame thread's own lookups need it not.
+std::shared_mutex& TableLock() {
+  static auto* lock = new std::shared_mutex;
+  return *lock;
+}
 }  // namespace
 
 Object::Object(ObjectKind kind) : kind_(kind) {
+  std::unique_lock lock(TableLock());
   auto& t = T();
   uint32_t index = t.Acquire();
   t[index].object = this;
@@ -32,7 +41,16 @@ Object::Object(ObjectKind kind) : kind_(kind) {
   id_ = {index, t[index].generation};
 }
 
-Object::~Object() { T().Release(id_.index); }
+Object::~Object() {
+  std::unique_lock lock(TableLock());
+  T().Release(id_.index);
+}
+
+bool IsLiveFromAnyThread(ObjectId id) {
+  std::shared_lock lock(TableLock());
+  const Slot* s = T().Find(id.index, id.generation);
+  return s && s->object;
+}
 
 Object* Resolve(ObjectId id) {
   const Slot* s = T().Find(id.index, id.generation);

@@ -4,11 +4,12 @@
 // ahead-of-time runtime for platforms that forbid a JIT provides the same functions.
 //
 // Rules every caller keeps:
-//   - Only the main thread calls in, and only after Initialize().
+//   - Only the main thread calls in, and only after Initialize() (RuntimeThreadStack is for others).
 //   - An Object* is valid only while it is on the C++ stack of the current call (the collector
 //     moves objects and scans native stacks conservatively). Anything kept longer is a GCHandle.
 //   - A managed exception never unwinds through host frames: Invoke and the thunk helpers turn it
 //     into ScriptException. An internal call reports a failure with SetPendingError and returns.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -50,9 +51,10 @@ class RuntimeError : public std::runtime_error {
 
 // ---- runtime and domains ----
 // Starts the runtime once per process; later calls do nothing. The thread that starts it is the
-// runtime's own thread. An exception that escapes a thread script code started (a plain thread, a
-// thread-pool work item) is logged with its stack and ends that thread only, never the process;
-// only a throwing finalizer still ends the process (the runtime has one finalizer thread).
+// runtime's own thread. An exception that escapes a thread script code started is logged with its
+// stack and never ends the process: a plain thread ends, a thread-pool work item (a queued item, a
+// timer callback) ends but its pool thread serves on, and a throwing finalizer leaves the finalizer
+// thread running the others.
 void Initialize();
 bool IsInitialized();
 // A new domain with default settings; it becomes the current domain.
@@ -197,5 +199,13 @@ void RaiseInScript(Object* exception);
 
 // ---- collector ----
 void CollectGarbage();
+
+// ---- the runtime's thread, seen from another thread ----
+// The managed frames the runtime's thread is in right now, innermost first, each "Type.Method
+// (args) [offset] in file:line" where the image has symbols; empty when it is in no script code,
+// the runtime has not started, or the thread does not answer within `timeout`. For a watchdog on
+// another thread: the runtime's thread is interrupted by a signal for a moment and walks its own
+// stack in the handler; the lines are formatted on the calling thread.
+std::vector<std::string> RuntimeThreadStack(std::chrono::milliseconds timeout);
 
 }  // namespace platform::script

@@ -489,7 +489,8 @@ enum Access { Public = 0, Internal = 1 };
 enum NullValue { NullRefused = 0, NullAccepted = 1 };
 
 // A static method: Static<&Function>{"Class", "Member", "param, names", "doc"[, Fast][, Internal]}.
-// Only plumbing of the host API assembly itself that touches no host state may be AnyThread.
+// AnyThread is for what is safe on every thread: the plumbing of the host API assembly itself, the
+// liveness check of a host object and the log.
 template <auto Fn, Threads T = FrameThread>
 struct Static {
   const char* cls;

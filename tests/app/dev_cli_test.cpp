@@ -83,4 +83,23 @@ TEST_F(DevCli, ANewGameRunsAndEverySavedChangeRestartsItOrShowsTheCompileError) 
   EXPECT_TRUE(WaitFor("Stopped by signal")) << Output();
 }
 
+// A script that never returns: the player logs the frame as stuck with the script's stack, a
+// saved change still restarts the game (dev's stop ends the stuck player), and Ctrl-C ends dev.
+TEST_F(DevCli, AStuckScriptIsLoggedWithItsStackAndANewBuildStillReplacesTheGame) {
+  ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "new", work + "/mygame"}, work + "/new.txt")), 0) << test::ReadFile(work + "/new.txt");
+  Edit("Log.Info(\"mygame: running\");", "Log.Info(\"mygame: running\");\n    CoroutineManager.SetTimeout(0.1f, () => { while (true) { } });");
+  dev = test::Spawn({GAMEHOST_BINARY, "dev", work + "/mygame", "--headless", "--stuck-after", "0.5"}, work + "/dev.txt");
+  ASSERT_TRUE(WaitFor("is stuck; the frame thread is at:")) << Output();
+  EXPECT_TRUE(WaitFor("MainManager.cs:")) << Output();
+
+  Edit("CoroutineManager.SetTimeout(0.1f, () => { while (true) { } });", "Log.Info(\"mygame: unstuck\");");
+  ASSERT_TRUE(WaitFor("mygame: unstuck")) << Output();
+  EXPECT_TRUE(WaitFor("the process ends now")) << Output();
+  EXPECT_EQ(Count("restarting the game"), 1);
+
+  kill(dev, SIGINT);
+  EXPECT_EQ(test::WaitExit(dev), 0);
+  dev = -1;
+}
+
 }  // namespace

@@ -163,6 +163,22 @@ TEST_P(Symbols, AFailingStackNamesFileAndLineOnlyWithTheSymbolFile) {
   EXPECT_FALSE(Logged("W The script bundle's symbol file")) << AllLogged();
 }
 
+// The JIT would inline a small method into its caller, and the stack would lose the frame that
+// threw; with the symbol file every frame and line stays.
+TEST_F(ScriptTest, WithTheSymbolFileTheFrameOfASmallMethodThatThrowsKeepsItsLine) {
+  InstallBundle({{ScriptRuntimeManager::kAssemblyKey, test::ReadFile(GAMEHOST_SCRIPT_SYMBOLS_DLL)},
+                 {ScriptRuntimeManager::kSymbolsKey, test::ReadFile(std::string(GAMEHOST_SCRIPT_SYMBOLS_DLL) + ".mdb")}});
+  EXPECT_THROW(ScriptRuntimeManager::Init(std::string("MainManager.Init")), platform::script::ScriptException);
+  try {
+    Call("ThrowLine", "Caller");
+    FAIL() << "ThrowLine.Caller returned";
+  } catch (const platform::script::ScriptException& e) {
+    EXPECT_NE(e.stackTrace().find("ThrowLine.Throw"), std::string::npos) << e.stackTrace();
+    EXPECT_NE(e.stackTrace().find("ThrowLine.cs:4"), std::string::npos) << e.stackTrace();
+    EXPECT_NE(e.stackTrace().find("ThrowLine.Caller"), std::string::npos) << e.stackTrace();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Symbols, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "WithSymbols" : "WithoutSymbols"); });
 

@@ -11,14 +11,19 @@
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/profiler.h>
 #include <mono/metadata/reflection.h>
 #include <mono/metadata/threads.h>
 #include <mono/metadata/tokentype.h>
 
 #include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
 
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -72,13 +77,65 @@ std::string TypeName(MonoObject* object) {
 }
 
 std::thread::id runtimeThread;
+pthread_t runtimeThreadHandle;
 
-// Called by the runtime for an exception that nothing caught on a thread the scripts started. The
-// runtime's own answer is to end the process; a game must not die of a failed side task, so the
-// failure is logged and only that thread ends. The runtime's thread never gets here (every call
-// into scripts from the host catches what the script throws). Nor can the runtime's finalizer
-// thread be let go: without it no finalizer would ever run again and a script waiting for them
-// would wait forever, so a throwing finalizer still ends the process, with its stack logged.
+// ---- the runtime thread's stack, for a watchdog ----
+// The handler runs on the runtime's thread and only records (method, offset) pairs, which the
+// runtime's walk allows inside a signal handler; the asking thread turns them into text.
+struct StackSample {
+  struct Frame {
+    MonoMethod* method;
+    MonoDomain* domain;
+    int offset;
+  };
+  static constexpr int kMaxFrames = 64;
+  Frame frames[kMaxFrames];
+  int count = 0;
+  MonoDomain* threadDomain = nullptr;  // the walk does not always know a frame's domain
+};
+StackSample sample;
+sem_t sampleTaken;
+int sampleSignal = 0;
+
+mono_bool RecordFrame(MonoMethod* method, MonoDomain* domain, void*, int offset, void*) {
+  if (!method) return 0;
+  sample.frames[sample.count++] = {method, domain, offset};
+  return sample.count == StackSample::kMaxFrames;
+}
+
+void OnSampleSignal(int, siginfo_t*, void* context) {
+  const int savedErrno = errno;
+  sample.count = 0;
+  sample.threadDomain = mono_domain_get();
+  mono_stack_walk_async_safe(&RecordFrame, context, nullptr);
+  sem_post(&sampleTaken);
+  errno = savedErrno;
+}
+
+// A real-time signal nobody handles yet (the runtime takes some of its own when it starts).
+bool InstallSampleSignal() {
+  if (sampleSignal) return true;
+  for (int candidate = SIGRTMAX - 1; candidate > SIGRTMIN + 2; --candidate) {
+    struct sigaction current {};
+    if (sigaction(candidate, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_sigaction = &OnSampleSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(candidate, &action, nullptr) != 0) return false;
+    sem_init(&sampleTaken, 0, 0);
+    sampleSignal = candidate;
+    return true;
+  }
+  return false;
+}
+
+// Called by the runtime for an exception that nothing caught where its unhandled-exception policy
+// still ends the process. Failures on the threads scripts start (pool work, plain threads,
+// finalizers) no longer get here (OnThreadEntryFailed logs them, and the runtime lets them go); what
+// is left is the rare thread without one of those entries, which is logged and ended alone, and
+// the runtime's own thread outside any host call (every call into scripts from the host catches
+// what the script throws).
 void OnUnhandledException(MonoObject* exception, void*) {
   char threadName[32] = {};
   pthread_getname_np(pthread_self(), threadName, sizeof threadName);
@@ -92,6 +149,35 @@ void OnUnhandledException(MonoObject* exception, void*) {
   if (!stack.empty()) text += "\n" + stack;
   engine::log::Error(text);
   if (!finalizer && !ownThread) mono_thread_exit();
+}
+
+// A script thread's outermost managed method, left by an exception nothing caught: the pool's
+// dispatch (a queued work item, a timer callback) or the start of a plain thread. The runtime
+// then keeps a pool thread and ends a plain one, without ending the process (see Initialize); the
+// failure is logged here, where the exception is still known.
+enum class ThreadEntry { None, PoolDispatch, PlainStart, Finalizer };
+ThreadEntry EntryKind(MonoMethod* method) {
+  std::string_view name = mono_method_get_name(method);
+  std::string_view owner = mono_class_get_name(mono_method_get_class(method));
+  if (owner == "_ThreadPoolWaitCallback" && name == "PerformWaitCallback") return ThreadEntry::PoolDispatch;
+  if (owner == "ThreadHelper" && name == "ThreadStart") return ThreadEntry::PlainStart;
+  if (name == "Finalize" && mono_signature_get_param_count(mono_method_signature(method)) == 0) return ThreadEntry::Finalizer;
+  return ThreadEntry::None;
+}
+MonoProfilerCallInstrumentationFlags InstrumentThreadEntries(MonoProfiler*, MonoMethod* method) {
+  return EntryKind(method) != ThreadEntry::None ? MONO_PROFILER_CALL_INSTRUMENTATION_EXCEPTION_LEAVE
+                                                : MONO_PROFILER_CALL_INSTRUMENTATION_NONE;
+}
+void OnThreadEntryFailed(MonoProfiler*, MonoMethod* method, MonoObject* exception) {
+  if (!exception || std::string_view(mono_class_get_name(mono_object_get_class(exception))) == "ThreadAbortException") return;
+  const ThreadEntry entry = EntryKind(method);
+  std::string text = entry == ThreadEntry::PoolDispatch ? "A script work item on the thread pool failed; the pool goes on: "
+                     : entry == ThreadEntry::Finalizer  ? "A script finalizer failed; the other finalizers go on: "
+                                                        : "A script thread failed and was ended: ";
+  text += TypeName(exception) + ": " + ReadStringProperty(exception, "Message");
+  std::string stack = ReadStringProperty(exception, "StackTrace");
+  if (!stack.empty()) text += "\n" + stack;
+  engine::log::Error(text);
 }
 
 // The runtime reads a symbol file's tables where its header says they are, without checking that
@@ -124,6 +210,18 @@ std::vector<std::vector<uint8_t>>& SymbolFiles() {
   return *files;
 }
 
+// The JIT inlines small methods into their callers, and a stack then loses the frame that threw
+// and its line. Once a script image comes with its symbols (it wants stacks that name every frame),
+// methods compiled from then on are compiled without inlining; what was compiled before keeps it.
+void CompileWithoutInlining() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  char option[] = "-O=-inline";
+  char* argv[] = {option};
+  mono_jit_parse_options(1, argv);
+}
+
 }  // namespace
 
 void Initialize() {
@@ -138,9 +236,16 @@ void Initialize() {
   // images that come with symbols.
   mono_debug_init(MONO_DEBUG_FORMAT_MONO);
   runtimeThread = std::this_thread::get_id();
+  runtimeThreadHandle = pthread_self();
   mono_install_unhandled_exception_hook(&OnUnhandledException, nullptr);
+  MonoProfilerHandle profiler = mono_profiler_create(nullptr);
+  mono_profiler_set_call_instrumentation_filter_callback(profiler, &InstrumentThreadEntries);
+  mono_profiler_set_method_exception_leave_callback(profiler, &OnThreadEntryFailed);
   rootDomain = mono_jit_init_version("gamehost", "v4.0.30319");
   if (!rootDomain) throw RuntimeError("the script runtime did not start");
+  // A failure on a script thread then ends neither the process nor a pool thread (ending pool
+  // threads starves the pool: it brings new ones in slowly); OnThreadEntryFailed logs it.
+  mono_config_parse_memory("<configuration><legacyUnhandledExceptionPolicy enabled=\"1\"/></configuration>");
 }
 
 bool IsInitialized() { return rootDomain != nullptr; }
@@ -181,7 +286,9 @@ Image* LoadAssembly(Domain* domain, std::span<const uint8_t> bytes, const std::s
   // The assembly holds its own reference to the image.
   mono_image_close(image);
   if (!assembly || status != MONO_IMAGE_OK) throw RuntimeError("the assembly \"" + name + "\" cannot be loaded (" + mono_image_strerror(status) + ")");
-  return reinterpret_cast<Image*>(mono_assembly_get_image(assembly));
+  auto* loaded = reinterpret_cast<Image*>(mono_assembly_get_image(assembly));
+  if (HasSymbols(loaded)) CompileWithoutInlining();
+  return loaded;
 }
 
 bool HasSymbols(Image* image) {
@@ -377,6 +484,40 @@ ScriptException::ScriptException(std::string type, std::string message, std::str
 Object* ScriptException::original() const { return original_ ? original_->get() : nullptr; }
 
 void CollectGarbage() { mono_gc_collect(mono_gc_max_generation()); }
+
+std::vector<std::string> RuntimeThreadStack(std::chrono::milliseconds timeout) {
+  static std::mutex oneAtATime;
+  std::lock_guard lock(oneAtATime);
+  if (!rootDomain || pthread_equal(pthread_self(), runtimeThreadHandle)) return {};
+  // Formatting the lines needs the runtime's tables, which only a thread the runtime knows reads.
+  static thread_local bool attached = false;
+  if (!attached) {
+    mono_thread_attach(rootDomain);
+    attached = true;
+  }
+  if (!InstallSampleSignal()) return {};
+  while (sem_trywait(&sampleTaken) == 0) {
+  }
+  if (pthread_kill(runtimeThreadHandle, sampleSignal) != 0) return {};
+  timespec until{};
+  clock_gettime(CLOCK_REALTIME, &until);
+  const auto ns = until.tv_nsec + std::chrono::nanoseconds(timeout).count();
+  until.tv_sec += static_cast<time_t>(ns / 1000000000);
+  until.tv_nsec = static_cast<long>(ns % 1000000000);
+  while (sem_timedwait(&sampleTaken, &until) != 0)
+    if (errno != EINTR) return {};
+  std::vector<std::string> lines;
+  for (int i = 0; i < sample.count; ++i) {
+    const auto& frame = sample.frames[i];
+    MonoDomain* domain = frame.domain ? frame.domain : sample.threadDomain;
+    if (!domain) continue;
+    char* text = mono_debug_print_stack_frame(frame.method, static_cast<uint32_t>(frame.offset), domain);
+    if (!text) continue;
+    lines.emplace_back(text);
+    mono_free(text);
+  }
+  return lines;
+}
 
 }  // namespace platform::script
 

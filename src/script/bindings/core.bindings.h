@@ -36,7 +36,11 @@ namespace script_bindings::core {
 using namespace script::binding;
 using script::Required;
 
-inline bool IsAlive(uint64_t handle) { return script::ResolveHandle(handle) != nullptr; }
+// Any thread: a script finalizer compares host objects with null, too.
+inline bool IsAlive(uint64_t handle) {
+  if (script::onScriptThread) return script::ResolveHandle(handle) != nullptr;
+  return handle != 0 && engine::IsLiveFromAnyThread({static_cast<uint32_t>(handle), static_cast<uint32_t>(handle >> 32)});
+}
 inline void Destroy(engine::Object* object) { engine::SceneObject::Destroy(Required(object, "the object to destroy")); }
 
 inline engine::SceneObject* CreateObject(const std::string& name) { return engine::SceneObject::Create(name); }
@@ -68,7 +72,7 @@ inline constexpr auto table = std::make_tuple(
                                            "its Wake, OnEnable, Start, Update, FixedStep, LateUpdate, OnDisable and OnDestroy "
                                            "are called like an engine component's.",
                                            ""},
-    Static<&IsAlive>{"HostObject", "IsAlive", "handle", "Whether a host object still exists.", Fast},
+    Static<&IsAlive, AnyThread>{"HostObject", "IsAlive", "handle", "Whether a host object still exists (any thread).", Fast},
     Static<&Destroy>{"HostObject", "Destroy", "obj", "Destroys a scene object or component at the end of the frame."},
     Static<&CreateObject>{"SceneObject", "Create", "name", "A new root object of the active scene."},
     Static<&FindObject>{"SceneObject", "Find", "name", "An active scene object by name, or null."},

@@ -1,5 +1,6 @@
 #pragma once
-// Binding table: the engine log and clocks. How to add a member: core.bindings.h.
+// Binding table: the engine log and clocks. How to add a member: core.bindings.h. The log may be
+// written from any thread; the clocks are the frame thread's.
 #include "engine/log.h"
 #include "engine/time.h"
 #include "script/binding.h"
@@ -8,9 +9,9 @@ namespace script_bindings::log {
 using namespace script::binding;
 
 inline constexpr auto table = std::make_tuple(
-    Static<&engine::log::Info>{"Log", "Info", "text?", "Writes an information line to the log."},
-    Static<&engine::log::Warning>{"Log", "Warning", "text?", "Writes a warning to the log."},
-    Static<&engine::log::Error>{"Log", "Error", "text?", "Writes an error to the log."},
+    Static<&engine::log::Info, AnyThread>{"Log", "Info", "text?", "Writes an information line to the log (any thread)."},
+    Static<&engine::log::Warning, AnyThread>{"Log", "Warning", "text?", "Writes a warning to the log (any thread)."},
+    Static<&engine::log::Error, AnyThread>{"Log", "Error", "text?", "Writes an error to the log (any thread)."},
     Property<&engine::Time::time>{"Time", "time", "Game time in seconds since the start (follows the time scale).", Fast},
     Property<&engine::Time::deltaTime>{"Time", "deltaTime", "Game time of the current frame, in seconds.", Fast},
     Property<&engine::Time::unscaledTime>{"Time", "unscaledTime", "Seconds since the start, not scaled.", Fast},

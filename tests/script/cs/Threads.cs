@@ -12,6 +12,18 @@ public class ConstructionBreaker : ScriptComponent {
   static void BreakInConstructor() { throw new FormatException("construction broke"); }
 }
 
+// Its finalizer runs on the runtime's finalizer thread and compares a host object with null there.
+class ComparesInItsFinalizer {
+  internal static string seen;
+  readonly SceneObject watched;
+  internal ComparesInItsFinalizer(SceneObject watched) { this.watched = watched; }
+  ~ComparesInItsFinalizer() { seen = (watched == null ? "null" : "live") + "/" + (watched != null ? "live" : "null"); }
+}
+
+class ThrowsInItsFinalizer {
+  ~ThrowsInItsFinalizer() { throw new InvalidOperationException("finalizer broke"); }
+}
+
 public static class Threads {
   static int frameThread;
   static string fastFailure;
@@ -71,8 +83,55 @@ public static class Threads {
     ThreadPool.QueueUserWorkItem(_ => { throw new InvalidOperationException("pool item broke"); });
   }
 
+  static Thread failedWorker;
+  public static void PoolItemThatThrowsOnAThreadItRemembers() {
+    ThreadPool.QueueUserWorkItem(_ => {
+      failedWorker = Thread.CurrentThread;
+      throw new InvalidOperationException("remembered pool item broke");
+    });
+  }
+  public static void TellWhetherTheFailedPoolThreadLives() {
+    bool ended = failedWorker.Join(500);
+    Log.Info("the failed pool thread " + (ended ? "ended" : "lives on"));
+  }
+
   public static void TaskNobodyAwaits() {
     Task.Run(() => { throw new ArgumentException("nobody awaited me"); });
+  }
+
+  [MethodImpl(MethodImplOptions.NoInlining)]
+  static void DropOneComparer(SceneObject watched) { new ComparesInItsFinalizer(watched); }
+
+  // A finalizer compares a live and then a destroyed host object with null.
+  public static void FinalizerComparesWithNull() {
+    SceneObject kept = SceneObject.Create("kept");
+    DropOneComparer(kept);
+    GC.Collect();
+    GC.WaitForPendingFinalizers();
+    Log.Info("finalizer saw a live object as " + ComparesInItsFinalizer.seen);
+  }
+
+  [MethodImpl(MethodImplOptions.NoInlining)]
+  static void DropOneThrower() { new ThrowsInItsFinalizer(); }
+
+  // A finalizer throws; the finalizer thread and the game go on.
+  public static void FinalizerThatThrows() {
+    DropOneThrower();
+    GC.Collect();
+    GC.WaitForPendingFinalizers();
+    Log.Info("after the finalizers, " + SceneObject.Create("made after the finalizers").name);
+  }
+
+  // Two threads log a numbered run of lines each while the frame thread waits.
+  public static void LogFromWorkers() {
+    Task[] workers = new Task[2];
+    for (int w = 0; w < workers.Length; w++) {
+      int worker = w;
+      workers[w] = Task.Run(() => {
+        for (int i = 0; i < 200; i++) Log.Info("worker " + worker + " line " + i);
+      });
+    }
+    Task.WaitAll(workers);
   }
 
   public static void CatchThroughHostCall() {
