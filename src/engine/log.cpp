@@ -1,10 +1,12 @@
 #include "engine/log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <mutex>
+
+#include "engine/log_file.h"
+#include "engine/log_repeats.h"
 
 namespace engine::log {
 namespace {
@@ -15,6 +17,8 @@ struct Log {
   std::mutex captureMutex;
   bool capturing = false;
   std::vector<std::string> captured;
+  std::mutex repeatsMutex;
+  RepeatFilter repeats;
 
   Log() {
     console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
@@ -32,9 +36,26 @@ Log& L() {
 
 void Write(spdlog::level::level_enum level, char tag, std::string_view text) {
   auto& l = L();
-  l.logger->log(level, "{}", text);
-  std::lock_guard lock(l.captureMutex);
-  if (l.capturing) l.captured.push_back(std::string(1, tag) + " " + std::string(text));
+  {
+    // Tests read every line, repeats included: one test's error must not hide another's.
+    std::lock_guard lock(l.captureMutex);
+    if (l.capturing) l.captured.push_back(std::string(1, tag) + " " + std::string(text));
+  }
+  // Warnings and errors that repeat (a script that throws in every frame) are counted, not
+  // written each time; info lines are always written and let out counts that are due.
+  std::vector<RepeatFilter::Summary> summaries;
+  bool write = true;
+  {
+    std::lock_guard lock(l.repeatsMutex);
+    const auto now = RepeatFilter::Clock::now();
+    if (level >= spdlog::level::warn) {
+      write = l.repeats.Offer(level, text, now, summaries);
+    } else {
+      l.repeats.Expire(now, summaries);
+    }
+  }
+  for (const auto& summary : summaries) l.logger->log(static_cast<spdlog::level::level_enum>(summary.level), "{}", summary.line);
+  if (write) l.logger->log(level, "{}", text);
 }
 
 }  // namespace
@@ -45,7 +66,8 @@ void Error(std::string_view text) { Write(spdlog::level::err, 'E', text); }
 
 void OpenFile(const std::string& folder) {
   try {
-    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(folder + "/gamehost.log", false);
+    // Appended across runs, within its size limit.
+    auto sink = MakeFileSink(folder + "/gamehost.log");
     sink->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
     L().logger->sinks().push_back(sink);
   } catch (const spdlog::spdlog_ex& e) {
