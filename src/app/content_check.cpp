@@ -1,5 +1,6 @@
 #include "app/content_check.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -76,6 +77,16 @@ std::set<std::string, std::less<>> CheckAssembly(const fs::path& file) {
                         "; " + needed);
 }
 
+// The player takes the first asset of the bundle that holds the assembly as the assembly.
+void CheckAssemblyComesFirst(const std::vector<pack::BundleAssets>& bundles) {
+  for (const auto& bundle : bundles) {
+    if (bundle.assets.empty() || bundle.assets.front() == kAssemblyAsset) continue;
+    if (std::find(bundle.assets.begin(), bundle.assets.end(), kAssemblyAsset) == bundle.assets.end()) continue;
+    throw pack::PackError("bundle \"" + bundle.name + "\": \"" + bundle.assets.front() + "\" would be its first asset, but the player takes the first asset of the bundle holding \"" +
+                          kAssemblyAsset + "\" as the script assembly, so \"" + kAssemblyAsset + "\" must come first");
+  }
+}
+
 }  // namespace
 
 std::string SceneSchema() {
@@ -83,9 +94,12 @@ std::string SceneSchema() {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-void Check(const std::string& resourcesRoot, const std::vector<std::string>& assets) {
+void Check(const std::string& resourcesRoot, const std::vector<pack::BundleAssets>& bundles) {
   static const bool registered = (RegisterHostComponents(), true);
   (void)registered;
+  CheckAssemblyComesFirst(bundles);
+  std::vector<std::string> assets;
+  for (const auto& bundle : bundles) assets.insert(assets.end(), bundle.assets.begin(), bundle.assets.end());
   const fs::path root(resourcesRoot);
   std::set<std::string> pictures;
   std::set<std::string, std::less<>> scriptClasses;

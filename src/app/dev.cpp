@@ -142,9 +142,35 @@ bool Compile(const Folders& f) {
   return RunProgram(args, f.game) == 0;
 }
 
-void CopyTree(const fs::path& from, const fs::path& to) {
+// GAME/Resources into the build folder, file by file. A link is staged as a link to the same file
+// (made relative, so it leads to the staged copy) when it stays inside Resources/; one that leads
+// out (to the signing key in .gamehost/, say) stops the build, naming it, since pack would
+// otherwise put the file it leads to in a served bundle. What is no file or folder (a FIFO, a
+// socket) cannot be copied and no bundle can hold it: it is left out, and pack names it if a
+// bundle lists it.
+void StageResources(const fs::path& from, const fs::path& to) {
+  const fs::path realFrom = fs::canonical(from);
   fs::create_directories(to);
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path relative = it->path().lexically_relative(from);
+    const fs::path target = to / relative;
+    const fs::file_status own = it->symlink_status();
+    if (fs::is_symlink(own)) {
+      std::error_code ec;
+      fs::path real = fs::weakly_canonical(it->path(), ec);
+      auto [at, _] = std::mismatch(realFrom.begin(), realFrom.end(), real.begin(), real.end());
+      if (ec || at != realFrom.end())
+        throw std::runtime_error(it->path().string() + " is a link to " + real.string() + ", outside " + from.string() +
+                                 "; bundles take only files inside it");
+      fs::create_symlink(real.lexically_relative(realFrom / relative.parent_path()), target);
+    } else if (fs::is_directory(own)) {
+      fs::create_directories(target);
+    } else if (fs::is_regular_file(own)) {
+      fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing);
+    } else {
+      Say("left out " + it->path().string() + ": it is no file or folder");
+    }
+  }
 }
 
 // content.json and Resources/ of the game, with the compiled assembly and its symbols, into the
@@ -154,7 +180,7 @@ void StageBuild(const Folders& f) {
   fs::remove_all(f.build, ec);
   fs::create_directories(f.build);
   fs::copy_file(f.game / "content.json", f.build / "content.json");
-  if (fs::is_directory(f.game / "Resources")) CopyTree(f.game / "Resources", f.build / "Resources");
+  if (fs::is_directory(f.game / "Resources")) StageResources(f.game / "Resources", f.build / "Resources");
   fs::create_directories(f.build / "Resources");
   fs::copy_file(f.compiled / "dll.bytes", f.build / "Resources" / "dll.bytes", fs::copy_options::overwrite_existing);
   if (fs::exists(f.compiled / "dll.bytes.mdb"))

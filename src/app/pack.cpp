@@ -1,8 +1,13 @@
 #include "app/pack.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -12,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/bundles/asset_store.h"
 #include "engine/file_read.h"
 #include "engine/json_fields.h"
 #include "engine/paths.h"
@@ -36,10 +42,11 @@ time_t EntryTime() {
   return std::mktime(&fixed);
 }
 constexpr zip_uint32_t kEntryMode = 0100644;
+constexpr const char* kAssemblyAsset = "dll.bytes";
 
 struct BundlePlan {
   std::string name;
-  std::vector<std::string> assets;  // below the resources root, sorted
+  std::vector<std::string> assets;  // below the resources root, in manifest order (see AssetOrder)
   int level = 1;
   std::vector<std::string> deps;
 };
@@ -82,6 +89,12 @@ bool IsSafeAssetPath(const std::string& path) {
   return true;
 }
 
+// Sorted, so packs repeat, except that the script assembly comes first: the player takes the
+// first asset of the script bundle as the assembly.
+void PutInManifestOrder(std::vector<std::string>& assets) {
+  std::stable_partition(assets.begin(), assets.end(), [](const std::string& asset) { return asset == kAssemblyAsset; });
+}
+
 bool IsSafeLineText(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), IsSafeSegmentChar) && text != "." && text != "..";
 }
@@ -90,6 +103,64 @@ bool IsServerUrl(const std::string& url) {
   std::string::size_type hostStart = url.rfind("https://", 0) == 0 ? 8 : url.rfind("http://", 0) == 0 ? 7 : 0;
   if (hostStart == 0 || url.size() == hostStart || url.back() == '/') return false;
   return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f || c == '\\'; });
+}
+
+// Whether `path` (both sides resolved already) is `folder` or lies below it.
+bool IsInside(const fs::path& path, const fs::path& folder) {
+  auto [at, _] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return at == folder.end();
+}
+
+const char* KindOf(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::directory:
+      return "a folder";
+    case fs::file_type::fifo:
+      return "a FIFO";
+    case fs::file_type::socket:
+      return "a socket";
+    case fs::file_type::block:
+    case fs::file_type::character:
+      return "a device";
+    default:
+      return "no regular file";
+  }
+}
+
+// What every file that goes into a bundle must be: a regular file inside the resources root once
+// links are followed (a link must not carry a file from elsewhere, such as the signing key, into
+// a served bundle) and no bigger than the player takes for one asset. `what` names the file for
+// the message.
+void CheckAssetFile(const fs::path& file, const fs::path& realRoot, const std::string& what) {
+  std::error_code ec;
+  fs::file_status own = fs::symlink_status(file, ec);
+  if (ec || !fs::exists(own)) throw PackError(what + " not found at " + file.string());
+  fs::path real = fs::canonical(file, ec);
+  if (ec) throw PackError(what + " at " + file.string() + " cannot be resolved: " + ec.message());
+  if (!IsInside(real, realRoot))
+    throw PackError(what + " at " + file.string() + " is a link to " + real.string() + ", outside the resources folder " + realRoot.string() +
+                    "; a bundle takes only files inside it");
+  fs::file_status status = fs::status(real, ec);
+  if (ec || status.type() != fs::file_type::regular)
+    throw PackError(what + " at " + file.string() + " is " + KindOf(status.type()) + ", not a file a bundle can hold");
+  uintmax_t size = fs::file_size(real, ec);
+  if (ec) throw PackError(what + " at " + file.string() + ": cannot read its size: " + ec.message());
+  if (size > engine::asset_store::kMaxAssetBytes)
+    throw PackError(what + " has " + std::to_string(size) + " bytes, more than the player takes for one asset (" +
+                    std::to_string(engine::asset_store::kMaxAssetBytes >> 20) + " MiB); devices would refuse it as damaged");
+}
+
+// The resources root with its links followed; it must stay inside the content folder.
+fs::path RealResourcesRoot(const fs::path& content, const fs::path& resourcesRoot) {
+  std::error_code ec;
+  fs::path realContent = fs::canonical(content, ec);
+  if (ec) throw PackError("cannot resolve the content folder " + content.string() + ": " + ec.message());
+  fs::path realRoot = fs::canonical(resourcesRoot, ec);
+  if (ec) throw PackError("resources folder " + resourcesRoot.string() + " not found: " + ec.message());
+  if (!IsInside(realRoot, realContent))
+    throw PackError("resources folder " + resourcesRoot.string() + " is a link to " + realRoot.string() + ", outside the content folder");
+  if (!fs::is_directory(realRoot)) throw PackError("resources folder " + resourcesRoot.string() + " is no folder");
+  return realRoot;
 }
 
 std::string ReadWholeFile(const fs::path& path) {
@@ -118,6 +189,7 @@ BundlePlan ParseBundle(const json& node, const std::string& where) {
     if (!IsSafeAssetPath(bundle.assets[i])) throw PackError(what + ": unsafe asset path \"" + bundle.assets[i] + "\"");
     if (i > 0 && bundle.assets[i] == bundle.assets[i - 1]) throw PackError(what + " lists \"" + bundle.assets[i] + "\" twice");
   }
+  PutInManifestOrder(bundle.assets);
   ReadInt(node, where, "level", bundle.level);
   ReadStringList(node, where, "deps", bundle.deps);
   return bundle;
@@ -203,11 +275,12 @@ std::vector<std::vector<int>> ResolveDependencies(const std::vector<BundlePlan>&
 
 // The archive is built in memory so that it reaches the disk through WriteFileAtomically like
 // every other output file.
-std::string BuildBundle(const BundlePlan& bundle, const fs::path& resourcesRoot, const std::optional<std::vector<uint8_t>>& signKey) {
+// Every asset was checked by CheckAssetFile before.
+std::string BuildBundle(const BundlePlan& bundle, const fs::path& resourcesRoot, const fs::path& realRoot,
+                        const std::optional<std::vector<uint8_t>>& signKey) {
   std::vector<std::pair<std::string, std::string>> entries;
   for (const auto& asset : bundle.assets) {
     fs::path file = resourcesRoot / asset;
-    if (!fs::is_regular_file(file)) throw PackError("bundle \"" + bundle.name + "\": asset \"" + asset + "\" not found at " + file.string());
     entries.emplace_back(std::string("Assets/Resources/") + asset, ReadWholeFile(file));
     auto sign = [&](const char* signatureKey) {
       if (!signKey) return;
@@ -223,7 +296,9 @@ std::string BuildBundle(const BundlePlan& bundle, const fs::path& resourcesRoot,
     fs::path symbols = file;
     symbols += ".mdb";
     bool listed = std::find(bundle.assets.begin(), bundle.assets.end(), asset + ".mdb") != bundle.assets.end();
-    if (!listed && fs::is_regular_file(symbols)) {
+    std::error_code ec;
+    if (!listed && fs::exists(fs::symlink_status(symbols, ec))) {
+      CheckAssetFile(symbols, realRoot, "bundle \"" + bundle.name + "\": the symbol file beside \"" + asset + "\"");
       entries.emplace_back(script_files::kSymbolsKey, ReadWholeFile(symbols));
       sign(script_files::kSymbolsSignatureKey);
     }
@@ -347,16 +422,19 @@ PackResult PackContent(const PackOptions& options) {
   PackResult result;
   // Build everything in memory first: a bad asset then stops the pack before any file is touched.
   const fs::path resourcesRoot = content / plan.resourcesRoot;
+  const fs::path realRoot = RealResourcesRoot(content, resourcesRoot);
+  for (const auto& bundle : plan.bundles)
+    for (const auto& asset : bundle.assets) CheckAssetFile(resourcesRoot / asset, realRoot, "bundle \"" + bundle.name + "\": asset \"" + asset + "\"");
   if (options.checkContent) {
-    std::vector<std::string> assets;
-    for (const auto& bundle : plan.bundles) assets.insert(assets.end(), bundle.assets.begin(), bundle.assets.end());
-    options.checkContent(resourcesRoot.string(), assets);
+    std::vector<BundleAssets> bundles;
+    for (const auto& bundle : plan.bundles) bundles.push_back({bundle.name, bundle.assets});
+    options.checkContent(resourcesRoot.string(), bundles);
   }
   std::vector<std::string> archives;
   std::vector<ManifestRecord> records;
   for (size_t i = 0; i < plan.bundles.size(); ++i) {
     const auto& bundle = plan.bundles[i];
-    archives.push_back(BuildBundle(bundle, resourcesRoot, signKey));
+    archives.push_back(BuildBundle(bundle, resourcesRoot, realRoot, signKey));
     ManifestRecord record;
     record.name = bundle.name;
     for (const auto& asset : bundle.assets) record.assetKeys.push_back("Assets/Resources/" + asset);
@@ -407,15 +485,45 @@ PackResult PackContent(const PackOptions& options) {
 }
 }  // namespace
 
+namespace {
+// A file only its owner may read, from its first byte on: written to a temporary file that
+// mkstemp makes with mode 0600, then linked into place, which fails rather than replace a file
+// that appeared meanwhile.
+void WriteSecretFile(const std::string& path, const std::string& bytes) {
+  std::string error;
+  std::string folder = fs::path(path).parent_path().string();
+  if (!folder.empty() && !platform::files::CreateDirectories(folder, &error)) throw PackError("cannot create folder " + folder + ": " + error);
+  std::string temporary = (folder.empty() ? std::string(".") : folder) + "/.tmp-key-XXXXXX";
+  int fd = mkstemp(temporary.data());
+  if (fd < 0) throw PackError("cannot create a file beside " + path + ": " + std::strerror(errno));
+  bool written = true;
+  for (size_t done = 0; written && done < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<size_t>(n);
+  }
+  written = written && fsync(fd) == 0;
+  int err = errno;
+  if (close(fd) != 0 && written) {
+    err = errno;
+    written = false;
+  }
+  if (written && link(temporary.c_str(), path.c_str()) != 0) {
+    err = errno;
+    written = false;
+  }
+  unlink(temporary.c_str());
+  if (!written) throw PackError("cannot write " + path + ": " + std::strerror(err));
+}
+}  // namespace
+
 void MakeSigningKeys(const std::string& prefix) {
   if (prefix.empty()) throw PackError("no key file name given");
   platform::signing::KeyPair keys = platform::signing::MakeKeyPair();
   const std::string secretPath = prefix + ".key", publicPath = prefix + ".pub";
   if (fs::exists(secretPath)) throw PackError(secretPath + " exists already; a key is never overwritten");
-  WriteFileAtomically(secretPath, platform::signing::ToHex(keys.secretKey) + "\n");
-  std::error_code error;
-  fs::permissions(secretPath, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
-  if (error) throw PackError("cannot restrict the permissions of " + secretPath + ": " + error.message());
+  WriteSecretFile(secretPath, platform::signing::ToHex(keys.secretKey) + "\n");
   WriteFileAtomically(publicPath, platform::signing::ToHex(keys.publicKey) + "\n");
 }
 

@@ -29,6 +29,9 @@
 //
 // Every file is written to a temporary name and renamed into place, and the bytes depend only on
 // the inputs (sorted entries, fixed timestamps), so packing twice gives identical files.
+//
+// Every asset must be a regular file inside the resources root once links are followed, and no
+// bigger than the player takes for one asset (512 MiB); anything else stops the pack, naming it.
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -43,6 +46,14 @@ class PackError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A bundle's assets as the manifest lists them (below the resources root, in manifest order: sorted,
+// the script assembly "dll.bytes" first, since the player takes the script bundle's first asset as
+// the assembly).
+struct BundleAssets {
+  std::string name;
+  std::vector<std::string> assets;
+};
+
 struct PackOptions {
   std::string contentFolder;
   std::string descriptionFile;  // empty: <contentFolder>/content.json
@@ -52,9 +63,9 @@ struct PackOptions {
   // A secret key file (see MakeSigningKeys): the bundle holding the script assembly also gets its
   // detached signature, and a package target gets the public key.
   std::string signKeyFile;
-  // Checks the content before anything is built (the resources root and every asset path of every
-  // bundle); throws PackError to stop the pack.
-  std::function<void(const std::string& resourcesRoot, const std::vector<std::string>& assets)> checkContent;
+  // Checks the content before anything is built (the resources root and every bundle's assets);
+  // throws PackError to stop the pack.
+  std::function<void(const std::string& resourcesRoot, const std::vector<BundleAssets>& bundles)> checkContent;
 };
 
 struct PackResult {

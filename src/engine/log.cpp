@@ -1,10 +1,12 @@
 #include "engine/log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <mutex>
+
+#include "engine/log_file.h"
+#include "engine/log_repeats.h"
 
 namespace engine::log {
 namespace {
@@ -18,6 +20,7 @@ struct Log {
   std::mutex captureMutex;
   bool capturing = false;
   std::vector<std::string> captured;
+  RepeatFilter repeats;  // under lineMutex
 
   Log() {
     console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
@@ -35,10 +38,25 @@ Log& L() {
 
 void Write(spdlog::level::level_enum level, char tag, std::string_view text) {
   auto& l = L();
+  // One line at a time, whatever the thread: each thread's lines keep their order.
   std::lock_guard line(l.lineMutex);
-  l.logger->log(level, "{}", text);
-  std::lock_guard lock(l.captureMutex);
-  if (l.capturing) l.captured.push_back(std::string(1, tag) + " " + std::string(text));
+  {
+    // Tests read every line, repeats included: one test's error must not hide another's.
+    std::lock_guard lock(l.captureMutex);
+    if (l.capturing) l.captured.push_back(std::string(1, tag) + " " + std::string(text));
+  }
+  // Warnings and errors that repeat (a script that throws in every frame) are counted, not
+  // written each time; info lines are always written and let out counts that are due.
+  std::vector<RepeatFilter::Summary> summaries;
+  bool write = true;
+  const auto now = RepeatFilter::Clock::now();
+  if (level >= spdlog::level::warn) {
+    write = l.repeats.Offer(level, text, now, summaries);
+  } else {
+    l.repeats.Expire(now, summaries);
+  }
+  for (const auto& summary : summaries) l.logger->log(static_cast<spdlog::level::level_enum>(summary.level), "{}", summary.line);
+  if (write) l.logger->log(level, "{}", text);
 }
 
 }  // namespace
@@ -49,7 +67,8 @@ void Error(std::string_view text) { Write(spdlog::level::err, 'E', text); }
 
 void OpenFile(const std::string& folder) {
   try {
-    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(folder + "/gamehost.log", false);
+    // Appended across runs, within its size limit.
+    auto sink = MakeFileSink(folder + "/gamehost.log");
     sink->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
     std::lock_guard line(L().lineMutex);
     L().logger->sinks().push_back(sink);

@@ -10,6 +10,9 @@ void Info(std::string_view text);
 void Warning(std::string_view text);
 void Error(std::string_view text);
 
+// Warnings and errors that repeat with the same text are written once and then counted (see
+// engine/log_repeats.h); the file is capped in size with one rotated copy (engine/log_file.h).
+
 // Adds the file "gamehost.log" in the given folder to the log's outputs.
 void OpenFile(const std::string& folder);
 // Console output can be silenced (benchmarks, `--quiet`).

@@ -122,5 +122,8 @@ void WaitUntil(std::chrono::steady_clock::time_point deadline);
 void Start();
 // Number of requests still running (tests and benchmarks); those waiting in a line do not count.
 size_t RunningCount();
+// Number of requests whose end has not been published yet: running ones and those handed to a line
+// that have yet to start (tests that step frames only once the transfers are over).
+size_t UnfinishedCount();
 
 }  // namespace platform::http

@@ -3,6 +3,7 @@
 // and Ctrl-C stops everything dev started.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -100,6 +101,24 @@ TEST_F(DevCli, AStuckScriptIsLoggedWithItsStackAndANewBuildStillReplacesTheGame)
   kill(dev, SIGINT);
   EXPECT_EQ(test::WaitExit(dev), 0);
   dev = -1;
+}
+
+// A FIFO that no bundle lists is left out of the build; a link out of Resources/ to the signing
+// key stops the build, naming the link.
+TEST_F(DevCli, SpecialFilesAreLeftOutAndLinksOutOfResourcesStopTheBuild) {
+  ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "new", work + "/mygame"}, work + "/new.txt")), 0) << test::ReadFile(work + "/new.txt");
+  const std::string game = work + "/mygame";
+  ASSERT_EQ(mkfifo((game + "/Resources/pipe").c_str(), 0644), 0);
+  dev = test::Spawn({GAMEHOST_BINARY, "dev", game, "--headless"}, work + "/dev.txt");
+  ASSERT_TRUE(WaitFor("mygame: running")) << Output();
+  EXPECT_NE(Output().find("left out " + game + "/Resources/pipe"), std::string::npos) << Output();
+
+  fs::create_symlink("../.gamehost/sign.key", game + "/Resources/k.txt");
+  std::string description = test::ReadFile(game + "/content.json");
+  description.replace(description.find("\"art/button.png\""), 16, "\"art/button.png\", \"k.txt\"");
+  test::WriteFile(game + "/content.json", description);
+  ASSERT_TRUE(WaitFor("k.txt is a link to ")) << Output();
+  EXPECT_NE(Output().find(game + "/.gamehost/sign.key, outside " + game + "/Resources"), std::string::npos) << Output();
 }
 
 }  // namespace

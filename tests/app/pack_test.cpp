@@ -8,6 +8,14 @@
 #include <map>
 #include <regex>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 #include "app/pack.h"
 #include "platform/signing.h"
 #include "support/engine_fixture.h"
@@ -171,7 +179,7 @@ TEST_F(PackTest, BadDescriptionsAreClearErrorsAndWriteNothing) {
       {R"({"name": "a\\b.ab", "assets": ["common/hello.txt"]})", "bundle name must be a relative path"},
       {R"({"name": "a.zip", "assets": ["common/hello.txt"]})", "ending in \".ab\""},
       {R"({"name": "a.ab", "assets": ["common/missing.txt"]})", "asset \"common/missing.txt\" not found"},
-      {R"({"name": "a.ab", "assets": ["common"]})", "asset \"common\" not found"},
+      {R"({"name": "a.ab", "assets": ["common"]})", "is a folder, not a file a bundle can hold"},
       {R"({"name": "a.ab", "assets": ["../content.json"]})", "unsafe asset path"},
       {R"({"name": "a.ab", "assets": ["common/a,b.txt"]})", "unsafe asset path"},
       {R"({"name": "a.ab", "assets": ["common/hello.txt", "common/hello.txt"]})", "twice"},
@@ -265,6 +273,124 @@ TEST_F(PackTest, ASigningKeyFileThatHoldsNoKeyIsAClearError) {
   options.signKeyFile = root + "/bad.key";
   EXPECT_THROW(pack::Pack(options), pack::PackError);
   EXPECT_FALSE(fs::exists(out));
+}
+
+// The player takes the first asset of the script bundle as the assembly: a sort would put
+// "Config.txt" (and anything else before "d") there.
+TEST_F(PackTest, TheScriptAssemblyIsTheFirstAssetOfItsBundle) {
+  test::WriteFile(content + "/Resources/dll.bytes", "pretend assembly bytes");
+  test::WriteFile(content + "/Resources/Config.txt", "speed=3\n");
+  test::WriteFile(content + "/Resources/a.txt", "a\n");
+  Describe(R"({"name": "code.ab", "assets": ["Config.txt", "dll.bytes", "a.txt"]})");
+  PackTo(out);
+  std::string manifest = test::ReadFile(out + "/res/manifest_2.0.3.dat");
+  EXPECT_NE(manifest.find("\nAssets/Resources/dll.bytes,Assets/Resources/Config.txt,Assets/Resources/a.txt\n"), std::string::npos)
+      << manifest;
+}
+
+TEST_F(PackTest, RefusesAssetsThePlayerCannotTakeOrThatLieOutsideTheResourcesFolder) {
+  const std::string resources = content + "/Resources";
+  test::WriteFile(content + "/.gamehost/sign.key", "secret");
+  test::WriteFile(root + "/elsewhere/art.png", "art");
+  fs::create_symlink("../.gamehost/sign.key", resources + "/k.txt");
+  fs::create_symlink(root + "/elsewhere", resources + "/linked");
+  fs::create_symlink("common/hello.txt", resources + "/inside.txt");  // stays inside: fine
+  ASSERT_EQ(mkfifo((resources + "/pipe").c_str(), 0644), 0);
+  // One byte over the player's cap, as a sparse file (nothing is written).
+  test::WriteFile(resources + "/huge.bin", "");
+  fs::resize_file(resources + "/huge.bin", (uintmax_t{512} << 20) + 1);
+  test::WriteFile(resources + "/dll.bytes", "pretend assembly bytes");
+  struct Case {
+    const char* assets;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"(["k.txt"])", "asset \"k.txt\" at "},
+      {R"(["k.txt"])", "sign.key, outside the resources folder"},
+      {R"(["linked/art.png"])", "asset \"linked/art.png\" at "},
+      {R"(["linked/art.png"])", "outside the resources folder"},
+      {R"(["pipe"])", "asset \"pipe\" at " },
+      {R"(["pipe"])", "is a FIFO, not a file a bundle can hold"},
+      {R"(["huge.bin"])", "asset \"huge.bin\" has 536870913 bytes, more than the player takes for one asset (512 MiB)"},
+  };
+  for (const auto& c : cases) {
+    Describe(std::string(R"({"name": "a.ab", "assets": )") + c.assets + "}");
+    try {
+      PackTo(out);
+      ADD_FAILURE() << "no error for " << c.assets;
+    } catch (const pack::PackError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(out)) << c.assets;
+  }
+  // The symbol file beside the assembly goes in unlisted, under the same rule.
+  fs::create_symlink("../.gamehost/sign.key", resources + "/dll.bytes.mdb");
+  Describe(R"({"name": "code.ab", "assets": ["dll.bytes"]})");
+  EXPECT_THROW(PackTo(out), pack::PackError);
+  EXPECT_FALSE(fs::exists(out));
+  fs::remove(resources + "/dll.bytes.mdb");
+  // A link inside the resources folder is followed; the FIFO and the big file, listed by no
+  // bundle, are left alone.
+  Describe(R"({"name": "a.ab", "assets": ["inside.txt", "dll.bytes"]})");
+  pack::PackResult result = PackTo(out);
+  EXPECT_EQ(ZipEntries(out + "/" + FileOf(result, "a.ab"))["Assets/Resources/inside.txt"], "hello\n");
+}
+
+TEST_F(PackTest, AResourcesFolderThatLinksOutOfTheContentFolderIsRefused) {
+  test::WriteFile(root + "/shared/common/hello.txt", "hello\n");
+  test::WriteFile(content + "/content.json", R"({"version": "1", "appVersion": "1", "resources": "Linked",
+      "bundles": [{"name": "a.ab", "assets": ["common/hello.txt"]}]})");
+  fs::create_symlink(root + "/shared", content + "/Linked");
+  try {
+    PackTo(out);
+    ADD_FAILURE() << "no error";
+  } catch (const pack::PackError& e) {
+    EXPECT_NE(std::string(e.what()).find("Linked is a link to " + fs::canonical(root + "/shared").string() + ", outside the content folder"),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+// The secret key is never readable by others, not even for a moment: every file that appears in
+// its folder while it is made is looked at as it appears.
+TEST_F(PackTest, TheSecretKeyIsOwnerOnlyFromItsFirstByte) {
+  const std::string folder = root + "/keys";
+  fs::create_directories(folder);
+  int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+  std::vector<std::string> readableByOthers;
+  auto look = [&] {
+    alignas(inotify_event) char buffer[4096];
+    ssize_t n;
+    while ((n = read(watch, buffer, sizeof buffer)) > 0) {
+      for (char* p = buffer; p < buffer + n;) {
+        auto* event = reinterpret_cast<inotify_event*>(p);
+        p += sizeof(inotify_event) + event->len;
+        std::string name = event->len ? event->name : "";
+        struct stat st {};
+        if (name.find("sign.pub") != std::string::npos || stat((folder + "/" + name).c_str(), &st) != 0) continue;
+        if (st.st_mode & 077) readableByOthers.push_back(name);
+      }
+    }
+  };
+  std::atomic<bool> done{false};
+  std::thread looker([&] {
+    while (!done) {
+      pollfd p{watch, POLLIN, 0};
+      if (poll(&p, 1, 5) > 0) look();
+    }
+  });
+  pack::MakeSigningKeys(folder + "/sign");
+  done = true;
+  looker.join();
+  look();  // what came after the looker's last turn
+  close(watch);
+  EXPECT_TRUE(readableByOthers.empty()) << readableByOthers.front();
+  EXPECT_EQ(fs::status(folder + "/sign.key").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  size_t files = 0;
+  for ([[maybe_unused]] auto& entry : fs::directory_iterator(folder)) ++files;
+  EXPECT_EQ(files, 2u);  // the key pair, no temporary file left behind
 }
 
 TEST(PackPaths, SafeRelativePaths) {

@@ -27,6 +27,7 @@
 #include "support/file_permissions.h"
 #include "support/bundle_fixture.h"
 #include "support/test_http_server.h"
+#include "support/transfers.h"
 
 namespace {
 
@@ -116,12 +117,14 @@ class StartupTest : public test::BootTest {
     test::WriteFile(packageDir + "/http.dat", text);
   }
   Main* main() { return engine::SceneObject::Find("Boot")->GetComponent<Main>(); }
-  // Steps frames (with a little real time for the servers) until `done` or the frame budget is spent.
+  // Steps frames until `done` or the frame budget is spent; between frames it waits for the
+  // transfers (a millisecond at most each time, for the servers that hang on purpose), so a request
+  // handed over but not started yet does not see the budget run out under it.
   bool RunUntil(const std::function<bool()>& done, int maxFrames = 2000) {
     for (int i = 0; i < maxFrames; ++i) {
       if (done()) return true;
       Frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      test::AwaitTransfers(std::chrono::milliseconds(1));
     }
     return done();
   }
@@ -337,10 +340,9 @@ TEST_F(StartupTest, TwoAnswersInOneFrameGoToTheEarlierServer) {
   second.hang = false;
   first.hang = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (platform::http::RunningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-    platform::http::Poll();  // the transfers only, no frame: the probe sees both answers in one frame
-    std::this_thread::yield();
-  }
+  // The transfers only, no frame: the probe sees both answers in one frame.
+  for (platform::http::Poll(); platform::http::RunningCount() > 0 && std::chrono::steady_clock::now() < deadline; platform::http::Poll())
+    platform::http::WaitUntil(deadline);
   ASSERT_EQ(platform::http::RunningCount(), 0u);
   ASSERT_TRUE(RunUntil([&] { return main()->stage() >= 2; }, 100));
   EXPECT_EQ(main()->server, "first");

@@ -21,6 +21,7 @@
 #include "support/boot_fixture.h"
 #include "support/bundle_fixture.h"
 #include "support/test_http_server.h"
+#include "support/transfers.h"
 
 namespace {
 
@@ -49,15 +50,11 @@ class LoadingScreenTest : public test::BootTest {
   }
   bool Running() const { return engine::routines::IsRunning(runHandle); }
   bool RetryShown() const { return screen->textError->sceneObject()->activeSelf() && screen->button->sceneObject()->activeSelf(); }
-  // One frame once no transfer is still running: the frames a download takes then depend on the
-  // frame clock, not on how quickly the server thread gets a core.
+  // One frame once no transfer is unfinished, those handed over but not started yet included:
+  // the frames a download takes then depend on the frame clock, not on how quickly the network
+  // and server threads get a core.
   void FrameAfterTransfers() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    auto busy = [] { return platform::http::RunningCount() > 0 || platform::files::PendingBackgroundWrites() > 0; };
-    while (busy() && std::chrono::steady_clock::now() < deadline) {
-      platform::http::Poll();
-      std::this_thread::yield();
-    }
+    test::AwaitTransfers();
     Frames(1);
   }
   void PressRetry() {
@@ -146,7 +143,7 @@ TEST_F(LoadingScreenTest, TheBarNeverRunsAheadOfASlowDownloadNorShowsLessThanThe
   int frames = 0;
   while (Running() && frames < 3000) {
     Frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    platform::http::WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(2));  // the server's next piece
     ++frames;
     // The download's own progress: its request's, also once the body is in and being written.
     float progress = item->abFileExists ? 1.0f : item->downloadProgress;

@@ -27,10 +27,7 @@ namespace {
 // Polls as the frame loop would until the request ends or `limit` passes.
 bool PollUntilDone(const std::shared_ptr<http::Request>& request, std::chrono::milliseconds limit = 5000ms) {
   auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!request->isDone() && std::chrono::steady_clock::now() < deadline) {
-    http::Poll();
-    std::this_thread::sleep_for(1ms);
-  }
+  for (http::Poll(); !request->isDone() && std::chrono::steady_clock::now() < deadline; http::Poll()) http::WaitUntil(deadline);
   return request->isDone();
 }
 
@@ -214,10 +211,8 @@ TEST(HttpClient, ADroppedRequestRunsToItsEnd) {
     auto request = http::Get(server.Url("/ok"), 5);
     watched = request;
   }
-  for (int i = 0; i < 5000 && http::RunningCount() > 0; ++i) {
-    http::Poll();
-    std::this_thread::sleep_for(1ms);
-  }
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  for (http::Poll(); http::RunningCount() > 0 && std::chrono::steady_clock::now() < deadline; http::Poll()) http::WaitUntil(deadline);
   EXPECT_EQ(http::RunningCount(), 0u);
   EXPECT_TRUE(watched.expired());
 }

@@ -11,6 +11,7 @@
 #include "sched/coroutine_manager.h"
 #include "support/bundle_fixture.h"
 #include "support/descriptor_limit.h"
+#include "support/transfers.h"
 #include "support/engine_fixture.h"
 #include "support/file_permissions.h"
 
@@ -101,7 +102,7 @@ class LoadingTest : public test::EngineTest {
   bool RunUntil(const std::function<bool()>& done, int maxFrames = 2000) {
     for (int i = 0; i < maxFrames && !done(); ++i) {
       Frames(1);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      test::AwaitTransfers(std::chrono::milliseconds(1));  // the writer thread, however long it waits for a core
     }
     return done();
   }

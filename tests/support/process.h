@@ -20,7 +20,12 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::string& stdo
       if (fd >= 0) dup2(fd, target);
     };
     redirect(stdoutFile, 1);
-    redirect(stderrFile.empty() ? stdoutFile : stderrFile, 2);
+    // Both to one file: one open file, one offset, or each would write over the other's lines.
+    if (stderrFile.empty() && !stdoutFile.empty()) {
+      dup2(1, 2);
+    } else {
+      redirect(stderrFile, 2);
+    }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -706,6 +706,12 @@ size_t RunningCount() {
   return n.shown.size() - waiting;
 }
 
+size_t UnfinishedCount() {
+  Network& n = N();
+  std::lock_guard lock(n.mutex);
+  return n.shown.size();
+}
+
 Line::Line(int limit) : state_(std::make_shared<State>()) {
   state_->limit = std::max(1, limit);
   Network& n = N();
