@@ -99,13 +99,13 @@ void Main::Init() {
 }
 
 engine::Routine Main::Run() {
-  stage_ = 0;
+  stage_ = Stage::ServerList;
   StartDownloadQueue();
   engine::SceneObject::KeepAcrossScenes(sceneObject());
   platform = EnumPLATFORM::android;
   co_await InitHttp();
 
-  stage_ = 1;
+  stage_ = Stage::Version;
   if (httpUrlList.empty()) {
     RunDll();
   } else {
@@ -113,14 +113,14 @@ engine::Routine Main::Run() {
     // loading screen shows why.
     co_await DownloadVersionFile();
     if (failed_) co_return;
-    stage_ = 2;
+    stage_ = Stage::Manifest;
     co_await DownloadManifestFile();
     if (failed_) co_return;
-    stage_ = 3;
+    stage_ = Stage::Bundles;
     if (!PrepareCatalogue()) co_return;
     StartRoutine(PrepareScriptRuntime());
     if (Loading* screen = engine::SceneObject::FindObjectOfType<Loading>()) co_await screen->Run();
-    stage_ = 4;
+    stage_ = Stage::Scripts;
     co_await RepairScriptBundle();
     if (!LaunchScripts()) co_return;
   }

@@ -52,8 +52,17 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   std::vector<std::string> manifestLineAry;
   std::vector<std::string> packageFileList;
 
-  // The stage the start-up routine is in (0 to 4); tests and the loading screen read it.
-  int stage() const { return stage_; }
+  // The stages of the start-up routine, in the order it goes through them.
+  enum class Stage {
+    NotStarted,
+    ServerList,  // start the download queue, read the server list
+    Version,     // probe the servers for the content version
+    Manifest,    // fetch the manifest of that version
+    Bundles,     // build the catalogue, download the missing bundles
+    Scripts,     // launch the game's script assembly
+  };
+  // The stage the start-up routine is in; tests read it.
+  Stage stage() const { return stage_; }
   bool failed() const { return failed_; }
 
   // "http.dat": server base URLs (lines starting with "http://" or "https://") and the names of the
@@ -112,7 +121,7 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   engine::Routine WaitBeforeRetry();
   // One download through the queue, repeated after a retry press until it succeeds.
   engine::Routine Download(std::string url, std::string file, ResLoadedHandler handler);
-  // Stage 4: the script runtime; false when the launch failed (the reason is already shown).
+  // Stage::Scripts: the script runtime; false when the launch failed (the reason is already shown).
   bool LaunchScripts();
   // Once the game runs on a server's version, the bundles only earlier manifests named go.
   void RemoveBundlesOfEarlierManifests();
@@ -123,7 +132,7 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   // whatever arrives, and the launch at its end then has only the game's assembly to load.
   engine::Routine PrepareScriptRuntime();
 
-  int stage_ = -1;
+  Stage stage_ = Stage::NotStarted;
   bool failed_ = false;  // a stage stopped with an error; the start-up holds there
 };
 

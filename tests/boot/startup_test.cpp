@@ -130,7 +130,7 @@ class StartupTest : public test::BootTest {
   }
   bool AtScriptStage() {
     Main* m = main();
-    return m && m->stage() == 4;
+    return m && m->stage() == Main::Stage::Scripts;
   }
   bool RetryShown() {
     auto* screen = engine::SceneObject::FindObjectOfType<Loading>();
@@ -344,7 +344,7 @@ TEST_F(StartupTest, TwoAnswersInOneFrameGoToTheEarlierServer) {
   for (platform::http::Poll(); platform::http::RunningCount() > 0 && std::chrono::steady_clock::now() < deadline; platform::http::Poll())
     platform::http::WaitUntil(deadline);
   ASSERT_EQ(platform::http::RunningCount(), 0u);
-  ASSERT_TRUE(RunUntil([&] { return main()->stage() >= 2; }, 100));
+  ASSERT_TRUE(RunUntil([&] { return main()->stage() >= Main::Stage::Manifest; }, 100));
   EXPECT_EQ(main()->server, "first");
   EXPECT_EQ(main()->httpUrl, first.Url());
 }
@@ -363,7 +363,7 @@ TEST_P(VersionAnswer, LinesGiveVersionAndServerTag) {
   server.versionAnswer = GetParam().body;
   WriteServerList({server.Url()});
   Boot();
-  ASSERT_TRUE(RunUntil([&] { return main()->stage() >= 2; }));
+  ASSERT_TRUE(RunUntil([&] { return main()->stage() >= Main::Stage::Manifest; }));
   EXPECT_EQ(main()->version, GetParam().version);
   EXPECT_EQ(main()->server, GetParam().server);
 }
@@ -384,9 +384,9 @@ TEST_F(StartupTest, ReleaseBuildGivesUpOnPendingServersInTheFourthWholeSecond) {
   ASSERT_TRUE(RunUntil([&] { return !server.ids.empty(); }));
   offsetMs = 3900;  // three whole seconds: still waiting
   Frames(5);
-  EXPECT_EQ(main()->stage(), 1);
+  EXPECT_EQ(main()->stage(), Main::Stage::Version);
   offsetMs = 4000;
-  ASSERT_TRUE(RunUntil([&] { return main()->stage() >= 2; }, 50));
+  ASSERT_TRUE(RunUntil([&] { return main()->stage() >= Main::Stage::Manifest; }, 50));
   EXPECT_TRUE(main()->versionInside);
   EXPECT_EQ(main()->version, "1");
   auto lines = engine::log::Captured();
@@ -446,7 +446,7 @@ TEST_P(BadVersionAnswer, IsNoAnswerAndTheReleaseBuildTakesThePackageVersion) {
   server.versionAnswer = GetParam().body;
   WriteServerList({server.Url()});
   Boot();
-  ASSERT_TRUE(RunUntil([&] { return main()->stage() >= 2; }));
+  ASSERT_TRUE(RunUntil([&] { return main()->stage() >= Main::Stage::Manifest; }));
   EXPECT_TRUE(main()->versionInside);
   EXPECT_EQ(main()->version, "1");
   EXPECT_EQ(server.manifestRequests, 0);
@@ -497,7 +497,7 @@ TEST_F(StartupTest, AReadOnlyDataFolderGoesOnWithTheManifestInMemory) {
   bool shown = RunUntil([&] { return RetryShown(); });
   chmod(dataDir.c_str(), 0755);
   ASSERT_TRUE(shown);
-  EXPECT_EQ(main()->stage(), 3);
+  EXPECT_EQ(main()->stage(), Main::Stage::Bundles);
   EXPECT_TRUE(main()->manifestLineAry.empty());  // given up once the catalogue was built from it
   ASSERT_NE(ResManager::GetResItem("ui/menu.txt"), nullptr);
   auto log = engine::log::Captured();
@@ -516,7 +516,7 @@ TEST_F(StartupTest, AMissingPackageVersionFileStopsWithAClearError) {
   std::filesystem::remove(packageDir + "/manifest_version.dat");
   Boot();
   ASSERT_TRUE(RunUntil([&] { return main()->failed(); }, 200));
-  EXPECT_EQ(main()->stage(), 1);
+  EXPECT_EQ(main()->stage(), Main::Stage::Version);
   auto* screen = engine::SceneObject::FindObjectOfType<Loading>();
   EXPECT_NE(screen->errorText().find("manifest_version.dat"), std::string::npos);
   EXPECT_TRUE(screen->textError->sceneObject()->activeSelf());
@@ -531,7 +531,7 @@ TEST_F(StartupTest, ARefusedManifestStopsInTheCatalogueStage) {
   WriteServerList({server.Url()});
   Boot();
   ASSERT_TRUE(RunUntil([&] { return main()->failed(); }));
-  EXPECT_EQ(main()->stage(), 3);
+  EXPECT_EQ(main()->stage(), Main::Stage::Bundles);
   EXPECT_NE(engine::SceneObject::FindObjectOfType<Loading>()->errorText().find("cannot be read"), std::string::npos);
 }
 
@@ -541,7 +541,7 @@ TEST_F(StartupTest, AScriptAssemblyThatCannotLoadStopsInTheScriptStageWithTheRea
   WriteServerList({server.Url()});
   Boot();
   ASSERT_TRUE(RunUntil([&] { return main() && main()->failed(); }));
-  EXPECT_EQ(main()->stage(), 4);
+  EXPECT_EQ(main()->stage(), Main::Stage::Scripts);
   auto* screen = engine::SceneObject::FindObjectOfType<Loading>();
   EXPECT_NE(screen->errorText().find("The game cannot start: the script assembly cannot be loaded"), std::string::npos)
       << screen->errorText();
@@ -686,7 +686,7 @@ TEST_P(ScriptStageFailure, StopsInTheScriptStageWithTheReasonOnScreenAndInTheLog
   WriteServerList({server.Url()});
   Boot();
   ASSERT_TRUE(RunUntil([&] { return main() && main()->failed(); }));
-  EXPECT_EQ(main()->stage(), 4);
+  EXPECT_EQ(main()->stage(), Main::Stage::Scripts);
   const std::string screen = engine::SceneObject::FindObjectOfType<Loading>()->errorText();
   EXPECT_EQ(screen.rfind(std::string("The game cannot start: ") + c.onScreen, 0), 0u) << screen;
   std::string logged;
