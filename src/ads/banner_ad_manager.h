@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/ui/event.h"
 #include "engine/object.h"
+#include "engine/ui/listener_list.h"
 #include "platform/ads.h"
 
 class BannerAdManager {
@@ -19,8 +19,8 @@ class BannerAdManager {
   static float bannerAdWidth() { return _bannerAdWidth; }
   static float bannerAdHeight() { return _bannerAdHeight; }
 
-  static inline engine::ui::Event<> onShowEvent;
-  static inline engine::ui::Event<> onCloseEvent;
+  static inline engine::ui::ListenerList<> onShowEvent;
+  static inline engine::ui::ListenerList<> onCloseEvent;
 
   // Read-only views of the module state.
   static const std::optional<std::string>& adUnitId() { return admobBannerAdId; }

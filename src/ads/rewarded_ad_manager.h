@@ -8,7 +8,7 @@
 #include "ads/ad_pool.h"
 #include "ads/ad_results.h"
 #include "engine/object.h"
-#include "engine/ui/event.h"
+#include "engine/ui/listener_list.h"
 #include "platform/ads.h"
 
 using RewardedAdCallback = std::function<void(RewardedAdResult)>;
@@ -26,8 +26,8 @@ class RewardedAdManager {
   // refused with an error in the log.
   static void Play(RewardedAdCallback callback);
 
-  static inline engine::ui::Event<> onShowEvent;
-  static inline engine::ui::Event<> onCloseEvent;
+  static inline engine::ui::ListenerList<> onShowEvent;
+  static inline engine::ui::ListenerList<> onCloseEvent;
 
   // Read-only views of the module state.
   static const std::optional<std::string>& adUnitId() { return pool.adUnitId(); }

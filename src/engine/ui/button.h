@@ -5,13 +5,13 @@
 
 #include "engine/callback.h"
 #include "engine/object.h"
-#include "engine/ui/event.h"
 #include "engine/ui/events.h"
+#include "engine/ui/listener_list.h"
 
 namespace engine::ui {
 
 // What a button does when clicked: argument-less listeners.
-using ClickAction = Event<>;
+using ClickAction = ListenerList<>;
 
 class Button : public CloneableComponent<Button>,
                public IPointerDownHandler,

@@ -10,15 +10,15 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/object.h"
-#include "engine/ui/event.h"
 #include "engine/ui/events.h"
+#include "engine/ui/listener_list.h"
 #include "engine/ui/node_link.h"
 
 namespace engine::ui {
 
 // What scroll views raise: one point. An engine object, so that a script can hold it by handle
 // and finds it gone with its view.
-class ScrollViewEvent : public Object, public Event<Vector2> {};
+class ScrollViewEvent : public Object, public ListenerList<Vector2> {};
 
 class ScrollView : public CloneableComponent<ScrollView>,
                    public IBeginDragHandler,

@@ -35,7 +35,7 @@ inline int32_t GetPreventTimes() { return AppOpenAdManager::preventTimes; }
 inline void SetPreventTimes(int32_t value) { AppOpenAdManager::preventTimes = value; }
 
 // The events by the numbers the HostEvent objects of Ads.cs carry.
-inline engine::ui::Event<>& EventOf(int32_t id) {
+inline engine::ui::ListenerList<>& EventOf(int32_t id) {
   switch (id) {
     case 0: return RewardedAdManager::onShowEvent;
     case 1: return RewardedAdManager::onCloseEvent;

@@ -11,7 +11,7 @@
 namespace engine::ui {
 
 template <class... Args>
-class Event {
+class ListenerList {
  public:
   using Listener = Callback<void(Args...)>;
   void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
@@ -30,8 +30,8 @@ class Event {
     }
   }
   size_t listenerCount() const { return listeners_.size(); }
-  // Appends the other event's listeners, in order.
-  void CopyListenersFrom(const Event& other) {
+  // Appends the other list's listeners, in order.
+  void CopyListenersFrom(const ListenerList& other) {
     if (&other == this) return;
     listeners_.insert(listeners_.end(), other.listeners_.begin(), other.listeners_.end());
   }
