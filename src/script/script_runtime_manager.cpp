@@ -11,8 +11,8 @@
 #include "platform/files.h"
 #include "platform/signing.h"
 #include "res/res_manager.h"
+#include "script/direct_call_bindings.h"
 #include "script/host_api.h"
-#include "script/optional_registrars.h"
 #include "script/redirections.h"
 
 namespace {
@@ -147,7 +147,7 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   RegisterRedirection();
 
   // Add the optional direct-call bindings where this build has them.
-  if (auto initialize = script::optional_registrars::Find(script::kClrBindingsName))
+  if (auto initialize = script::direct_call_bindings::Find())
     initialize(*scriptDomain);
   else
     engine::log::Warning("CLRBindings not exists");

@@ -1,9 +1,9 @@
 // The direct-call bindings of the host API: the table's fast members bound without the runtime's
-// transition wrapper. Optional: it registers itself by name, and a build that leaves this object
-// file out runs the same members through their ordinary internal calls.
+// transition wrapper. Optional: it provides itself at static initialisation, and a build that
+// leaves this object file out runs the same members through their ordinary internal calls.
 #include "platform/script_runtime.h"
 #include "script/host_api.h"
-#include "script/optional_registrars.h"
+#include "script/direct_call_bindings.h"
 
 namespace {
 
@@ -12,6 +12,6 @@ void Initialize(script::ScriptDomain&) {
     if (call.fast) platform::script::AddRawInternalCall(call.name, call.function);
 }
 
-const bool registered = script::optional_registrars::Add(script::kClrBindingsName, &Initialize);
+const bool provided = script::direct_call_bindings::Provide(&Initialize);
 
 }  // namespace
