@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace dev_files {
 // The file's bytes; empty when the binary carries no file of that name.
 std::span<const uint8_t> EmbeddedFile(std::string_view name);
-std::vector<std::string_view> EmbeddedFileNames();
 }  // namespace dev_files

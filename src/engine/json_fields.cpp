@@ -21,15 +21,6 @@ void CheckObject(const nlohmann::json& value, std::string_view where) {
   if (!value.is_object()) throw FieldError(where.empty() ? std::string("the file") : std::string(where), "must be an object");
 }
 
-void CheckKeys(const nlohmann::json& object, std::string_view where, std::initializer_list<std::string_view> known) {
-  CheckObject(object, where);
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    bool ok = false;
-    for (std::string_view k : known) ok = ok || it.key() == k;
-    if (!ok) Fail(where, it.key(), "unknown setting");
-  }
-}
-
 const nlohmann::json* Find(const nlohmann::json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   auto it = object.find(key);

@@ -24,9 +24,8 @@ class FieldError : public std::invalid_argument {
 std::string PathOf(std::string_view where, std::string_view key);
 [[noreturn]] void Fail(std::string_view where, std::string_view key, std::string_view problem);
 
-// `value` must be an object; with `known`, it may hold no other keys.
+// `value` must be an object.
 void CheckObject(const nlohmann::json& value, std::string_view where);
-void CheckKeys(const nlohmann::json& object, std::string_view where, std::initializer_list<std::string_view> known);
 
 // The member `key` of `object`, or null when there is none (or `object` is not an object).
 const nlohmann::json* Find(const nlohmann::json& object, std::string_view key);

@@ -80,7 +80,6 @@ class Component : public Object {
 
   RoutineHandle StartRoutine(Routine routine) { return routines::Start(this, std::move(routine)); }
   void StopRoutine(RoutineHandle handle) { routines::Stop(handle); }
-  void StopAllRoutines() { routines::StopAllOwnedBy(id()); }
 
   // Scene files hand each component its settings object.
   virtual void Configure(const nlohmann::json& settings);

@@ -15,11 +15,6 @@ namespace {
 
 ScriptDomain* active = nullptr;
 
-std::unordered_map<std::type_index, std::function<ScriptRef(const std::any&)>>& AnyConverters() {
-  static auto* table = new std::unordered_map<std::type_index, std::function<ScriptRef(const std::any&)>>;
-  return *table;
-}
-
 rt::Class* Need(rt::Image* image, std::string_view name) {
   rt::Class* klass = rt::FindClass(image, name);
   if (!klass) throw rt::RuntimeError("the host API assembly has no type " + std::string(name));
@@ -46,10 +41,6 @@ ScriptDomain& ActiveDomain() {
 }
 ScriptDomain* ActiveDomainOrNull() { return active; }
 void SetActiveDomain(ScriptDomain* domain) { active = domain; }
-
-void AddAnyToScript(std::type_index type, std::function<ScriptRef(const std::any&)> convert) {
-  AnyConverters().insert_or_assign(type, std::move(convert));
-}
 
 constinit thread_local bool onScriptThread = false;
 
@@ -382,8 +373,6 @@ ScriptRef AnyToScript(const std::any& value) {
   if (auto* s = std::any_cast<std::string>(&value)) return rt::NewString(*s);
   if (auto* o = std::any_cast<ScriptObject>(&value)) return o->get();
   if (auto* asset = std::any_cast<engine::Asset*>(&value)) return ToScript(*asset, "Asset");
-  auto& table = AnyConverters();
-  if (auto it = table.find(value.type()); it != table.end()) return it->second(value);
   throw NotSupportedError(std::string("a host value of type ") + value.type().name() + " has no script form");
 }
 

@@ -3,15 +3,12 @@
 // game's assembly, and what the start-up registers with it (callback registry, cross-binding
 // adaptors, value binders, redirections). Host code reaches it through ActiveDomain(), as the
 // runtime's calls into the host do.
-#include <any>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -151,10 +148,6 @@ template <class T>
 T CallbackFromScript(ScriptRef delegate) {
   return ActiveDomain().callbacks().FromDelegate<T>(delegate);
 }
-
-// Conversions of host values of other C++ types to script objects (for `object` arguments); the
-// services whose values reach scripts as objects add theirs.
-void AddAnyToScript(std::type_index type, std::function<ScriptRef(const std::any&)> convert);
 
 // The host API assembly image the build embeds.
 std::span<const uint8_t> HostApiImage();
