@@ -46,7 +46,7 @@ constexpr const char* kAssemblyAsset = "dll.bytes";
 
 struct BundlePlan {
   std::string name;
-  std::vector<std::string> assets;  // below the resources root, in manifest order (see AssetOrder)
+  std::vector<std::string> assets;  // below the resources root, in manifest order (see PutInManifestOrder)
   int level = 1;
   std::vector<std::string> deps;
 };

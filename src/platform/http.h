@@ -95,7 +95,7 @@ class Line {
   Line& operator=(const Line&) = delete;
 
   // A GET that waits its turn. A request that cannot wait (a `file://` read, a transfer that
-  // cannot be set up) is done when this returns and is never among Ended().
+  // cannot be set up) is done when this returns and is never among TakeEnded().
   std::shared_ptr<Request> Get(const std::string& url, const GetOptions& options, uint64_t order);
   // The line's requests that Poll published as finished since the last call, in that order; an
   // aborted request is not among them (its caller knows already).

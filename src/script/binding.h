@@ -31,7 +31,7 @@ namespace script {
 
 using ScriptRef = platform::script::Object*;
 
-// ---- conversions the script module provides (script_values.cpp, callback_registry.h) ----
+// ---- conversions the script module provides (script_domain.cpp, enumerator_adaptor.cpp, callback_registry.h) ----
 uint64_t HandleValue(engine::ObjectId id);
 engine::Object* ResolveHandle(uint64_t value);
 // The script's view of a host object: the script object of a script component, else a new wrapper
