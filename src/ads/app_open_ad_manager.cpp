@@ -13,6 +13,7 @@ void Report(AdAction action, const std::optional<std::string>& id) { ReportAdEve
 
 void AppOpenAdManager::Init(engine::Component* routineHost, const std::string& adUnitId) {
   if (admobOpenAdId) {
+    // The system's own text, kept in Chinese: log readers and tests match it as it stands.
     engine::log::Warning("AppOpenAdManager不允许重复执行初始化");
     return;
   }

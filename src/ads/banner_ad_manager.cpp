@@ -13,6 +13,8 @@ platform::ads::BannerEdge PositionFor(bool bottom) { return bottom ? platform::a
 
 void BannerAdManager::Init(engine::Component*, const std::string& adUnitId) {
   if (admobBannerAdId) {
+    // This file's Chinese log lines are the system's own texts: log readers and tests match them as
+    // they stand.
     engine::log::Warning("BannerAdManager不允许重复执行初始化");
     return;
   }

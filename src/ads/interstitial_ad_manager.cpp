@@ -11,6 +11,7 @@ InterstitialAdManager::Pool InterstitialAdManager::pool{platform::analytics::AdT
 
 void InterstitialAdManager::Init(engine::Component* routineHost, const std::string& adUnitId) {
   if (!pool.Init(routineHost, adUnitId)) {
+    // The system's own text, kept in Chinese: log readers and tests match it as it stands.
     engine::log::Warning("InterstitialAdManager不允许重复执行初始化");
     return;
   }

@@ -11,6 +11,7 @@ RewardedAdManager::Pool RewardedAdManager::pool{platform::analytics::AdType::Rew
 
 void RewardedAdManager::Init(engine::Component* routineHost, const std::string& adUnitId) {
   if (!pool.Init(routineHost, adUnitId)) {
+    // The system's own text, kept in Chinese: log readers and tests match it as it stands.
     engine::log::Warning("RewardedAdManager不允许重复执行初始化");
     return;
   }

@@ -149,6 +149,7 @@ engine::Routine Main::DownloadVersionFile() {
         co_await engine::NextFrame{};
         continue;
       }
+      // The system's own text, kept in Chinese: log readers and tests match it as it stands.
       engine::log::Warning("加载manifest_version文件超时，放弃加载，使用包里的版本");
       analytics::NewDesignEvent("LoadVersion:DownLoadFail:" + appVersion);
     }
