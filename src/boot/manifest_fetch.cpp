@@ -1,6 +1,4 @@
 // Stages 2 to 4: the content manifest, the catalogue and the bundle download, the launch.
-#include <filesystem>
-
 #include "boot/main.h"
 #include "boot/package_file_data.h"
 #include "engine/application.h"
@@ -102,11 +100,11 @@ engine::Routine Main::RepairScriptBundle() {
   if (item->abFile != ResManager::GetPersistentPath(item->abFileName) || item->abUrl.empty()) co_return;
   const std::string fault = ScriptRuntimeManager::ScriptBundleFault();
   if (fault.empty()) co_return;
-  std::error_code ec;
-  std::filesystem::remove(item->abFile, ec);
+  std::string error;
+  const bool removed = platform::files::RemoveFile(item->abFile, &error);
   ResManager::SetFileExists(*item, false);
   engine::log::Warning("The script bundle " + item->abFile + " is damaged (" + fault + "); " +
-                       (ec ? "removing it failed (" + ec.message() + "); " : "it was removed and ") + "is downloaded again");
+                       (removed ? "it was removed and " : "removing it failed (" + error + "); ") + "is downloaded again");
   // Init then checks the new copy as it checks any, signature included, before any script runs.
   std::string url = item->abUrl, file = item->abFile;
   ResLoadedHandler none;
