@@ -4,6 +4,7 @@
 #include "engine/application.h"
 #include "engine/contain.h"
 #include "engine/log.h"
+#include "engine/text_split.h"
 #include "platform/files.h"
 #include "loading/loading.h"
 #include "res/res_manager.h"
@@ -18,7 +19,7 @@ engine::Routine Main::DownloadManifestFile() {
       Fail("The package has no manifest for its own version: \"" + path + "\" is missing");
       co_return;
     }
-    manifestLineAry = ResManager::SplitLines(*manifest.text);
+    manifestLineAry = engine::text::SplitLines(*manifest.text);
     co_return;
   }
   const std::string url = httpUrl + "/" + path;
@@ -30,7 +31,7 @@ engine::Routine Main::DownloadManifestFile() {
   ResLoadedHandler handler = ResLoadedHandler::from([this, copy](const ResLoaded& data) {
     auto* request = std::get_if<std::shared_ptr<platform::http::Request>>(&data);
     if (!request || !*request) return;
-    manifestLineAry = ResManager::SplitLines((*request)->text());
+    manifestLineAry = engine::text::SplitLines((*request)->text());
     const std::vector<uint8_t>& body = (*request)->bytes();
     std::string error;
     if (!platform::files::CreateDirectories(copy.substr(0, copy.rfind('/')), &error) ||
