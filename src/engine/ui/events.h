@@ -2,8 +2,8 @@
 // The UI event basics: which UI elements lie under a screen point, and delivery of one kind of
 // pointer event to an element. A C++ component takes an event kind by deriving from its handler
 // interface; a component that forwards to a script derives from PointerEventRouter instead, so it
-// takes exactly the kinds its script class implements. What a window
-// or a test reports (press, move, release, wheel) becomes these events in engine/ui/pointer_input.h.
+// takes exactly the kinds its script class implements. What a window or a test reports (press,
+// move, release, wheel) becomes these events in engine/ui/pointer_input.h.
 #include <vector>
 
 #include "engine/object.h"
