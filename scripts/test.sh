@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds once with clang, AddressSanitizer and
+# Checks the includes of src/ against its layers (in a second, so a wrong one fails before any
+# build), installs what is missing, then builds once with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer (the libraries instrumented for the fuzzer as well), runs every test,
 # and runs each fuzz target of that same build for a few seconds on its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/check-layers.sh
 bash scripts/install-deps.sh
 jobs=$(nproc)
 build=build-asan

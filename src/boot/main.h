@@ -2,21 +2,21 @@
 // The boot controller: takes the app from a cold start to the running game. It sits on the boot
 // object of "LoadingScene" next to CoroutineManager, applies the start-up settings, starts the
 // platform services and runs the start-up routine `Run`, five stages, then removes itself.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/host_state.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "loading/loading.h"
 #include "platform/analytics.h"
 #include "platform/http.h"
 #include "sched/handlers.h"
 
-class Loading;
-
-using EnumPLATFORM = engine::EnumPLATFORM;
+// The platform the game reports to its scripts (Main.platform).
+enum class EnumPLATFORM : int32_t { editor = 0, android = 1, ios = 2 };
 
 class Main : public engine::Component, public platform::analytics::TrackingListener {
  public:
@@ -25,11 +25,11 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   // Start-scene guard, called once by the engine after the first scene has loaded.
   static void Initialize();
 
-  // Read and written by the game scripts under these names; the values live in the engine's
-  // HostState, where the loading screen reaches lang_country without the boot controller.
-  static inline std::optional<std::string>& zone = engine::HostState::zone;
-  static inline std::optional<std::string>& lang_country = engine::HostState::lang_country;
-  static inline EnumPLATFORM& platform = engine::HostState::platform;
+  // Read and written by the game scripts under these names. The language is the one the loading
+  // screen chose at start-up, which runs below the boot controller and so keeps it itself.
+  static inline std::optional<std::string> zone;
+  static inline std::optional<std::string>& lang_country = Loading::langCountry;
+  static inline EnumPLATFORM platform = EnumPLATFORM::editor;
 
   // The random seed of the start sequence, from the local wall-clock time.
   static int32_t SeedFromTime(int hour, int minute, int second, int millisecond);

@@ -1,11 +1,10 @@
 // Stages 2 to 4: the content manifest, the catalogue and the bundle download, the launch.
-#include <filesystem>
-
 #include "boot/main.h"
 #include "boot/package_file_data.h"
 #include "engine/application.h"
 #include "engine/contain.h"
 #include "engine/log.h"
+#include "engine/text_split.h"
 #include "platform/files.h"
 #include "loading/loading.h"
 #include "res/res_manager.h"
@@ -20,7 +19,7 @@ engine::Routine Main::DownloadManifestFile() {
       Fail("The package has no manifest for its own version: \"" + path + "\" is missing");
       co_return;
     }
-    manifestLineAry = ResManager::SplitLines(*manifest.text);
+    manifestLineAry = engine::text::SplitLines(*manifest.text);
     co_return;
   }
   const std::string url = httpUrl + "/" + path;
@@ -32,7 +31,7 @@ engine::Routine Main::DownloadManifestFile() {
   ResLoadedHandler handler = ResLoadedHandler::from([this, copy](const ResLoaded& data) {
     auto* request = std::get_if<std::shared_ptr<platform::http::Request>>(&data);
     if (!request || !*request) return;
-    manifestLineAry = ResManager::SplitLines((*request)->text());
+    manifestLineAry = engine::text::SplitLines((*request)->text());
     const std::vector<uint8_t>& body = (*request)->bytes();
     std::string error;
     if (!platform::files::CreateDirectories(copy.substr(0, copy.rfind('/')), &error) ||
@@ -102,11 +101,11 @@ engine::Routine Main::RepairScriptBundle() {
   if (item->abFile != ResManager::GetPersistentPath(item->abFileName) || item->abUrl.empty()) co_return;
   const std::string fault = ScriptRuntimeManager::ScriptBundleFault();
   if (fault.empty()) co_return;
-  std::error_code ec;
-  std::filesystem::remove(item->abFile, ec);
+  std::string error;
+  const bool removed = platform::files::RemoveFile(item->abFile, &error);
   ResManager::SetFileExists(*item, false);
   engine::log::Warning("The script bundle " + item->abFile + " is damaged (" + fault + "); " +
-                       (ec ? "removing it failed (" + ec.message() + "); " : "it was removed and ") + "is downloaded again");
+                       (removed ? "it was removed and " : "removing it failed (" + error + "); ") + "is downloaded again");
   // Init then checks the new copy as it checks any, signature included, before any script runs.
   std::string url = item->abUrl, file = item->abFile;
   ResLoadedHandler none;

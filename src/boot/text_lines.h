@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/text_split.h"
 #include "engine/white_space.h"
-#include "res/res_manager.h"
 
 inline std::string FoldCrLf(const std::string& text) {
   std::string out;
@@ -19,4 +19,4 @@ inline std::string FoldCrLf(const std::string& text) {
 inline std::string TrimWhiteSpace(const std::string& text) { return std::string(engine::text::TrimWhiteSpace(text)); }
 
 // Split at "\n" or "\r\n", empty entries kept.
-inline std::vector<std::string> SplitTextLines(const std::string& text) { return ResManager::SplitLines(FoldCrLf(text)); }
+inline std::vector<std::string> SplitTextLines(const std::string& text) { return engine::text::SplitLines(FoldCrLf(text)); }

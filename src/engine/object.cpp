@@ -8,7 +8,6 @@
 #include "engine/contain.h"
 #include "engine/log.h"
 #include "engine/slot_table.h"
-#include "engine/ui/events.h"
 
 namespace engine {
 
@@ -70,57 +69,6 @@ ObjectKind KindOf(ObjectId id) {
 Component* ResolveComponent(ObjectId id, std::string_view typeName) {
   auto* c = static_cast<Component*>(Resolve(id, ObjectKind::Component));
   return c && c->typeName() == typeName ? c : nullptr;
-}
-
-// ---- pointer events ----
-
-namespace {
-template <class Handler>
-bool Has(const Component* c) {
-  return dynamic_cast<const Handler*>(c) != nullptr;
-}
-}  // namespace
-
-bool Component::handles(ui::EventKind kind) const {
-  using ui::EventKind;
-  switch (kind) {
-    case EventKind::PointerDown: return Has<ui::IPointerDownHandler>(this);
-    case EventKind::PointerUp: return Has<ui::IPointerUpHandler>(this);
-    case EventKind::PointerClick: return Has<ui::IPointerClickHandler>(this);
-    case EventKind::BeginDrag: return Has<ui::IBeginDragHandler>(this);
-    case EventKind::Drag: return Has<ui::IDragHandler>(this);
-    case EventKind::EndDrag: return Has<ui::IEndDragHandler>(this);
-    case EventKind::Scroll: return Has<ui::IScrollHandler>(this);
-  }
-  return false;
-}
-
-void Component::OnPointerEvent(ui::EventKind kind, ui::PointerEventData& data) {
-  using ui::EventKind;
-  // Only reached for kinds handles() reported, so the interface is there.
-  switch (kind) {
-    case EventKind::PointerDown:
-      if (auto* h = dynamic_cast<ui::IPointerDownHandler*>(this)) h->OnPointerDown(data);
-      break;
-    case EventKind::PointerUp:
-      if (auto* h = dynamic_cast<ui::IPointerUpHandler*>(this)) h->OnPointerUp(data);
-      break;
-    case EventKind::PointerClick:
-      if (auto* h = dynamic_cast<ui::IPointerClickHandler*>(this)) h->OnPointerClick(data);
-      break;
-    case EventKind::BeginDrag:
-      if (auto* h = dynamic_cast<ui::IBeginDragHandler*>(this)) h->OnBeginDrag(data);
-      break;
-    case EventKind::Drag:
-      if (auto* h = dynamic_cast<ui::IDragHandler*>(this)) h->OnDrag(data);
-      break;
-    case EventKind::EndDrag:
-      if (auto* h = dynamic_cast<ui::IEndDragHandler*>(this)) h->OnEndDrag(data);
-      break;
-    case EventKind::Scroll:
-      if (auto* h = dynamic_cast<ui::IScrollHandler*>(this)) h->OnScroll(data);
-      break;
-  }
 }
 
 // ---- world ----

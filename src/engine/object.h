@@ -34,11 +34,6 @@ namespace engine {
 
 class SceneObject;
 
-namespace ui {
-enum class EventKind;
-struct PointerEventData;
-}  // namespace ui
-
 class Object {
  public:
   Object() : Object(ObjectKind::Other) {}
@@ -65,11 +60,6 @@ class Component : public Object {
   // stands in for a script class answers with that class's name.
   virtual std::string_view typeName() const { return {}; }
 
-  // Which UI pointer events this component takes, and their delivery. By default a component takes
-  // the kinds whose handler interface (ui/events.h) it derives from; a component that forwards to a
-  // script overrides both to take exactly the kinds its script class implements.
-  virtual bool handles(ui::EventKind kind) const;
-  virtual void OnPointerEvent(ui::EventKind kind, ui::PointerEventData& data);
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
   // Whether the engine has woken it (it wakes once, on an active object).

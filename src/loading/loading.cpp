@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/audio.h"
-#include "engine/host_state.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/scene.h"
@@ -25,7 +24,7 @@ std::optional<std::vector<engine::Ref<SceneObject>>>& Loading::destroyObjectList
   return *list;
 }
 
-void Loading::InitLang() { lang = loading::InitLang(langDict, engine::HostState::lang_country); }
+void Loading::InitLang() { lang = loading::InitLang(langDict, langCountry); }
 
 float Loading::barSize() const { return scrollbar ? scrollbar->size() : 0; }
 

@@ -35,6 +35,10 @@ class Loading : public engine::Component {
   void ShowError(const std::string& message);
   const std::string& errorText() const { return errorText_; }
 
+  // The device's language code, set when the screen starts (the game scripts read it as
+  // Main.lang_country).
+  static inline std::optional<std::string> langCountry;
+
   // State, in declaration order; tests read it.
   loading::LangDict langDict;
   std::string lang;

@@ -15,6 +15,9 @@ namespace platform::files {
 std::string Join(std::string_view a, std::string_view b);
 bool IsDirectory(const std::string& path);
 bool Exists(const std::string& path);
+// Removes the file at `path`; true when it is gone (one that was not there counts), else false
+// with `error` set.
+bool RemoveFile(const std::string& path, std::string* error = nullptr);
 // Below the data folder, every folder written to or created must still lie inside the data folder
 // once the links on its way are followed; a path that leads out is refused with a clear error by
 // CreateDirectories and the writes below, whatever the caller checked before.

@@ -7,6 +7,7 @@
 
 #include "engine/application.h"
 #include "engine/paths.h"
+#include "engine/text_split.h"
 #include "platform/files.h"
 #include "res/probe_slots.h"
 #include "res/res_manager.h"
@@ -165,18 +166,6 @@ ResItem* EntryOfFile(const std::string& file) {
 }  // namespace
 
 namespace {
-std::vector<std::string> SplitAt(const std::string& text, char separator) {
-  std::vector<std::string> pieces;
-  pieces.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), separator)) + 1);
-  size_t start = 0;
-  for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
-    pieces.emplace_back(text, start, at - start);
-    start = at + 1;
-  }
-  pieces.emplace_back(text, start);
-  return pieces;
-}
-
 bool IsNumberSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // A decimal 32-bit signed integer with optional white space around it and an optional sign.
@@ -401,7 +390,7 @@ std::string ResManager::GetResourcesPath(const std::string& path) {
   return Remembered(C().resourcesPathDict, path, ResourcesPathOf);
 }
 
-std::vector<std::string> ResManager::SplitLines(const std::string& text) { return SplitAt(text, '\n'); }
+std::vector<std::string> ResManager::SplitLines(const std::string& text) { return engine::text::SplitLines(text); }
 
 void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const std::vector<std::string>& manifestLineAry,
                               const std::vector<std::string>& packageFileList) {
@@ -439,7 +428,7 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
     CheckBundleFileName(fileName, record);
     auto item = std::make_unique<ResItem>();
     item->abFileName = fileName;
-    item->resFileNameList = SplitAt(manifestLineAry[first + 1], ',');
+    item->resFileNameList = engine::text::Split(manifestLineAry[first + 1], ',');
     item->size = RecordNumber(manifestLineAry[first + 2], record, "size");
     item->level = RecordNumber(manifestLineAry[first + 3], record, "level");
     records.push_back(item.get());

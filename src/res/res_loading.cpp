@@ -1,10 +1,10 @@
 // The loading side of the resource manager: the start-up download, loading assets and scenes from
 // bundles (downloading missing ones first) or from the built-in resources, and load progress.
 #include <algorithm>
-#include <filesystem>
 
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "platform/files.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
 
@@ -50,11 +50,11 @@ engine::Bundle* OpenBundle(ResItem& entry) {
     engine::log::Warning("Bundle " + entry.abFile + " does not open (" + failure.reason + "); it is kept");
     return nullptr;
   }
-  std::error_code ec;
-  std::filesystem::remove(entry.abFile, ec);
+  std::string error;
+  const bool removed = platform::files::RemoveFile(entry.abFile, &error);
   ResManager::SetFileExists(entry, false);
   engine::log::Warning("Bundle " + entry.abFile + " is damaged (" + failure.reason + "); " +
-                       (ec ? "removing it failed (" + ec.message() + "), but" : "it was removed and") +
+                       (removed ? "it was removed and" : "removing it failed (" + error + "), but") +
                        " it counts as absent, so the next load downloads it again");
   return nullptr;
 }

@@ -21,7 +21,7 @@ namespace script {
 
 class ScriptDomain;
 
-class ScriptComponentAdaptor : public engine::Component {
+class ScriptComponentAdaptor : public engine::Component, public engine::ui::PointerEventRouter {
  public:
   // Game time between two fixed steps.
   static constexpr float kFixedStep = 0.02f;

@@ -158,14 +158,11 @@ TEST_F(BootTest, DirectStartCallsTheCompiledInEntry) {
 
 }  // namespace
 
-// Scripts write these through Main; the loading screen reads them below the boot controller.
-TEST(HostState, MainsNamesAreTheEnginesValues) {
+// Scripts read and write the language through Main; the loading screen keeps it below the boot
+// controller.
+TEST(HostState, MainsLanguageIsTheLoadingScreensLanguage) {
   Main::lang_country = "fr_FR";
-  Main::zone = "eu";
-  Main::platform = EnumPLATFORM::ios;
-  EXPECT_EQ(engine::HostState::lang_country, "fr_FR");
-  EXPECT_EQ(engine::HostState::zone, "eu");
-  EXPECT_EQ(engine::HostState::platform, engine::EnumPLATFORM::ios);
-  engine::HostState::lang_country.reset();
+  EXPECT_EQ(Loading::langCountry, "fr_FR");
+  Loading::langCountry.reset();
   EXPECT_FALSE(Main::lang_country.has_value());
 }

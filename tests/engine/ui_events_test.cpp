@@ -155,7 +155,7 @@ TEST_F(UiEventsTest, CanvasesDrawByCameraDepthThenSortingOrder) {
 
 // One adaptor class standing in for many script classes: each instance takes exactly the kinds its
 // script class implements and is found by that class's name.
-struct ScriptStandIn : Component {
+struct ScriptStandIn : Component, ui::PointerEventRouter {
   std::string scriptClass;
   std::vector<ui::EventKind> takes;
   std::vector<ui::EventKind> seen;
@@ -176,7 +176,7 @@ TEST_F(UiEventsTest, OneAdaptorClassTakesExactlyTheKindsItsScriptClassImplements
   EXPECT_EQ(clicks, 1);  // the C++ button still takes its click through the same path
   EXPECT_EQ(clickOnly->seen, std::vector<ui::EventKind>{ui::EventKind::PointerClick});
   EXPECT_EQ(downAndUp->seen, (std::vector<ui::EventKind>{ui::EventKind::PointerDown, ui::EventKind::PointerUp}));
-  EXPECT_FALSE(clickOnly->handles(ui::EventKind::Drag));
+  EXPECT_FALSE(ui::events::Handles(clickOnly, ui::EventKind::Drag));
 
   EXPECT_EQ(buttonObject->GetComponentByTypeName("PressEffect"), downAndUp);
   EXPECT_EQ(canvas->GetComponentInChildrenByTypeName("ShopButton"), clickOnly);
@@ -187,9 +187,9 @@ TEST_F(UiEventsTest, OneAdaptorClassTakesExactlyTheKindsItsScriptClassImplements
 
 TEST_F(UiEventsTest, CppHandlerInterfacesAnswerTheKindQuery) {
   auto* down = buttonObject->AddComponent<DownOnly>();
-  EXPECT_TRUE(down->handles(ui::EventKind::PointerDown));
-  EXPECT_FALSE(down->handles(ui::EventKind::PointerClick));
-  EXPECT_TRUE(button->handles(ui::EventKind::PointerClick));
+  EXPECT_TRUE(ui::events::Handles(down, ui::EventKind::PointerDown));
+  EXPECT_FALSE(ui::events::Handles(down, ui::EventKind::PointerClick));
+  EXPECT_TRUE(ui::events::Handles(button, ui::EventKind::PointerClick));
   ui::input::Click({100, 50});
   EXPECT_EQ(down->downs, 1);
 }

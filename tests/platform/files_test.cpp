@@ -106,6 +106,19 @@ TEST_F(FilesTest, CreateDirectoriesMakesParentsAndReportsAFileInTheWay) {
   EXPECT_FALSE(files::Exists(root + "/nothing"));
 }
 
+TEST_F(FilesTest, RemoveFileCountsAMissingFileAsGoneAndReportsWhatStays) {
+  ASSERT_TRUE(files::WriteAll(root + "/a.ab", "x", 1));
+  EXPECT_TRUE(files::RemoveFile(root + "/a.ab"));
+  EXPECT_FALSE(files::Exists(root + "/a.ab"));
+  EXPECT_TRUE(files::RemoveFile(root + "/a.ab"));  // no longer there
+  ASSERT_TRUE(files::CreateDirectories(root + "/full"));
+  ASSERT_TRUE(files::WriteAll(root + "/full/b.ab", "x", 1));
+  std::string error;
+  EXPECT_FALSE(files::RemoveFile(root + "/full", &error));  // a folder with files in it stays
+  EXPECT_NE(error.find(root + "/full"), std::string::npos) << error;
+  EXPECT_TRUE(files::Exists(root + "/full/b.ab"));
+}
+
 TEST_F(FilesTest, ListFilesRecursiveGivesOwnFilesFirstThenEachFolder) {
   for (const char* name : {"b.txt", "a.txt", "z/1.txt", "m/2.txt", "m/sub/3.txt", "m/0.txt"}) {
     test::WriteFile(root + "/" + name, "x");

@@ -9,7 +9,7 @@
 #include "engine/bundles/assets.h"
 #include "engine/bundles/picture.h"
 #include "engine/log.h"
-#include "platform/mapped_file.h"
+#include "engine/bundles/mapped_file.h"
 
 namespace engine {
 
@@ -79,7 +79,7 @@ constexpr size_t kSmallestArchive = 22;
 
 struct Bundle::Impl {
   std::string path;
-  platform::files::MappedFile file;  // what the archive reads; kept until the archive is gone
+  MappedFile file;  // what the archive reads; kept until the archive is gone
   zip_t* archive = nullptr;
   std::unordered_map<std::string, zip_uint64_t> entries;  // asset name to entry index
   std::vector<std::string> names;                          // in archive order
@@ -93,11 +93,11 @@ Bundle* Bundle::LoadFromFile(const std::string& path, OpenFailure* failure) {
   };
   // The archive reads a mapping of the file rather than the file: an open bundle then costs no
   // descriptor, however many the game keeps open.
-  platform::files::MappedFile::Fault fault{};
+  MappedFile::Fault fault{};
   std::string reason;
-  platform::files::MappedFile file = platform::files::MappedFile::Open(path, &fault, &reason);
-  if (fault == platform::files::MappedFile::Fault::Missing) return fail(OpenFailure::Missing, reason);
-  if (fault != platform::files::MappedFile::Fault::None) return fail(OpenFailure::Unavailable, reason);
+  MappedFile file = MappedFile::Open(path, &fault, &reason);
+  if (fault == MappedFile::Fault::Missing) return fail(OpenFailure::Missing, reason);
+  if (fault != MappedFile::Fault::None) return fail(OpenFailure::Unavailable, reason);
   if (file.size() < kSmallestArchive)
     return fail(OpenFailure::Damaged, file.size() == 0 ? "empty" : "too short for an archive (" + std::to_string(file.size()) + " bytes)");
   zip_error_t error;

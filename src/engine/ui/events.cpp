@@ -10,11 +10,37 @@
 namespace engine::ui::events {
 
 namespace {
-bool Handles(const Component* c, EventKind kind) { return c->handles(kind); }
+template <class Handler>
+bool Has(const Component* c) {
+  return dynamic_cast<const Handler*>(c) != nullptr;
+}
+
+template <class Handler, class Member>
+void CallIfHandler(Component* c, Member member, PointerEventData& data) {
+  if (auto* handler = dynamic_cast<Handler*>(c)) (handler->*member)(data);
+}
+
+// Only reached for kinds Handles reported, so the interface is there.
+void DeliverToHandler(Component* c, EventKind kind, PointerEventData& data) {
+  switch (kind) {
+    case EventKind::PointerDown: return CallIfHandler<IPointerDownHandler>(c, &IPointerDownHandler::OnPointerDown, data);
+    case EventKind::PointerUp: return CallIfHandler<IPointerUpHandler>(c, &IPointerUpHandler::OnPointerUp, data);
+    case EventKind::PointerClick: return CallIfHandler<IPointerClickHandler>(c, &IPointerClickHandler::OnPointerClick, data);
+    case EventKind::BeginDrag: return CallIfHandler<IBeginDragHandler>(c, &IBeginDragHandler::OnBeginDrag, data);
+    case EventKind::Drag: return CallIfHandler<IDragHandler>(c, &IDragHandler::OnDrag, data);
+    case EventKind::EndDrag: return CallIfHandler<IEndDragHandler>(c, &IEndDragHandler::OnEndDrag, data);
+    case EventKind::Scroll: return CallIfHandler<IScrollHandler>(c, &IScrollHandler::OnScroll, data);
+  }
+}
 
 // A handler that fails must not take the rest of the pointer event, or later events, with it.
 void Deliver(Component* c, EventKind kind, PointerEventData& data) {
-  Contain("Pointer event handler", c->typeName(), [&] { c->OnPointerEvent(kind, data); });
+  Contain("Pointer event handler", c->typeName(), [&] {
+    if (auto* router = dynamic_cast<PointerEventRouter*>(c))
+      router->OnPointerEvent(kind, data);
+    else
+      DeliverToHandler(c, kind, data);
+  });
 }
 
 bool HasActiveHandler(const SceneObject* g, EventKind kind) {
@@ -24,6 +50,20 @@ bool HasActiveHandler(const SceneObject* g, EventKind kind) {
 }
 
 }  // namespace
+
+bool Handles(const Component* c, EventKind kind) {
+  if (auto* router = dynamic_cast<const PointerEventRouter*>(c)) return router->handles(kind);
+  switch (kind) {
+    case EventKind::PointerDown: return Has<IPointerDownHandler>(c);
+    case EventKind::PointerUp: return Has<IPointerUpHandler>(c);
+    case EventKind::PointerClick: return Has<IPointerClickHandler>(c);
+    case EventKind::BeginDrag: return Has<IBeginDragHandler>(c);
+    case EventKind::Drag: return Has<IDragHandler>(c);
+    case EventKind::EndDrag: return Has<IEndDragHandler>(c);
+    case EventKind::Scroll: return Has<IScrollHandler>(c);
+  }
+  return false;
+}
 
 std::vector<SceneObject*> RaycastAll(Vector2 point) {
   std::vector<SceneObject*> hits;

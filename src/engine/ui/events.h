@@ -1,9 +1,9 @@
 #pragma once
 // The UI event basics: which UI elements lie under a screen point, and delivery of one kind of
 // pointer event to an element. A C++ component takes an event kind by deriving from its handler
-// interface; delivery goes through Component::handles / Component::OnPointerEvent, so a component
-// that forwards to a script can take exactly the kinds its script class implements. What a window
-// or a test reports (press, move, release, wheel) becomes these events in engine/ui/pointer_input.h.
+// interface; a component that forwards to a script derives from PointerEventRouter instead, so it
+// takes exactly the kinds its script class implements. What a window or a test reports (press,
+// move, release, wheel) becomes these events in engine/ui/pointer_input.h.
 #include <vector>
 
 #include "engine/object.h"
@@ -59,7 +59,20 @@ class IScrollHandler {
   virtual void OnScroll(PointerEventData& data) = 0;
 };
 
+// A component whose pointer events are not known from its type (one adaptor class stands in for
+// many script classes) says itself which kinds it takes and delivers them.
+class PointerEventRouter {
+ public:
+  virtual ~PointerEventRouter() = default;
+  virtual bool handles(EventKind kind) const = 0;
+  virtual void OnPointerEvent(EventKind kind, PointerEventData& data) = 0;
+};
+
 namespace events {
+
+// Whether the component takes events of that kind: a router's own answer, else whether it derives
+// from the kind's handler interface.
+bool Handles(const Component* component, EventKind kind);
 
 // Every active, hit-testable graphic whose rectangle holds the point, front to back (the last drawn
 // first), over all canvases.

@@ -112,6 +112,13 @@ bool Exists(const std::string& path) {
   return fs::exists(path, ec);
 }
 
+bool RemoveFile(const std::string& path, std::string* error) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  if (ec) SetError(error, "Cannot remove " + path + ": " + ec.message());
+  return !ec;
+}
+
 bool CreateDirectories(const std::string& path, std::string* error) {
   if (!StaysInDataFolder(path, error)) return false;
   std::error_code ec;

@@ -1,4 +1,4 @@
-#include "platform/mapped_file.h"
+#include "engine/bundles/mapped_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-namespace platform::files {
+namespace engine {
 
 namespace {
 void Unmap(const uint8_t* data, size_t size) {
@@ -66,4 +66,4 @@ MappedFile MappedFile::Open(const std::string& path, Fault* fault, std::string* 
   return mapped;
 }
 
-}  // namespace platform::files
+}  // namespace engine

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::files {
+namespace engine {
 
 class MappedFile {
  public:
@@ -35,4 +35,4 @@ class MappedFile {
   size_t size_ = 0;
 };
 
-}  // namespace platform::files
+}  // namespace engine
