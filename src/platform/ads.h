@@ -9,7 +9,7 @@
 // destroyed reports nothing any more. All operations here are called on the frame thread.
 //
 // Desktop: platform/desktop/ads_desktop.cpp on a simulated ad network; what an Android backend
-// writes: platform/template/ads_template.cpp.txt.
+// must do: platform/stub/ads_stub.cpp.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -8,7 +8,7 @@
 // A backend provides the few functions of namespace platform::java::backend; the proxies below only
 // convert C++ types to and from Value. The backend is told the result kind of every call because
 // JNI needs it to build the method signature. Desktop: platform/desktop/java_bridge_desktop.cpp;
-// what an Android backend writes: platform/template/java_bridge_template.cpp.txt.
+// what an Android backend must do: platform/stub/java_bridge_stub.cpp.
 //
 // Main thread only. A proxy releases its Java reference when its last copy goes, or at Release().
 #include <array>

@@ -4,7 +4,7 @@
 // Both steps are operations that complete on a later frame; a frame routine co_awaits them.
 //
 // Desktop: platform/desktop/review_desktop.cpp (a small rating dialog in the window, a failure
-// that can be configured); what an Android backend writes: platform/template/review_template.cpp.txt.
+// that can be configured); what an Android backend must do: platform/stub/review_stub.cpp.
 //
 // Main thread only.
 #include <cstdint>
