@@ -13,13 +13,13 @@
 #include "app/sntp_serve.h"
 #include "support/engine_fixture.h"
 #include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 class ColdStart : public ::testing::Test {
  protected:
   void SetUp() override {
-    work = test::MakeTempDir("gh-cold");
     std::filesystem::copy(std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", work + "/package", std::filesystem::copy_options::recursive);
     ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "pack", std::string(GAMEHOST_SAMPLE_CONTENT_DIR), "--out", work + "/site"}, work + "/pack.log")), 0);
     ASSERT_NE(timeServer.Start(), 0) << timeServer.error();
@@ -29,7 +29,6 @@ class ColdStart : public ::testing::Test {
       kill(server, SIGKILL);  // a delayed answer would hold a graceful stop
       test::WaitExit(server);
     }
-    std::filesystem::remove_all(work);
   }
   std::string Serve(const std::vector<std::string>& extra = {}) {
     std::vector<std::string> args = {GAMEHOST_BINARY, "serve", work + "/site", "--port", "0"};
@@ -66,7 +65,8 @@ class ColdStart : public ::testing::Test {
     return ids;
   }
 
-  std::string work;
+  test::TempFolder folder{"gh-cold"};
+  const std::string work = folder.path();
   pid_t server = -1;
   sntp::Responder timeServer;  // the player's time server, in this process on 127.0.0.1
 };

@@ -11,6 +11,7 @@
 
 #include "support/engine_fixture.h"
 #include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -18,13 +19,11 @@ namespace {
 
 class DevCli : public ::testing::Test {
  protected:
-  void SetUp() override { work = test::MakeTempDir("gh-dev"); }
   void TearDown() override {
     if (dev > 0) {
       kill(dev, SIGINT);
       test::WaitExit(dev);
     }
-    fs::remove_all(work);
   }
 
   std::string Output() { return fs::exists(work + "/dev.txt") ? test::ReadFile(work + "/dev.txt") : ""; }
@@ -52,7 +51,8 @@ class DevCli : public ::testing::Test {
     test::WriteFile(path, text);
   }
 
-  std::string work;
+  test::TempFolder folder{"gh-dev"};
+  const std::string work = folder.path();
   pid_t dev = -1;
 };
 

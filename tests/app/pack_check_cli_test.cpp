@@ -6,6 +6,7 @@
 
 #include "support/engine_fixture.h"
 #include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -14,12 +15,10 @@ namespace {
 class PackCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = test::MakeTempDir("gh-packcheck");
     fs::create_directories(dir + "/content/Resources/art");
     fs::create_directories(dir + "/content/Resources/screens");
     test::WriteFile(dir + "/content/Resources/art/a.png", "not decoded by pack");
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // Packs one prefab (and an assembly when `dll` is given); the exit code, stderr in `err`.
   int Pack(const std::string& prefab, const std::string& dll = {}) {
@@ -43,7 +42,9 @@ class PackCheck : public ::testing::Test {
     return dir + "/game.dll";
   }
 
-  std::string dir, err;
+  test::TempFolder folder{"gh-packcheck"};
+  const std::string dir = folder.path();
+  std::string err;
 };
 
 std::string Screen(const std::string& component) {

@@ -19,6 +19,7 @@
 #include "app/pack.h"
 #include "platform/signing.h"
 #include "support/engine_fixture.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,15 +28,11 @@ namespace {
 class PackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = test::MakeTempDir("gh-pack");
-    content = root + "/content";
-    out = root + "/out";
     test::WriteFile(content + "/Resources/common/hello.txt", "hello\n");
     test::WriteFile(content + "/Resources/common/strings.json", "{\"a\": 1}\n");
     test::WriteFile(content + "/Resources/ui/logo.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
     test::WriteFile(content + "/Resources/levels/Level 1.scene", "{\"objects\": []}\n");
   }
-  void TearDown() override { fs::remove_all(root); }
 
   void Describe(const std::string& bundles, const std::string& extra = "") {
     test::WriteFile(content + "/content.json",
@@ -49,7 +46,8 @@ class PackTest : public ::testing::Test {
     return pack::Pack(options);
   }
 
-  std::string root, content, out;
+  test::TempFolder folder{"gh-pack"};
+  const std::string root = folder.path(), content = root + "/content", out = root + "/out";
 };
 
 const char* kThreeBundles =

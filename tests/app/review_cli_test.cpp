@@ -1,12 +1,12 @@
 // `gamehost run --review-fails`: the desktop store's failing step is chosen on the command line.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "support/engine_fixture.h"
 #include "support/local_time_servers.h"
 #include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -18,12 +18,12 @@ int RunWith(const std::string& reviewFails, const std::string& data) {
 }
 
 TEST(ReviewCli, TakesRequestOrLaunchAndRefusesAnythingElse) {
-  std::string data = test::MakeTempDir("gh-review-cli");
+  test::TempFolder folder{"gh-review-cli"};
+  const std::string& data = folder.path();
   EXPECT_EQ(RunWith("request", data), 0);
   EXPECT_EQ(RunWith("launch", data), 0);
   EXPECT_NE(RunWith("sometimes", data), 0);
   EXPECT_NE(test::ReadFile(data + "/out.txt").find("--review-fails"), std::string::npos);
-  std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -22,13 +22,13 @@
 #include "app/sntp_serve.h"
 #include "support/engine_fixture.h"
 #include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 class SampleGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    work = test::MakeTempDir("gh-game");
     std::filesystem::copy(std::string(GAMEHOST_SOURCE_DIR) + "/samples/package", work + "/package", std::filesystem::copy_options::recursive);
     const std::string content = GAMEHOST_SAMPLE_CONTENT_DIR;
     // The game's assembly is signed, so the player checks it before it runs.
@@ -52,7 +52,6 @@ class SampleGame : public ::testing::Test {
       kill(server, SIGKILL);
       test::WaitExit(server);
     }
-    std::filesystem::remove_all(work);
   }
 
   // Runs the player headless with an input script; its exit code. The frame limit only guards
@@ -108,7 +107,9 @@ class SampleGame : public ::testing::Test {
     return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
   }
 
-  std::string work, url;
+  test::TempFolder folder{"gh-game"};
+  const std::string work = folder.path();
+  std::string url;
   pid_t server = -1;
   sntp::Responder timeServer;  // the player's time server, in this process on 127.0.0.1
 };

@@ -9,6 +9,7 @@
 #include "app/raw_http.h"
 #include "app/serve.h"
 #include "support/engine_fixture.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -17,8 +18,6 @@ namespace {
 class ServeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    parent = test::MakeTempDir("gh-serve");
-    root = parent + "/root";
     test::WriteFile(root + "/version/1.0.0.dat", "2.0.3\neu1\n");
     test::WriteFile(root + "/res/manifest_2.0.3.dat", "common.ab\nAssets/Resources/a.txt\n3\n1\n\n");
     bundle = std::string(200 * 1024, '\0');
@@ -28,7 +27,6 @@ class ServeTest : public ::testing::Test {
   }
   void TearDown() override {
     server.reset();
-    fs::remove_all(parent);
   }
   int Start(serve::ServeOptions options = {}) {
     options.rootFolder = root;
@@ -36,7 +34,9 @@ class ServeTest : public ::testing::Test {
     return server->Start();
   }
 
-  std::string parent, root, bundle;
+  test::TempFolder folder{"gh-serve"};
+  const std::string parent = folder.path(), root = parent + "/root";
+  std::string bundle;
   std::unique_ptr<serve::ContentServer> server;
 };
 

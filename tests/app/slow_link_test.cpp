@@ -11,6 +11,7 @@
 #include "sched/coroutine_manager.h"
 #include "support/bundle_fixture.h"
 #include "support/engine_fixture.h"
+#include "support/temp_folder.h"
 
 using namespace std::chrono_literals;
 
@@ -20,16 +21,12 @@ class SlowLink : public test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    site = test::MakeTempDir("gh-slow-site");
     engine::SceneObject::Create("Boot")->AddComponent<CoroutineManager>();
     Frames(1);
     ResManager::Init();
   }
-  void TearDown() override {
-    std::filesystem::remove_all(site);
-    EngineTest::TearDown();
-  }
-  std::string site;
+  test::TempFolder folder{"gh-slow-site"};
+  const std::string site = folder.path();
 };
 
 TEST_F(SlowLink, TheStartupDownloadFinishesAtACappedRate) {

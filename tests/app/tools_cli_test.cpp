@@ -17,6 +17,7 @@
 #include "support/engine_fixture.h"
 #include "support/loopback_port.h"
 #include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,13 +25,12 @@ namespace {
 
 class ToolsCli : public ::testing::Test {
  protected:
-  void SetUp() override { dir = test::MakeTempDir("gh-tools"); }
-  void TearDown() override { fs::remove_all(dir); }
   int Run(std::vector<std::string> args) {
     args.insert(args.begin(), GAMEHOST_BINARY);
     return test::WaitExit(test::Spawn(args, dir + "/out.txt", dir + "/err.txt"));
   }
-  std::string dir;
+  test::TempFolder folder{"gh-tools"};
+  const std::string dir = folder.path();
 };
 
 TEST_F(ToolsCli, PacksTheSampleContentThenServesItUntilSigterm) {

@@ -553,21 +553,40 @@ TEST_F(StartupTest, AScriptAssemblyThatCannotLoadStopsInTheScriptStageWithTheRea
 }
 
 // A downloaded script bundle damaged on the device is removed and downloaded again in the same
-// start-up; the game then starts from the new copy. One case per process: the script domain
-// lives for the process.
+// start-up; the game then starts from the new copy instead of failing on every start. With a
+// package key, every signed entry the script stage checks is part of the repair: a symbol file or
+// a signature damaged or gone on the device is fetched again too. One case per process: the script
+// domain lives for the process.
+using BundleEntries = std::map<std::string, std::string>;
 struct DamageCase {
   const char* name;
-  std::function<std::string(const std::string& whole)> onDevice;
+  bool signedEntries;  // the package holds a key, the bundle a symbol file and both signatures
+  // The device's copy, from the server's bundle and the entries it was made of.
+  std::function<std::string(const std::string& whole, BundleEntries entries)> onDevice;
   friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 };
 class DamagedScriptBundle : public StartupTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedScriptBundle, IsDownloadedAgainAndTheGameStarts) {
   ConfigureApp(engine::Platform::Android);
-  test::WriteBundle(serverRoot + "/core.ab", {{"Assets/Resources/dll.bytes", test::ReadFile(GAMEHOST_SCRIPT_TESTS_DLL)}});
+  const std::string assembly = test::ReadFile(GAMEHOST_SCRIPT_TESTS_DLL);
+  BundleEntries entries{{"Assets/Resources/dll.bytes", assembly}};
+  if (GetParam().signedEntries) {
+    const auto keys = platform::signing::MakeKeyPair();
+    test::WriteFile(packageDir + "/scripts.pub", platform::signing::ToHex(keys.publicKey));
+    auto signatureOf = [&](const std::string& bytes) {
+      auto s = platform::signing::Sign({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, keys.secretKey);
+      return std::string(s.begin(), s.end());
+    };
+    const std::string symbols = test::ReadFile(std::string(GAMEHOST_SCRIPT_SYMBOLS_DLL) + ".mdb");
+    entries.insert({{"Assets/Resources/dll.bytes.sig", signatureOf(assembly)},
+                    {"Assets/Resources/dll.bytes.mdb", symbols},
+                    {"Assets/Resources/dll.bytes.mdb.sig", signatureOf(symbols)}});
+  }
+  test::WriteBundle(serverRoot + "/core.ab", entries);
   test::WriteFile(serverRoot + "/res/manifest_2.dat", Record("core.ab", "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", ""));
   const std::string whole = test::ReadFile(serverRoot + "/core.ab");
-  test::WriteFile(dataDir + "/core.ab", GetParam().onDevice(whole));
+  test::WriteFile(dataDir + "/core.ab", GetParam().onDevice(whole, entries));
   ContentServer& server = AddServer();
   WriteServerList({server.Url()});
   Boot();
@@ -582,56 +601,26 @@ TEST_P(DamagedScriptBundle, IsDownloadedAgainAndTheGameStarts) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Damage, DamagedScriptBundle,
-    ::testing::Values(DamageCase{"CutShort", [](const std::string& whole) { return whole.substr(0, whole.size() / 2); }},
-                      DamageCase{"Emptied", [](const std::string&) { return std::string(); }},
-                      DamageCase{"Overwritten", [](const std::string& whole) { return std::string(whole.size(), 'x'); }},
-                      DamageCase{"AnotherBundle", [](const std::string&) { return test::BundleBytes({{"Assets/Resources/other.txt", "other"}}); }}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// With a package key, every signed entry the script stage checks is part of the repair: a device
-// copy whose symbol file or one of the signatures is damaged or gone is fetched again, and the
-// game starts from the new copy instead of failing on every start.
-struct SignedEntriesCase {
-  const char* name;
-  std::function<void(std::map<std::string, std::string>& entries)> onDevice;
-  friend void PrintTo(const SignedEntriesCase& c, std::ostream* os) { *os << c.name; }
-};
-class DamagedSignedScriptBundle : public StartupTest, public ::testing::WithParamInterface<SignedEntriesCase> {};
-
-TEST_P(DamagedSignedScriptBundle, IsDownloadedAgainAndTheGameStarts) {
-  ConfigureApp(engine::Platform::Android);
-  const auto keys = platform::signing::MakeKeyPair();
-  test::WriteFile(packageDir + "/scripts.pub", platform::signing::ToHex(keys.publicKey));
-  auto signatureOf = [&](const std::string& bytes) {
-    auto s = platform::signing::Sign({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, keys.secretKey);
-    return std::string(s.begin(), s.end());
-  };
-  const std::string assembly = test::ReadFile(GAMEHOST_SCRIPT_TESTS_DLL), symbols = test::ReadFile(std::string(GAMEHOST_SCRIPT_SYMBOLS_DLL) + ".mdb");
-  std::map<std::string, std::string> entries{{"Assets/Resources/dll.bytes", assembly},
-                                             {"Assets/Resources/dll.bytes.sig", signatureOf(assembly)},
-                                             {"Assets/Resources/dll.bytes.mdb", symbols},
-                                             {"Assets/Resources/dll.bytes.mdb.sig", signatureOf(symbols)}};
-  test::WriteBundle(serverRoot + "/core.ab", entries);
-  test::WriteFile(serverRoot + "/res/manifest_2.dat", Record("core.ab", "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", ""));
-  GetParam().onDevice(entries);
-  test::WriteBundle(dataDir + "/core.ab", entries);
-  ContentServer& server = AddServer();
-  WriteServerList({server.Url()});
-  Boot();
-  ASSERT_TRUE(RunUntil([&] { return main() == nullptr || main()->failed(); }));
-  ASSERT_EQ(main(), nullptr) << engine::SceneObject::FindObjectOfType<Loading>()->errorText();
-  auto lines = engine::log::Captured();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "I MainManager.Init ran"), 1);
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-    return l.starts_with("W The script bundle " + dataDir + "/core.ab is damaged (") && l.ends_with("it was removed and is downloaded again");
-  }));
-  EXPECT_EQ(test::ReadFile(dataDir + "/core.ab"), test::ReadFile(serverRoot + "/core.ab"));
-}
-INSTANTIATE_TEST_SUITE_P(
-    Damage, DamagedSignedScriptBundle,
-    ::testing::Values(SignedEntriesCase{"SymbolFileFlipped", [](auto& e) { e["Assets/Resources/dll.bytes.mdb"][40] ^= 0x01; }},
-                      SignedEntriesCase{"SymbolSignatureDropped", [](auto& e) { e.erase("Assets/Resources/dll.bytes.mdb.sig"); }},
-                      SignedEntriesCase{"AssemblySignatureDropped", [](auto& e) { e.erase("Assets/Resources/dll.bytes.sig"); }}),
+    ::testing::Values(DamageCase{"CutShort", false, [](const std::string& whole, auto) { return whole.substr(0, whole.size() / 2); }},
+                      DamageCase{"Emptied", false, [](const std::string&, auto) { return std::string(); }},
+                      DamageCase{"Overwritten", false, [](const std::string& whole, auto) { return std::string(whole.size(), 'x'); }},
+                      DamageCase{"AnotherBundle", false,
+                                 [](const std::string&, auto) { return test::BundleBytes({{"Assets/Resources/other.txt", "other"}}); }},
+                      DamageCase{"SymbolFileFlipped", true,
+                                 [](const std::string&, BundleEntries e) {
+                                   e["Assets/Resources/dll.bytes.mdb"][40] ^= 0x01;
+                                   return test::BundleBytes(e);
+                                 }},
+                      DamageCase{"SymbolSignatureDropped", true,
+                                 [](const std::string&, BundleEntries e) {
+                                   e.erase("Assets/Resources/dll.bytes.mdb.sig");
+                                   return test::BundleBytes(e);
+                                 }},
+                      DamageCase{"AssemblySignatureDropped", true,
+                                 [](const std::string&, BundleEntries e) {
+                                   e.erase("Assets/Resources/dll.bytes.sig");
+                                   return test::BundleBytes(e);
+                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, ADamagedScriptBundleShippedInThePackageIsNeverRemoved) {

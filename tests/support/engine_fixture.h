@@ -12,14 +12,9 @@
 #include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
+#include "support/temp_folder.h"
 
 namespace test {
-
-inline std::string MakeTempDir(const std::string& prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  char* made = mkdtemp(pattern.data());
-  return made ? made : "";
-}
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

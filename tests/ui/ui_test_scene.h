@@ -4,12 +4,12 @@
 #include <string>
 
 #include "engine/object.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/events.h"
 #include "engine/ui/pointer_input.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_node.h"
 #include "support/engine_fixture.h"
+#include "support/ui_canvas.h"
 
 namespace engine {
 inline void PrintTo(const Vector2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
@@ -35,9 +35,7 @@ class UiTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     engine::ui::SetScreenSize({200, 100});
-    canvas = engine::SceneObject::Create("Canvas");
-    canvas->AddComponent<engine::ui::LayoutNode>();
-    canvas->AddComponent<engine::ui::Canvas>();
+    canvas = MakeCanvas();
   }
   // A layout node centred in its parent; elements made later are drawn in front.
   engine::SceneObject* Node(const std::string& name, engine::SceneObject* parent, engine::Vector2 size, engine::Vector2 position = {}) {

@@ -6,7 +6,7 @@
 #include "engine/render/overlays.h"
 #include "platform/ads.h"
 #include "platform/desktop/ads_desktop.h"
-#include "render/render_fixture.h"
+#include "render_fixture.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_node.h"
 #include "support/engine_fixture.h"
+#include "support/ui_canvas.h"
 
 using namespace engine;
 using engine::ui::LayoutNode;
@@ -27,10 +28,7 @@ class UiEventsTest : public test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ui::SetScreenSize({200, 100});
-    auto* root = SceneObject::Create("Canvas");
-    root->AddComponent<LayoutNode>();
-    root->AddComponent<ui::Canvas>();
-    canvas = root;
+    canvas = test::MakeCanvas();
     // The retry button at the centre, 40 x 20, with a label drawn over it.
     buttonObject = Element("Button", canvas, {40, 20});
     buttonObject->AddComponent<ui::Image>();
@@ -221,9 +219,7 @@ class UiEventsClipTest : public test::EngineTest {};
 
 TEST_F(UiEventsClipTest, OnlyThePartOfAButtonAScrollViewShowsTakesAClick) {
   ui::SetScreenSize({200, 100});
-  auto* root = SceneObject::Create("Canvas");
-  root->AddComponent<LayoutNode>();
-  root->AddComponent<ui::Canvas>();
+  auto* root = test::MakeCanvas();
   auto node = [](SceneObject* g, Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size) {
     auto* n = g->AddComponent<LayoutNode>();
     n->SetAnchorMin(anchor);

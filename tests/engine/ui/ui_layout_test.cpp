@@ -4,6 +4,7 @@
 #include "engine/ui/layout_node.h"
 #include "engine/ui/scrollbar.h"
 #include "support/engine_fixture.h"
+#include "support/ui_canvas.h"
 
 using namespace engine;
 using engine::ui::Rect;
@@ -17,9 +18,8 @@ class UiLayoutTest : public test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ui::SetScreenSize({200, 100});
-    canvasObject = SceneObject::Create("Canvas");
-    canvasObject->AddComponent<LayoutNode>();
-    canvas = canvasObject->AddComponent<ui::Canvas>();
+    canvasObject = test::MakeCanvas();
+    canvas = canvasObject->GetComponent<ui::Canvas>();
   }
   LayoutNode* Node(SceneObject* parent, const char* name = "Node") {
     return SceneObject::Create(name, parent)->AddComponent<LayoutNode>();

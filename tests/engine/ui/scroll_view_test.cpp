@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_input.h"
 #include "engine/ui/layout_node.h"
 #include "support/engine_fixture.h"
+#include "support/ui_canvas.h"
 
 using namespace engine;
 using ui::LayoutNode;
@@ -22,10 +22,7 @@ class ScrollViewTest : public test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ui::SetScreenSize({200, 100});
-    auto* root = SceneObject::Create("Canvas");
-    root->AddComponent<LayoutNode>();
-    root->AddComponent<ui::Canvas>();
-    list = SceneObject::Create("List", root);
+    list = SceneObject::Create("List", test::MakeCanvas());
     list->AddComponent<LayoutNode>()->SetSizeDelta({100, 50});
     list->AddComponent<ui::Image>();
     view = list->AddComponent<ui::ScrollView>();

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_input.h"
 #include "engine/ui/layout_node.h"
 #include "engine/ui/scroll_view.h"
 #include "render_fixture.h"
+#include "support/ui_canvas.h"
 
 namespace {
 
@@ -21,10 +21,7 @@ class PointerPumpTest : public test::RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    auto* root = engine::SceneObject::Create("Canvas");
-    root->AddComponent<LayoutNode>();
-    root->AddComponent<engine::ui::Canvas>();
-    auto* list = engine::SceneObject::Create("List", root);
+    auto* list = engine::SceneObject::Create("List", test::MakeCanvas());
     auto* rect = list->AddComponent<LayoutNode>();
     rect->SetAnchorMin({0, 0});
     rect->SetAnchorMax({1, 1});
