@@ -1,9 +1,11 @@
 #pragma once
 // The pool-and-play scheme the rewarded and the interstitial managers share: the loaded, not yet
 // played ads (newest first, so the last entry is the oldest), the ad being played, its result
-// callback, and the routine that tops the pool up. What an ad's events mean stays with each manager,
-// which hands its handlers in; the pool only makes sure that events of any ad but the played one are
-// ignored.
+// callback, the routine that tops the pool up, and the steps both managers take alike (a second
+// Init, the answers to a play that cannot start, a load, a failed load, an opening), with the log
+// lines named after the manager. What a failed show, a close and a reward mean stays with each
+// manager, which hands its handlers in; the pool only makes sure that events of any ad but the
+// played one are ignored.
 #include <algorithm>
 #include <cstddef>
 #include <functional>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "ads/ad_reporting.h"
+#include "ads/app_open_ad_manager.h"
+#include "engine/log.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "platform/ads.h"
@@ -37,9 +41,75 @@ class AdPool {
     void (*paid)(const platform::ads::ImpressionValue&);
   };
 
+  // How the manager names itself in the log ("RewardedAdManager", "RewardedAd"), and how long it
+  // waits before it loads again after a failure.
+  struct Names {
+    const char* manager;
+    const char* ad;
+    float retryDelay;
+  };
+
   static constexpr size_t prepareAdNum = 2;
 
-  AdPool(platform::analytics::AdType adType, Load load, Handlers handlers) : adType_(adType), load_(load), handlers_(handlers) {}
+  AdPool(platform::analytics::AdType adType, Names names, Load load, Handlers handlers)
+      : adType_(adType), names_(names), load_(load), handlers_(handlers) {}
+
+  // The manager's Init: the first one stores the host and the identifier and starts loading; any
+  // later one only warns.
+  void InitOnce(engine::Component* routineHost, const std::string& adUnitId) {
+    if (!Init(routineHost, adUnitId)) {
+      // The system's own text, kept in Chinese: log readers and tests match it as it stands.
+      engine::log::Warning(std::string(names_.manager) + "不允许重复执行初始化");
+      return;
+    }
+    StartPrepare(0, false);
+  }
+
+  // The answers of a play that cannot start at all: a null callback is refused with an error in the
+  // log, and a play while one runs gets `playing` at once (the running play keeps its callback).
+  // True when the play was answered so.
+  bool RefusePlay(const Callback& callback, Result playing) const {
+    if (!callback) {
+      engine::log::Error(std::string(names_.manager) + ".Play needs a result callback");
+      return true;
+    }
+    if (played_) {
+      callback(playing);
+      return true;
+    }
+    return false;
+  }
+
+  // Takes the oldest showable ad for a play (see TakeOldestShowable). When none could be shown but
+  // the pool held some, it loads again at once, towards a full pool when `refillToFull` (one ad
+  // otherwise); the caller then answers that no ad is ready.
+  Ad TakeForPlay(Callback& callback, bool refillToFull) {
+    const size_t held = list_.size();
+    if (Ad ad = TakeOldestShowable(callback)) return ad;
+    if (held > 0) StartPrepare(0, refillToFull);
+    return nullptr;
+  }
+
+  // An ad went into the pool: logged, reported, and the pool topped up a little later.
+  void OnLoaded() {
+    engine::log::Info(std::string(names_.ad) + " OnAdLoaded");
+    Report(platform::analytics::AdAction::Loaded);
+    StartPrepare(2.0f, true);
+  }
+
+  // A load failed: logged, and the next load waits the retry delay.
+  void OnFailedToLoad(const platform::ads::AdFailure& error) {
+    engine::log::Warning(std::string(names_.ad) + " OnAdFailedToLoad: " + error.message);
+    StartPrepare(names_.retryDelay, false);
+  }
+
+  // The played ad opened: no app-open ad may show over it, and the manager's show event fires.
+  template <class Event>
+  void OnOpening(Event& onShow) {
+    engine::log::Info(std::string(names_.ad) + " OnAdOpening");
+    ++AppOpenAdManager::preventTimes;
+    onShow.Invoke();
+  }
 
   // Stores the routine host and the ad-unit identifier; false (and nothing changes) when already done.
   bool Init(engine::Component* routineHost, const std::string& adUnitId) {
@@ -143,6 +213,7 @@ class AdPool {
   }
 
   platform::analytics::AdType adType_;
+  Names names_;
   Load load_;
   Handlers handlers_;
   std::optional<std::string> adUnitId_;

@@ -6,53 +6,29 @@
 
 using platform::analytics::AdAction;
 
-InterstitialAdManager::Pool InterstitialAdManager::pool{platform::analytics::AdType::Interstitial, &platform::ads::LoadInterstitialAd,
+InterstitialAdManager::Pool InterstitialAdManager::pool{platform::analytics::AdType::Interstitial,
+    {"InterstitialAdManager", "InterstitialAd", delayForRetryDownload}, &platform::ads::LoadInterstitialAd,
     {&OnAdLoaded, &OnAdFailedToLoad, &OnAdOpening, &OnAdFailedToShow, &OnAdClosed, &OnUserEarnedReward}};
 
 void InterstitialAdManager::Init(engine::Component* routineHost, const std::string& adUnitId) {
-  if (!pool.Init(routineHost, adUnitId)) {
-    // The system's own text, kept in Chinese: log readers and tests match it as it stands.
-    engine::log::Warning("InterstitialAdManager不允许重复执行初始化");
-    return;
-  }
-  pool.StartPrepare(0, false);
+  pool.InitOnce(routineHost, adUnitId);
 }
 
 void InterstitialAdManager::Play(InterstitialAdCallback resultCallback) {
-  if (!resultCallback) {
-    engine::log::Error("InterstitialAdManager.Play needs a result callback");
-    return;
-  }
-  if (pool.playing()) {
-    resultCallback(InterstitialAdResult::PLAYING);
-    return;
-  }
-  size_t held = pool.size();
-  if (auto ad = pool.TakeOldestShowable(resultCallback)) {
+  if (pool.RefusePlay(resultCallback, InterstitialAdResult::PLAYING)) return;
+  // Unlike the rewarded ads, the reload after dropped entries aims at one ad only.
+  if (auto ad = pool.TakeForPlay(resultCallback, false)) {
     ad->Show();
     return;
   }
-  // Unlike the rewarded ads, the reload after dropped entries aims at one ad only.
-  if (held > 0) pool.StartPrepare(0, false);
   resultCallback(InterstitialAdResult::NOT_READY);
 }
 
-void InterstitialAdManager::OnAdLoaded() {
-  engine::log::Info("InterstitialAd OnAdLoaded");
-  pool.Report(AdAction::Loaded);
-  pool.StartPrepare(2.0f, true);
-}
+void InterstitialAdManager::OnAdLoaded() { pool.OnLoaded(); }
 
-void InterstitialAdManager::OnAdFailedToLoad(const platform::ads::AdFailure& error) {
-  engine::log::Warning("InterstitialAd OnAdFailedToLoad: " + error.message);
-  pool.StartPrepare(delayForRetryDownload, false);
-}
+void InterstitialAdManager::OnAdFailedToLoad(const platform::ads::AdFailure& error) { pool.OnFailedToLoad(error); }
 
-void InterstitialAdManager::OnAdOpening() {
-  engine::log::Info("InterstitialAd OnAdOpening");
-  ++AppOpenAdManager::preventTimes;
-  onShowEvent.Invoke();
-}
+void InterstitialAdManager::OnAdOpening() { pool.OnOpening(onShowEvent); }
 
 void InterstitialAdManager::OnAdFailedToShow(const platform::ads::AdFailure& error) {
   engine::log::Warning("InterstitialAd OnAdFailedToShow: " + error.message);

@@ -6,54 +6,30 @@
 
 using platform::analytics::AdAction;
 
-RewardedAdManager::Pool RewardedAdManager::pool{platform::analytics::AdType::RewardedVideo, &platform::ads::LoadRewardedAd,
+RewardedAdManager::Pool RewardedAdManager::pool{platform::analytics::AdType::RewardedVideo,
+    {"RewardedAdManager", "RewardedAd", delayForRetryDownload}, &platform::ads::LoadRewardedAd,
     {&OnAdLoaded, &OnAdFailedToLoad, &OnAdOpening, &OnAdFailedToShow, &OnAdClosed, &OnUserEarnedReward}};
 
 void RewardedAdManager::Init(engine::Component* routineHost, const std::string& adUnitId) {
-  if (!pool.Init(routineHost, adUnitId)) {
-    // The system's own text, kept in Chinese: log readers and tests match it as it stands.
-    engine::log::Warning("RewardedAdManager不允许重复执行初始化");
-    return;
-  }
-  pool.StartPrepare(0, false);
+  pool.InitOnce(routineHost, adUnitId);
 }
 
 void RewardedAdManager::Play(RewardedAdCallback resultCallback) {
-  if (!resultCallback) {
-    engine::log::Error("RewardedAdManager.Play needs a result callback");
-    return;
-  }
-  if (pool.playing()) {
-    // The running play keeps its callback and its earned reward.
-    resultCallback(RewardedAdResult::PLAYING);
-    return;
-  }
+  // A running play keeps its callback and its earned reward.
+  if (pool.RefusePlay(resultCallback, RewardedAdResult::PLAYING)) return;
   isEarnedReward = false;
-  size_t held = pool.size();
-  if (auto ad = pool.TakeOldestShowable(resultCallback)) {
+  if (auto ad = pool.TakeForPlay(resultCallback, true)) {
     ad->Show([](const platform::ads::EarnedReward&) {});
     return;
   }
-  if (held > 0) pool.StartPrepare(0, true);
   resultCallback(RewardedAdResult::NOT_READY);
 }
 
-void RewardedAdManager::OnAdLoaded() {
-  engine::log::Info("RewardedAd OnAdLoaded");
-  pool.Report(AdAction::Loaded);
-  pool.StartPrepare(2.0f, true);
-}
+void RewardedAdManager::OnAdLoaded() { pool.OnLoaded(); }
 
-void RewardedAdManager::OnAdFailedToLoad(const platform::ads::AdFailure& error) {
-  engine::log::Warning("RewardedAd OnAdFailedToLoad: " + error.message);
-  pool.StartPrepare(delayForRetryDownload, false);
-}
+void RewardedAdManager::OnAdFailedToLoad(const platform::ads::AdFailure& error) { pool.OnFailedToLoad(error); }
 
-void RewardedAdManager::OnAdOpening() {
-  engine::log::Info("RewardedAd OnAdOpening");
-  ++AppOpenAdManager::preventTimes;
-  onShowEvent.Invoke();
-}
+void RewardedAdManager::OnAdOpening() { pool.OnOpening(onShowEvent); }
 
 void RewardedAdManager::OnAdFailedToShow(const platform::ads::AdFailure& error) {
   engine::log::Warning("RewardedAd OnAdFailedToShow: " + error.message);

@@ -1,7 +1,8 @@
 #pragma once
 // The types and methods a compiled .NET assembly defines, read from its metadata tables (the
 // file's own bytes, no runtime started), so that `pack` can tell whether a game's assembly has
-// what the player will call before any device tries it.
+// what the player will call before any device tries it. The image is opened, and checked, as the
+// player checks it before its script runtime loads it (platform/mono/assembly_metadata.h).
 #include <cstdint>
 #include <span>
 #include <stdexcept>

@@ -1,21 +1,21 @@
 #include "boot/package_file_data.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "platform/http.h"
 #include "res/res_manager.h"
 
 std::string FileUrl(const std::string& path) {
-  static const char* hex = "0123456789ABCDEF";
   std::string url = "file://";
   for (unsigned char c : path) {
     bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
     if (plain) {
       url += static_cast<char>(c);
     } else {
-      url += '%';
-      url += hex[c >> 4];
-      url += hex[c & 15];
+      char escape[4];
+      std::snprintf(escape, sizeof escape, "%%%02X", c);
+      url += escape;
     }
   }
   return url;

@@ -11,6 +11,7 @@
 #include "engine/paths.h"
 #include "engine/time.h"
 #include "loading/loading.h"
+#include "platform/signing.h"
 #include "res/res_manager.h"
 
 namespace analytics = platform::analytics;
@@ -31,13 +32,7 @@ std::string Main::NewRequestId() {
   }
   bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4: random
   bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);  // the RFC 4122 variant
-  static const char* hex = "0123456789abcdef";
-  std::string id;
-  for (uint8_t b : bytes) {
-    id += hex[b >> 4];
-    id += hex[b & 15];
-  }
-  return id;
+  return platform::signing::ToHex(bytes);
 }
 
 int64_t Main::GetCurrentTime() {

@@ -1,5 +1,6 @@
 #include "device/binary_reader.h"
 
+#include "engine/byte_order.h"
 #include "engine/utf8.h"
 
 namespace {
@@ -13,11 +14,11 @@ void DecodeUtf16(std::span<const uint8_t> b, char32_t& cp, size_t& size) {
     size = b.size();
     return;
   }
-  char32_t unit = b[0] | (b[1] << 8);
+  char32_t unit = engine::bytes::Little<uint16_t>(b, 0);
   cp = unit;
   size = 2;
   if (unit >= 0xD800 && unit <= 0xDBFF && b.size() >= 4) {
-    char32_t low = b[2] | (b[3] << 8);
+    char32_t low = engine::bytes::Little<uint16_t>(b, 2);
     if (low >= 0xDC00 && low <= 0xDFFF) {
       cp = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
       size = 4;
@@ -35,8 +36,8 @@ uint8_t BinaryReader::ReadByte() {
 }
 
 uint16_t BinaryReader::ReadUInt16() {
-  if (bytes_.size() - position_ < 2) throw EndOfStreamError();
-  uint16_t value = static_cast<uint16_t>(bytes_[position_] | (bytes_[position_ + 1] << 8));
+  if (!engine::bytes::Has(bytes_, position_, 2)) throw EndOfStreamError();
+  const uint16_t value = engine::bytes::Little<uint16_t>(bytes_, position_);
   position_ += 2;
   return value;
 }

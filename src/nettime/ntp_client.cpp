@@ -4,6 +4,7 @@
 #include "nettime/time_manager.h"
 #include "platform/analytics.h"
 #include "platform/net.h"
+#include "engine/byte_order.h"
 #include "engine/time.h"
 
 namespace net = platform::net;
@@ -16,11 +17,6 @@ constexpr int64_t kSecondsFrom1900To1970 = 2'208'988'800;
 constexpr NTPClient::Date kEpoch1900{std::chrono::seconds(-kSecondsFrom1900To1970)};
 // Leap indicator 0, version 3, mode 3 (client).
 constexpr uint8_t kClientRequestHeader = 0x1B;
-
-uint32_t ReadBigEndian32(const std::vector<uint8_t>& data, size_t offset) {
-  return static_cast<uint32_t>(data[offset]) << 24 | static_cast<uint32_t>(data[offset + 1]) << 16 |
-         static_cast<uint32_t>(data[offset + 2]) << 8 | static_cast<uint32_t>(data[offset + 3]);
-}
 
 void WriteBigEndian32(std::vector<uint8_t>& data, size_t offset, uint32_t value) {
   data[offset] = static_cast<uint8_t>(value >> 24);
@@ -60,8 +56,8 @@ TimeManager::_Mode NTPClient::Mode() const {
 
 uint64_t NTPClient::GetMilliSeconds(size_t offset) const {
   if (SNTPData.size() < offset + 8) return 0;
-  uint64_t seconds = ReadBigEndian32(SNTPData, offset);
-  uint64_t fraction = ReadBigEndian32(SNTPData, offset + 4);
+  uint64_t seconds = engine::bytes::Big<uint32_t>(SNTPData, offset);
+  uint64_t fraction = engine::bytes::Big<uint32_t>(SNTPData, offset + 4);
   return seconds * 1000 + (fraction * 1000) / 0x1'0000'0000ULL;
 }
 

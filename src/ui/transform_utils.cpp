@@ -15,6 +15,26 @@ void TakeInMove(engine::SceneObject* node) {
 }
 
 std::string Where(const char* function) { return std::string("TransformUtils.") + function + ": "; }
+
+// `v` with one axis (&Vector::x, ::y or ::z) replaced: what every per-axis setter hands to the
+// setter of the whole vector, so that one axis is set exactly as the whole vector is.
+template <class Vector>
+Vector WithAxis(Vector v, float Vector::*axis, float value) {
+  v.*axis = value;
+  return v;
+}
+
+// The local position as a move would start from: a layout node's anchored position taken in first.
+engine::Vector3 LocalPositionOf(engine::SceneObject* node) {
+  TakeInMove(node);
+  return node->transform().localPosition;
+}
+
+// The world position, with the layout chain above brought up to date first.
+engine::Vector3 PositionOf(engine::SceneObject* node) {
+  SyncLayoutChain(node);
+  return node->position();
+}
 }  // namespace
 
 engine::SceneObject* TransformUtils::Node(engine::SceneObject* node, const char* function) {
@@ -70,27 +90,15 @@ void TransformUtils::SetLocalPosition(engine::SceneObject* node, float x, float 
 }
 
 void TransformUtils::SetLocalPositionX(engine::SceneObject* node, float x) {
-  Node(node, "SetLocalPositionX");
-  TakeInMove(node);
-  engine::Vector3 p = node->transform().localPosition;
-  p.x = x;
-  SetLocalPosition(node, p);
+  SetLocalPosition(node, WithAxis(LocalPositionOf(Node(node, "SetLocalPositionX")), &engine::Vector3::x, x));
 }
 
 void TransformUtils::SetLocalPositionY(engine::SceneObject* node, float y) {
-  Node(node, "SetLocalPositionY");
-  TakeInMove(node);
-  engine::Vector3 p = node->transform().localPosition;
-  p.y = y;
-  SetLocalPosition(node, p);
+  SetLocalPosition(node, WithAxis(LocalPositionOf(Node(node, "SetLocalPositionY")), &engine::Vector3::y, y));
 }
 
 void TransformUtils::SetLocalPositionZ(engine::SceneObject* node, float z) {
-  Node(node, "SetLocalPositionZ");
-  TakeInMove(node);
-  engine::Vector3 p = node->transform().localPosition;
-  p.z = z;
-  SetLocalPosition(node, p);
+  SetLocalPosition(node, WithAxis(LocalPositionOf(Node(node, "SetLocalPositionZ")), &engine::Vector3::z, z));
 }
 
 // ---- world position ---------------------------------------------------------------------------
@@ -105,27 +113,15 @@ void TransformUtils::SetPosition(engine::SceneObject* node, float x, float y, fl
 }
 
 void TransformUtils::SetPositionX(engine::SceneObject* node, float x) {
-  Node(node, "SetPositionX");
-  SyncLayoutChain(node);
-  engine::Vector3 p = node->position();
-  p.x = x;
-  SetPosition(node, p);
+  SetPosition(node, WithAxis(PositionOf(Node(node, "SetPositionX")), &engine::Vector3::x, x));
 }
 
 void TransformUtils::SetPositionY(engine::SceneObject* node, float y) {
-  Node(node, "SetPositionY");
-  SyncLayoutChain(node);
-  engine::Vector3 p = node->position();
-  p.y = y;
-  SetPosition(node, p);
+  SetPosition(node, WithAxis(PositionOf(Node(node, "SetPositionY")), &engine::Vector3::y, y));
 }
 
 void TransformUtils::SetPositionZ(engine::SceneObject* node, float z) {
-  Node(node, "SetPositionZ");
-  SyncLayoutChain(node);
-  engine::Vector3 p = node->position();
-  p.z = z;
-  SetPosition(node, p);
+  SetPosition(node, WithAxis(PositionOf(Node(node, "SetPositionZ")), &engine::Vector3::z, z));
 }
 
 // ---- scale ------------------------------------------------------------------------------------
@@ -137,21 +133,15 @@ void TransformUtils::SetLocalScale(engine::SceneObject* node, float x, float y, 
 }
 
 void TransformUtils::SetLocalScaleX(engine::SceneObject* node, float x) {
-  engine::Vector3 s = Node(node, "SetLocalScaleX")->transform().localScale;
-  s.x = x;
-  SetLocalScale(node, s);
+  SetLocalScale(node, WithAxis(Node(node, "SetLocalScaleX")->transform().localScale, &engine::Vector3::x, x));
 }
 
 void TransformUtils::SetLocalScaleY(engine::SceneObject* node, float y) {
-  engine::Vector3 s = Node(node, "SetLocalScaleY")->transform().localScale;
-  s.y = y;
-  SetLocalScale(node, s);
+  SetLocalScale(node, WithAxis(Node(node, "SetLocalScaleY")->transform().localScale, &engine::Vector3::y, y));
 }
 
 void TransformUtils::SetLocalScaleZ(engine::SceneObject* node, float z) {
-  engine::Vector3 s = Node(node, "SetLocalScaleZ")->transform().localScale;
-  s.z = z;
-  SetLocalScale(node, s);
+  SetLocalScale(node, WithAxis(Node(node, "SetLocalScaleZ")->transform().localScale, &engine::Vector3::z, z));
 }
 
 void TransformUtils::SetAlpha(engine::ui::Graphic* graphic, float alpha) {
@@ -170,15 +160,11 @@ void TransformUtils::SetAnchoredPosition(engine::SceneObject* node, float x, flo
 }
 
 void TransformUtils::SetAnchoredPositionX(engine::SceneObject* node, float x) {
-  engine::Vector2 p = Layout(node, "SetAnchoredPositionX")->anchoredPosition();
-  p.x = x;
-  SetAnchoredPosition(node, p);
+  SetAnchoredPosition(node, WithAxis(Layout(node, "SetAnchoredPositionX")->anchoredPosition(), &engine::Vector2::x, x));
 }
 
 void TransformUtils::SetAnchoredPositionY(engine::SceneObject* node, float y) {
-  engine::Vector2 p = Layout(node, "SetAnchoredPositionY")->anchoredPosition();
-  p.y = y;
-  SetAnchoredPosition(node, p);
+  SetAnchoredPosition(node, WithAxis(Layout(node, "SetAnchoredPositionY")->anchoredPosition(), &engine::Vector2::y, y));
 }
 
 engine::Vector2 TransformUtils::GetAnchoredPosition(engine::SceneObject* node) {
@@ -202,15 +188,11 @@ void TransformUtils::SetSizeDelta(engine::SceneObject* node, float x, float y) {
 }
 
 void TransformUtils::SetSizeDeltaX(engine::SceneObject* node, float x) {
-  engine::Vector2 s = Layout(node, "SetSizeDeltaX")->sizeDelta();
-  s.x = x;
-  SetSizeDelta(node, s);
+  SetSizeDelta(node, WithAxis(Layout(node, "SetSizeDeltaX")->sizeDelta(), &engine::Vector2::x, x));
 }
 
 void TransformUtils::SetSizeDeltaY(engine::SceneObject* node, float y) {
-  engine::Vector2 s = Layout(node, "SetSizeDeltaY")->sizeDelta();
-  s.y = y;
-  SetSizeDelta(node, s);
+  SetSizeDelta(node, WithAxis(Layout(node, "SetSizeDeltaY")->sizeDelta(), &engine::Vector2::y, y));
 }
 
 // ---- arrangement ------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // give a FormatError, never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -43,6 +44,22 @@ TEST(AssemblyTypes, CutOrDamagedBytesAreAFormatErrorNeverACrash) {
       assembly_types::Read(damaged);
     } catch (const assembly_types::FormatError&) {
     }
+  }
+}
+
+// `pack` opens the assembly as the player does before its script runtime loads it, so an image the
+// player would refuse is refused at pack time, with the player's reason.
+TEST(AssemblyTypes, AnImageThePlayerRefusesIsRefusedWithItsReason) {
+  std::vector<uint8_t> noGuid = SampleAssembly();
+  const std::string from("#GUID\0", 6);
+  auto at = std::search(noGuid.begin(), noGuid.end(), from.begin(), from.end());
+  ASSERT_NE(at, noGuid.end());
+  at[4] = 'X';
+  try {
+    assembly_types::Read(noGuid);
+    FAIL() << "read an image without a #GUID stream";
+  } catch (const assembly_types::FormatError& e) {
+    EXPECT_STREQ(e.what(), "not a readable .NET assembly: a metadata stream is missing (#~, #Strings, #Blob and #GUID are needed)");
   }
 }
 

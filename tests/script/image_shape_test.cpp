@@ -1,6 +1,6 @@
 // Assembly images are checked for a whole frame before the runtime sees them: its loader ends the
 // process on images whose metadata streams are missing or lie outside the file.
-#include "platform/mono/image_shape.h"
+#include "platform/mono/assembly_metadata.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST(AssemblyImageShape, AWholeImagePassesAndABrokenFrameIsNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
-    EXPECT_EQ(platform::script::image_shape::Fault(bytes), c.fault);
+    EXPECT_EQ(platform::script::assembly_metadata::Fault(bytes), c.fault);
   }
 }
 

@@ -1,28 +1,28 @@
 #include "engine/bundles/picture.h"
 
 #include <cstring>
+#include <span>
+
+#include "engine/byte_order.h"
 
 namespace engine::picture {
 
 namespace {
 
-uint32_t Big32(const uint8_t* p) { return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3]; }
-uint16_t Big16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t Little32(const uint8_t* p) { return uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]; }
-uint16_t Little16(const uint8_t* p) { return static_cast<uint16_t>(p[1] << 8 | p[0]); }
-
 // The signature, then the IHDR chunk, which a PNG must start with and which the decoder takes its
 // size from.
 std::optional<Header> PngHeader(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> b(data, size);
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (size < 24 || std::memcmp(data, kSignature, 8) != 0) return std::nullopt;
-  if (Big32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return std::nullopt;
-  return Header{Format::Png, Big32(data + 16), Big32(data + 20)};
+  if (bytes::Big<uint32_t>(b, 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0) return std::nullopt;
+  return Header{Format::Png, bytes::Big<uint32_t>(b, 16), bytes::Big<uint32_t>(b, 20)};
 }
 
 // The markers up to the first frame header (SOF0 to SOF15 but DHT, JPG and DAC), whose size the
 // decoder takes; a second frame header is an error there, so the first one is the size.
 std::optional<Header> JpegHeader(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> b(data, size);
   if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return std::nullopt;
   size_t at = 2;
   while (at + 4 <= size) {
@@ -36,12 +36,12 @@ std::optional<Header> JpegHeader(const uint8_t* data, size_t size) {
     // Markers without a segment.
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
     if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) return std::nullopt;  // no frame before the scan
-    uint16_t length = Big16(data + at);
+    uint16_t length = bytes::Big<uint16_t>(b, at);
     if (length < 2) return std::nullopt;
     const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame) {
       if (length < 7 || at + 7 > size) return std::nullopt;
-      return Header{Format::Jpeg, Big16(data + at + 5), Big16(data + at + 3)};
+      return Header{Format::Jpeg, bytes::Big<uint16_t>(b, at + 5), bytes::Big<uint16_t>(b, at + 3)};
     }
     at += length;
   }
@@ -51,12 +51,13 @@ std::optional<Header> JpegHeader(const uint8_t* data, size_t size) {
 // "BM", the file header, then the info header: 16-bit sizes in the old 12-byte form, signed
 // 32-bit ones (a negative height for rows top-down) in every later form.
 std::optional<Header> BmpHeader(const uint8_t* data, size_t size) {
+  const std::span<const uint8_t> b(data, size);
   if (size < 26 || data[0] != 'B' || data[1] != 'M') return std::nullopt;
-  uint32_t infoSize = Little32(data + 14);
-  if (infoSize == 12) return Header{Format::Bmp, Little16(data + 18), Little16(data + 20)};
+  uint32_t infoSize = bytes::Little<uint32_t>(b, 14);
+  if (infoSize == 12) return Header{Format::Bmp, bytes::Little<uint16_t>(b, 18), bytes::Little<uint16_t>(b, 20)};
   if (infoSize < 16) return std::nullopt;
-  int64_t width = static_cast<int32_t>(Little32(data + 18));
-  int64_t height = static_cast<int32_t>(Little32(data + 22));
+  int64_t width = static_cast<int32_t>(bytes::Little<uint32_t>(b, 18));
+  int64_t height = static_cast<int32_t>(bytes::Little<uint32_t>(b, 22));
   return Header{Format::Bmp, width, height < 0 ? -height : height};
 }
 

@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/mono/image_shape.h"
+#include "platform/mono/assembly_metadata.h"
 #include "platform/script_runtime.h"
 
 #include "engine/log.h"
@@ -268,7 +268,7 @@ Domain* CurrentDomain() { return reinterpret_cast<Domain*>(mono_domain_get()); }
 
 Image* LoadAssembly(Domain* domain, std::span<const uint8_t> bytes, const std::string& name, std::span<const uint8_t> symbols) {
   if (bytes.empty()) throw RuntimeError("the assembly image " + name + " is empty");
-  if (std::string fault = image_shape::Fault(bytes); !fault.empty())
+  if (std::string fault = assembly_metadata::Fault(bytes); !fault.empty())
     throw RuntimeError("\"" + name + "\" is not a valid assembly image (" + fault + ")");
   mono_domain_set(D(domain), 0);
   MonoImageOpenStatus status = MONO_IMAGE_OK;

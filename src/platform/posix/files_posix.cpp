@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -37,14 +39,10 @@ void SetError(std::string* error, std::string text) {
 
 std::string RandomSuffix() {
   static thread_local std::mt19937_64 generator{std::random_device{}() ^ (static_cast<uint64_t>(getpid()) << 32)};
-  static constexpr char kHex[] = "0123456789abcdef";
-  uint64_t bits = generator();
-  std::string out(12, '0');
-  for (char& c : out) {
-    c = kHex[bits & 15];
-    bits >>= 4;
-  }
-  return out;
+  // Twelve hex digits: 48 random bits.
+  char digits[13];
+  std::snprintf(digits, sizeof digits, "%012" PRIx64, generator() >> 16);
+  return digits;
 }
 
 bool WriteFully(int fd, const uint8_t* data, size_t size) {

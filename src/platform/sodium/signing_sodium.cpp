@@ -41,31 +41,23 @@ bool Verify(std::span<const uint8_t> message, std::span<const uint8_t> signature
 }
 
 std::string ToHex(std::span<const uint8_t> bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (uint8_t b : bytes) {
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
+  std::string text(bytes.size() * 2 + 1, '\0');
+  sodium_bin2hex(text.data(), text.size(), bytes.data(), bytes.size());
+  text.pop_back();
   return text;
 }
 
 std::optional<std::vector<uint8_t>> FromHex(const std::string& text, size_t bytes) {
   size_t begin = text.find_first_not_of(" \t\r\n"), end = text.find_last_not_of(" \t\r\n");
   if (begin == std::string::npos || end - begin + 1 != bytes * 2) return std::nullopt;
-  auto value = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
   std::vector<uint8_t> out(bytes);
-  for (size_t i = 0; i < bytes; ++i) {
-    int hi = value(text[begin + 2 * i]), lo = value(text[begin + 2 * i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out[i] = static_cast<uint8_t>(hi * 16 + lo);
-  }
+  const char* hex = text.data() + begin;
+  const char* parsedTo = nullptr;
+  size_t length = 0;
+  // Every character must be a digit: sodium stops at the first that is not and says where.
+  if (sodium_hex2bin(out.data(), out.size(), hex, bytes * 2, nullptr, &length, &parsedTo) != 0 || length != bytes ||
+      parsedTo != hex + bytes * 2)
+    return std::nullopt;
   return out;
 }
 
