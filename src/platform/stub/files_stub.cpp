@@ -52,6 +52,8 @@ bool Exists(const std::string&) { return Fail("Exists", nullptr); }
 
 bool CreateDirectories(const std::string&, std::string* error) { return Fail("CreateDirectories", error); }
 
+bool RemoveFile(const std::string&, std::string* error) { return Fail("RemoveFile", error); }
+
 bool WriteAll(const std::string&, const void*, size_t, std::string* error) { return Fail("WriteAll", error); }
 
 bool WriteAllVia(const std::string&, const std::string&, const void*, size_t, std::string* error) {

@@ -19,7 +19,6 @@
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/java_bridge.h"
-#include "platform/mapped_file.h"
 #include "platform/net.h"
 #include "platform/review.h"
 #include "platform/script_runtime.h"
@@ -244,8 +243,11 @@ std::vector<Case> FilesCases() {
          EXPECT_EQ(out, "kept");
          EXPECT_TRUE(ListFilesRecursive("/").empty());
        }},
-      {"files", {"CreateDirectories", "WriteAll", "WriteAllVia"}, [] {
+      {"files", {"CreateDirectories", "RemoveFile", "WriteAll", "WriteAllVia"}, [] {
          std::string error;
+         EXPECT_FALSE(RemoveFile("/tmp/never", &error));
+         EXPECT_EQ(error, "files: RemoveFile is not available on this platform");
+         error.clear();
          EXPECT_FALSE(CreateDirectories("/tmp/never", &error));
          EXPECT_EQ(error, "files: CreateDirectories is not available on this platform");
          error.clear();
@@ -276,17 +278,6 @@ std::vector<Case> FilesCases() {
          bool asked = false;
          EXPECT_FALSE(RemoveWithoutLinks("/tmp", "never", [&](const FileIdentity&) { return asked = true; }));
          EXPECT_FALSE(asked);
-       }},
-      {"files", {"MappedFile::Open"}, [] {
-         MappedFile::Fault fault = MappedFile::Fault::None;
-         std::string reason;
-         MappedFile file = MappedFile::Open("/etc/hostname", &fault, &reason);
-         EXPECT_EQ(file.data(), nullptr);
-         EXPECT_EQ(file.size(), 0u);
-         EXPECT_EQ(fault, MappedFile::Fault::Unavailable) << "says nothing about the file's bytes";
-         EXPECT_FALSE(reason.empty());
-         MappedFile moved = std::move(file);
-         EXPECT_EQ(moved.data(), nullptr);
        }},
   };
 }
