@@ -15,7 +15,7 @@
 //
 // Bodies that arrived wait in memory for their write and their turn. They are bounded: the queue
 // hands no more requests to the line while the bodies waiting and the requests handed over reach
-// ResManager::kMostBodiesWaiting, or the bytes waiting kMostBodyBytesWaiting, so a slow disk slows
+// res_internal::kMostBodiesWaiting, or the bytes waiting kMostBodyBytesWaiting, so a slow disk slows
 // the downloads instead of filling memory.
 //
 // A bundle's body is checked before it is written: one whose length is not the manifest's size,
@@ -34,7 +34,7 @@
 #include "platform/files.h"
 #include "platform/http.h"
 #include "res/download_index.h"
-#include "res/res_manager.h"
+#include "res/res_manager_internal.h"
 #include "sched/coroutine_manager.h"
 
 namespace {
@@ -125,7 +125,7 @@ void BodyGone(const DownloadItem& item) {
 // Whether one more request may be handed over: each handed-over request may become a waiting body
 // before the next pass, so those count with the bodies already waiting.
 bool RoomForAnotherBody() {
-  return Q().sent.size() + Q().waitingBodies.size() < ResManager::kMostBodiesWaiting && Q().waitingBodyBytes < kMostBodyBytesWaiting;
+  return Q().sent.size() + Q().waitingBodies.size() < res_internal::kMostBodiesWaiting && Q().waitingBodyBytes < kMostBodyBytesWaiting;
 }
 
 bool IsFailedAttempt(platform::http::Result result) {
@@ -143,12 +143,12 @@ void CallHandler(const ResLoadedHandler& handler, const ResLoaded& result) {
 // Files are written only inside the data folder: bundle names come from servers.
 bool IsBelowDataFolder(const std::string& path) {
   auto relative = engine::paths::RelativeBelow(engine::Application::dataFolder(), path);
-  return relative && !ResManager::IsInPartialWritesFolder(*relative);
+  return relative && !res_internal::IsInPartialWritesFolder(*relative);
 }
 
 void MarkBundlePresent(const std::string& file) {
   if (!file.ends_with(".ab")) return;
-  if (ResItem* entry = ResManager::FindEntryByFile(file)) ResManager::SetFileExists(*entry, true);
+  if (ResItem* entry = res_internal::FindEntryByFile(file)) ResManager::SetFileExists(*entry, true);
 }
 
 // What one answer may bring: a bundle exactly its manifest size, anything else (the manifest, a
@@ -420,7 +420,7 @@ engine::Routine QueueRoutine() {
 DownloadItem::DownloadItem(std::string url) : DownloadItem(std::move(url), nullptr) {}
 
 DownloadItem::DownloadItem(std::string url, ResItem* firstEntryOfUrl) : url(std::move(url)) {
-  resItem = firstEntryOfUrl ? firstEntryOfUrl : ResManager::FindEntryByUrl(this->url);
+  resItem = firstEntryOfUrl ? firstEntryOfUrl : res_internal::FindEntryByUrl(this->url);
   if (resItem) resItem->isDownloadError = false;
 }
 
@@ -467,13 +467,13 @@ void ResManager::SetDefaultTimeout(double seconds) { Q().defaultTimeoutSeconds =
 
 void ResManager::Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler,
                           int timeout) {
-  DownloadTo(url, file ? std::string_view(*file) : std::string_view(), handler, timeout);
+  res_internal::DownloadTo(url, file ? std::string_view(*file) : std::string_view(), handler, timeout);
 }
 
-void ResManager::DownloadTo(const std::string& url, std::string_view key, const ResLoadedHandler& handler, int timeout,
+void res_internal::DownloadTo(const std::string& url, std::string_view key, const ResLoadedHandler& handler, int timeout,
                             ResItem* firstEntryOfUrl) {
   DownloadItem* item = Q().index.JoinOrAppend(
-      url, downloadItemList(), [](const DownloadItem& queued) { return !queued.isAbort && &queued != Q().finishing; },
+      url, ResManager::downloadItemList(), [](const DownloadItem& queued) { return !queued.isAbort && &queued != Q().finishing; },
       [&] {
         auto made = std::make_unique<DownloadItem>(url, firstEntryOfUrl);
         made->timeout = timeout;
@@ -505,31 +505,31 @@ bool QueueKnowsEveryItem() {
 }
 }  // namespace
 
-const std::vector<const DownloadItem*>& ResManager::ItemsWithRequest() {
+const std::vector<const DownloadItem*>& res_internal::ItemsWithRequest() {
   auto& found = Q().withRequestList;
   found.clear();
   if (QueueKnowsEveryItem()) {
     for (const auto& [order, item] : Q().withRequest) found.push_back(item);
   } else {
-    for (const auto& item : downloadItemList())
+    for (const auto& item : ResManager::downloadItemList())
       if (item->request) found.push_back(item.get());
   }
   return found;
 }
 
-uint64_t ResManager::RequestsVersion() {
+uint64_t res_internal::RequestsVersion() {
   // A list filled by hand may change without the queue seeing it: every call is a new version.
   if (!QueueKnowsEveryItem()) ++Q().requestsVersion;
   return Q().requestsVersion;
 }
 
-void ResManager::PrefetchDownload(std::string_view url) { Q().index.Prefetch(url); }
+void res_internal::PrefetchDownload(std::string_view url) { Q().index.Prefetch(url); }
 
-void ResManager::ReserveDownloads(size_t count) { Q().index.Reserve(count); }
+void res_internal::ReserveDownloads(size_t count) { Q().index.Reserve(count); }
 
 void ResManager::DownloadResItem(ResItem* item, const ResLoadedHandler& handler) {
   if (!item) return;
-  DownloadTo(item->abUrl, item->abFile, handler, -1);
+  res_internal::DownloadTo(item->abUrl, item->abFile, handler, -1);
 }
 
 void ResManager::AbortDownloadByResItem(ResItem* entry) {

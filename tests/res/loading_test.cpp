@@ -7,7 +7,7 @@
 
 #include "engine/log.h"
 #include "engine/scene.h"
-#include "res/res_manager.h"
+#include "res/res_manager_internal.h"
 #include "sched/coroutine_manager.h"
 #include "support/bundle_fixture.h"
 #include "support/descriptor_limit.h"
