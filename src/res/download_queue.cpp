@@ -89,11 +89,9 @@ struct QueueState {
   // The pass's own list, kept to reuse its room.
   std::vector<Changed> looking;
   bool holding = false;  // during a pass: an earlier item waits for its files
-  // The items the queue made that hold a request, by order, so progress figures read the few
-  // running downloads instead of every queued item; with a count of the items it made and a
-  // number that changes with that set.
+  // The items that hold a request, by order, so progress figures read the few running downloads
+  // instead of every queued item; with a number that changes with that set.
   std::map<uint64_t, DownloadItem*> withRequest;
-  size_t made = 0;
   uint64_t requestsVersion = 1;
   std::vector<const DownloadItem*> withRequestList;  // ItemsWithRequest's answer, kept for its room
   // Items whose request has ended and that have not left the queue (or been sent again), with the
@@ -176,13 +174,12 @@ void SendRequest(DownloadItem& item) {
 }
 
 // Where `item` stands in the queue, or the queue's length when it is no longer there. Orders grow
-// along the queue, so this is a binary search; items put in by hand fall back to a walk.
+// along the queue, so this is a binary search.
 size_t PositionOf(const DownloadItem* item, uint64_t order) {
   auto& list = ResManager::downloadItemList();
   auto at = std::lower_bound(list.begin(), list.end(), order, [](const auto& queued, uint64_t o) { return queued->queueOrder < o; });
   if (at != list.end() && at->get() == item) return static_cast<size_t>(at - list.begin());
-  auto found = std::find_if(list.begin(), list.end(), [&](const auto& queued) { return queued.get() == item; });
-  return static_cast<size_t>(found - list.begin());
+  return list.size();
 }
 
 bool IsBundleDownload(const DownloadItem& item) {
@@ -236,9 +233,8 @@ void FinishItem(size_t index, bool success) {
   Q().finishing = nullptr;
   std::unique_ptr<DownloadItem> owned = std::move(list[index]);
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-  if (owned->queueOrder != 0 && Q().made > 0) --Q().made;
   ForgetRequestOf(*owned);
-  Q().index.Removed(owned.get(), list);
+  Q().index.Removed(owned.get());
   if (owned->resItem) owned->resItem->isDownloadError = !delivered;
   owned->Release();
 }
@@ -478,7 +474,6 @@ void res_internal::DownloadTo(const std::string& url, std::string_view key, cons
         auto made = std::make_unique<DownloadItem>(url, firstEntryOfUrl);
         made->timeout = timeout;
         made->queueOrder = Q().nextOrder++;
-        ++Q().made;
         return made;
       });
   // A new item right behind the last one handed over goes to the line at once, as the next pass
@@ -497,31 +492,14 @@ void res_internal::DownloadTo(const std::string& url, std::string_view key, cons
   if (handler) it->second.push_back(handler);
 }
 
-namespace {
-// Whether every item of the list is one the queue made and knows of; tests fill it by hand.
-bool QueueKnowsEveryItem() {
-  const auto& list = ResManager::downloadItemList();
-  return list.size() == Q().made && (list.empty() || list.back()->queueOrder != 0);
-}
-}  // namespace
-
 const std::vector<const DownloadItem*>& res_internal::ItemsWithRequest() {
   auto& found = Q().withRequestList;
   found.clear();
-  if (QueueKnowsEveryItem()) {
-    for (const auto& [order, item] : Q().withRequest) found.push_back(item);
-  } else {
-    for (const auto& item : ResManager::downloadItemList())
-      if (item->request) found.push_back(item.get());
-  }
+  for (const auto& [order, item] : Q().withRequest) found.push_back(item);
   return found;
 }
 
-uint64_t res_internal::RequestsVersion() {
-  // A list filled by hand may change without the queue seeing it: every call is a new version.
-  if (!QueueKnowsEveryItem()) ++Q().requestsVersion;
-  return Q().requestsVersion;
-}
+uint64_t res_internal::RequestsVersion() { return Q().requestsVersion; }
 
 void res_internal::PrefetchDownload(std::string_view url) { Q().index.Prefetch(url); }
 
