@@ -5,48 +5,13 @@
 
 uint64_t DownloadIndex::HashOf(std::string_view url) { return std::hash<std::string_view>{}(url); }
 
-bool DownloadIndex::Behind(const Queue& queue) const {
-  return queue.size() != length_ || (queue.empty() ? nullptr : queue.back().get()) != last_;
-}
-
-void DownloadIndex::Follow(const Queue& queue) {
-  length_ = queue.size();
-  last_ = queue.empty() ? nullptr : queue.back().get();
-}
-
-void DownloadIndex::Rebuild(const Queue& queue) {
-  slots_.FreeAll();
-  later_.clear();
-  slots_.Fit(queue.size());
-  for (const auto& item : queue) Insert(item.get(), hash_(item->url));
-  Follow(queue);
-}
-
-void DownloadIndex::Insert(DownloadItem* item, uint64_t hash) {
-  slots_.Fit(slots_.used() + 1);
-  Slot& slot = SlotOf(item->url, hash);
-  if (slot.first) {
-    later_[slot.first].push_back(item);
-    return;
-  }
-  slots_.Put(slot, {hash, item});
-}
-
-DownloadItem* DownloadIndex::First(std::string_view url, const Queue& queue) {
-  if (Behind(queue)) Rebuild(queue);
+DownloadItem* DownloadIndex::First(std::string_view url) const {
   if (slots_.empty()) return nullptr;
-  return SlotOf(url, hash_(url)).first;
+  return slots_.Find(hash_(url), [url](const Slot& slot) { return slot.first->url == url; }).first;
 }
 
-void DownloadIndex::Added(DownloadItem* item, const Queue& queue) {
-  if (queue.size() != length_ + 1) return Rebuild(queue);
-  Insert(item, hash_(item->url));
-  Follow(queue);
-}
-
-void DownloadIndex::Removed(const DownloadItem* item, const Queue& queue) {
-  if (queue.size() + 1 != length_) return Rebuild(queue);
-  if (slots_.empty()) return Follow(queue);
+void DownloadIndex::Removed(const DownloadItem* item) {
+  if (slots_.empty()) return;
   Slot& slot = SlotOf(item->url, hash_(item->url));
   if (slot.first == item) {
     auto it = later_.find(item);
@@ -68,5 +33,4 @@ void DownloadIndex::Removed(const DownloadItem* item, const Queue& queue) {
       if (rest.empty()) later_.erase(it);
     }
   }
-  Follow(queue);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // Which queued items fetch each URL, in queue order, so Download finds the item to join without
-// walking the queue. The queue tells the index of every item it adds and removes; a list changed
-// behind its back (tests fill it by hand) shows up as another length or last item, and the
-// index is then rebuilt from the list.
+// walking the queue. Every item enters the queue through JoinOrAppend, and the queue tells the
+// index of every item it takes out.
 //
 // Slots (ProbeSlots) of the first item of each URL with the URL's hash beside it: a start-up
 // download queues 100,000 new URLs in one frame, and a probe that reads one slot, where a
@@ -28,7 +27,7 @@ class DownloadIndex {
   explicit DownloadIndex(Hash hash = HashOf) : hash_(hash) {}
 
   // The first queued item of `url`, or null.
-  DownloadItem* First(std::string_view url, const Queue& queue);
+  DownloadItem* First(std::string_view url) const;
   // What a Download of `url` adds to: the newest queued item of the URL when `joinable` accepts
   // it, else a new item from `make()`, appended to `queue` and indexed; one probe either way.
   // The newest, not the first: once an item is finishing or aborted every later Download of its
@@ -40,10 +39,8 @@ class DownloadIndex {
   // Starts loading the slot where `url` would be looked up: a burst asks for it some URLs ahead,
   // so its probes do not wait on memory one after another.
   void Prefetch(std::string_view url) const { slots_.Prefetch(hash_(url)); }
-  // After `item` was appended to `queue`.
-  void Added(DownloadItem* item, const Queue& queue);
-  // After `item` was taken out of `queue`.
-  void Removed(const DownloadItem* item, const Queue& queue);
+  // After `item` was taken out of the queue.
+  void Removed(const DownloadItem* item);
 
  private:
   struct Slot {
@@ -52,26 +49,19 @@ class DownloadIndex {
     bool free() const { return !first; }
   };
 
-  bool Behind(const Queue& queue) const;
-  void Follow(const Queue& queue);
-  void Rebuild(const Queue& queue);
   // The slot of `url`, or the free slot where it would go.
   Slot& SlotOf(std::string_view url, uint64_t hash) {
     return slots_.Find(hash, [url](const Slot& slot) { return slot.first->url == url; });
   }
-  void Insert(DownloadItem* item, uint64_t hash);
 
   Hash hash_;
   ProbeSlots<Slot> slots_;
   // The later items of a URL, in queue order, under its first item.
   std::unordered_map<const DownloadItem*, std::vector<DownloadItem*>> later_;
-  size_t length_ = 0;
-  const DownloadItem* last_ = nullptr;
 };
 
 template <class Joinable, class Make>
 DownloadItem* DownloadIndex::JoinOrAppend(std::string_view url, Queue& queue, Joinable&& joinable, Make&& make) {
-  if (Behind(queue)) Rebuild(queue);
   slots_.Fit(slots_.used() + 1);
   const uint64_t hash = hash_(url);
   Slot& slot = SlotOf(url, hash);
@@ -89,6 +79,5 @@ DownloadItem* DownloadIndex::JoinOrAppend(std::string_view url, Queue& queue, Jo
   } else {
     slots_.Put(slot, {hash, item});
   }
-  Follow(queue);
   return item;
 }

@@ -28,7 +28,7 @@ struct DownloadItem {
   // The last failed attempt, whose body the next attempt continues where the server allows it.
   std::shared_ptr<platform::http::Request> interruptedRequest;
   // Place in the queue, growing with every item queued: requests are sent and results delivered
-  // in this order. Zero for an item not queued through Download.
+  // in this order. Zero for an item not (yet) in the queue.
   uint64_t queueOrder = 0;
 
   // Marks the written bundles present and calls the handlers (null for a failure). The queue has

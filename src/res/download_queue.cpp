@@ -15,7 +15,7 @@
 //
 // Bodies that arrived wait in memory for their write and their turn. They are bounded: the queue
 // hands no more requests to the line while the bodies waiting and the requests handed over reach
-// ResManager::kMostBodiesWaiting, or the bytes waiting kMostBodyBytesWaiting, so a slow disk slows
+// res_internal::kMostBodiesWaiting, or the bytes waiting kMostBodyBytesWaiting, so a slow disk slows
 // the downloads instead of filling memory.
 //
 // A bundle's body is checked before it is written: one whose length is not the manifest's size,
@@ -34,7 +34,7 @@
 #include "platform/files.h"
 #include "platform/http.h"
 #include "res/download_index.h"
-#include "res/res_manager.h"
+#include "res/res_manager_internal.h"
 #include "sched/coroutine_manager.h"
 
 namespace {
@@ -89,11 +89,9 @@ struct QueueState {
   // The pass's own list, kept to reuse its room.
   std::vector<Changed> looking;
   bool holding = false;  // during a pass: an earlier item waits for its files
-  // The items the queue made that hold a request, by order, so progress figures read the few
-  // running downloads instead of every queued item; with a count of the items it made and a
-  // number that changes with that set.
+  // The items that hold a request, by order, so progress figures read the few running downloads
+  // instead of every queued item; with a number that changes with that set.
   std::map<uint64_t, DownloadItem*> withRequest;
-  size_t made = 0;
   uint64_t requestsVersion = 1;
   std::vector<const DownloadItem*> withRequestList;  // ItemsWithRequest's answer, kept for its room
   // Items whose request has ended and that have not left the queue (or been sent again), with the
@@ -125,7 +123,7 @@ void BodyGone(const DownloadItem& item) {
 // Whether one more request may be handed over: each handed-over request may become a waiting body
 // before the next pass, so those count with the bodies already waiting.
 bool RoomForAnotherBody() {
-  return Q().sent.size() + Q().waitingBodies.size() < ResManager::kMostBodiesWaiting && Q().waitingBodyBytes < kMostBodyBytesWaiting;
+  return Q().sent.size() + Q().waitingBodies.size() < res_internal::kMostBodiesWaiting && Q().waitingBodyBytes < kMostBodyBytesWaiting;
 }
 
 bool IsFailedAttempt(platform::http::Result result) {
@@ -143,12 +141,12 @@ void CallHandler(const ResLoadedHandler& handler, const ResLoaded& result) {
 // Files are written only inside the data folder: bundle names come from servers.
 bool IsBelowDataFolder(const std::string& path) {
   auto relative = engine::paths::RelativeBelow(engine::Application::dataFolder(), path);
-  return relative && !ResManager::IsInPartialWritesFolder(*relative);
+  return relative && !res_internal::IsInPartialWritesFolder(*relative);
 }
 
 void MarkBundlePresent(const std::string& file) {
   if (!file.ends_with(".ab")) return;
-  if (ResItem* entry = ResManager::FindEntryByFile(file)) ResManager::SetFileExists(*entry, true);
+  if (ResItem* entry = res_internal::FindEntryByFile(file)) ResManager::SetFileExists(*entry, true);
 }
 
 // What one answer may bring: a bundle exactly its manifest size, anything else (the manifest, a
@@ -176,13 +174,12 @@ void SendRequest(DownloadItem& item) {
 }
 
 // Where `item` stands in the queue, or the queue's length when it is no longer there. Orders grow
-// along the queue, so this is a binary search; items put in by hand fall back to a walk.
+// along the queue, so this is a binary search.
 size_t PositionOf(const DownloadItem* item, uint64_t order) {
   auto& list = ResManager::downloadItemList();
   auto at = std::lower_bound(list.begin(), list.end(), order, [](const auto& queued, uint64_t o) { return queued->queueOrder < o; });
   if (at != list.end() && at->get() == item) return static_cast<size_t>(at - list.begin());
-  auto found = std::find_if(list.begin(), list.end(), [&](const auto& queued) { return queued.get() == item; });
-  return static_cast<size_t>(found - list.begin());
+  return list.size();
 }
 
 bool IsBundleDownload(const DownloadItem& item) {
@@ -236,9 +233,8 @@ void FinishItem(size_t index, bool success) {
   Q().finishing = nullptr;
   std::unique_ptr<DownloadItem> owned = std::move(list[index]);
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
-  if (owned->queueOrder != 0 && Q().made > 0) --Q().made;
   ForgetRequestOf(*owned);
-  Q().index.Removed(owned.get(), list);
+  Q().index.Removed(owned.get());
   if (owned->resItem) owned->resItem->isDownloadError = !delivered;
   owned->Release();
 }
@@ -420,7 +416,7 @@ engine::Routine QueueRoutine() {
 DownloadItem::DownloadItem(std::string url) : DownloadItem(std::move(url), nullptr) {}
 
 DownloadItem::DownloadItem(std::string url, ResItem* firstEntryOfUrl) : url(std::move(url)) {
-  resItem = firstEntryOfUrl ? firstEntryOfUrl : ResManager::FindEntryByUrl(this->url);
+  resItem = firstEntryOfUrl ? firstEntryOfUrl : res_internal::FindEntryByUrl(this->url);
   if (resItem) resItem->isDownloadError = false;
 }
 
@@ -467,18 +463,17 @@ void ResManager::SetDefaultTimeout(double seconds) { Q().defaultTimeoutSeconds =
 
 void ResManager::Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler,
                           int timeout) {
-  DownloadTo(url, file ? std::string_view(*file) : std::string_view(), handler, timeout);
+  res_internal::DownloadTo(url, file ? std::string_view(*file) : std::string_view(), handler, timeout);
 }
 
-void ResManager::DownloadTo(const std::string& url, std::string_view key, const ResLoadedHandler& handler, int timeout,
+void res_internal::DownloadTo(const std::string& url, std::string_view key, const ResLoadedHandler& handler, int timeout,
                             ResItem* firstEntryOfUrl) {
   DownloadItem* item = Q().index.JoinOrAppend(
-      url, downloadItemList(), [](const DownloadItem& queued) { return !queued.isAbort && &queued != Q().finishing; },
+      url, ResManager::downloadItemList(), [](const DownloadItem& queued) { return !queued.isAbort && &queued != Q().finishing; },
       [&] {
         auto made = std::make_unique<DownloadItem>(url, firstEntryOfUrl);
         made->timeout = timeout;
         made->queueOrder = Q().nextOrder++;
-        ++Q().made;
         return made;
       });
   // A new item right behind the last one handed over goes to the line at once, as the next pass
@@ -497,39 +492,22 @@ void ResManager::DownloadTo(const std::string& url, std::string_view key, const 
   if (handler) it->second.push_back(handler);
 }
 
-namespace {
-// Whether every item of the list is one the queue made and knows of; tests fill it by hand.
-bool QueueKnowsEveryItem() {
-  const auto& list = ResManager::downloadItemList();
-  return list.size() == Q().made && (list.empty() || list.back()->queueOrder != 0);
-}
-}  // namespace
-
-const std::vector<const DownloadItem*>& ResManager::ItemsWithRequest() {
+const std::vector<const DownloadItem*>& res_internal::ItemsWithRequest() {
   auto& found = Q().withRequestList;
   found.clear();
-  if (QueueKnowsEveryItem()) {
-    for (const auto& [order, item] : Q().withRequest) found.push_back(item);
-  } else {
-    for (const auto& item : downloadItemList())
-      if (item->request) found.push_back(item.get());
-  }
+  for (const auto& [order, item] : Q().withRequest) found.push_back(item);
   return found;
 }
 
-uint64_t ResManager::RequestsVersion() {
-  // A list filled by hand may change without the queue seeing it: every call is a new version.
-  if (!QueueKnowsEveryItem()) ++Q().requestsVersion;
-  return Q().requestsVersion;
-}
+uint64_t res_internal::RequestsVersion() { return Q().requestsVersion; }
 
-void ResManager::PrefetchDownload(std::string_view url) { Q().index.Prefetch(url); }
+void res_internal::PrefetchDownload(std::string_view url) { Q().index.Prefetch(url); }
 
-void ResManager::ReserveDownloads(size_t count) { Q().index.Reserve(count); }
+void res_internal::ReserveDownloads(size_t count) { Q().index.Reserve(count); }
 
 void ResManager::DownloadResItem(ResItem* item, const ResLoadedHandler& handler) {
   if (!item) return;
-  DownloadTo(item->abUrl, item->abFile, handler, -1);
+  res_internal::DownloadTo(item->abUrl, item->abFile, handler, -1);
 }
 
 void ResManager::AbortDownloadByResItem(ResItem* entry) {

@@ -10,7 +10,7 @@
 #include "engine/text_split.h"
 #include "platform/files.h"
 #include "res/probe_slots.h"
-#include "res/res_manager.h"
+#include "res/res_manager_internal.h"
 
 namespace {
 
@@ -222,9 +222,9 @@ void CheckBundleFileName(const std::string& name, size_t record) {
                         " is not a safe relative path (empty, absolute, \"..\", backslash or NUL)");
   if (engine::paths::CanonicalRelativePath(name).empty())
     throw ManifestError(RecordPlace(record) + ": bundle file name " + Quoted(name) + " names the data folder itself, not a file in it");
-  if (ResManager::IsInPartialWritesFolder(name))
+  if (res_internal::IsInPartialWritesFolder(name))
     throw ManifestError(RecordPlace(record) + ": bundle file name " + Quoted(name) + " is inside the host's own folder " +
-                        Quoted(std::string(ResManager::kPartialWritesFolder)));
+                        Quoted(std::string(res_internal::kPartialWritesFolder)));
 }
 
 // Per bundle file name, the last record (by position) that gave it: slots (ProbeSlots) of the
@@ -309,16 +309,16 @@ void ResManager::SetFileExists(ResItem& entry, bool exists) {
   ++presenceVersion;
 }
 
-uint64_t ResManager::PresenceVersion() { return presenceVersion; }
+uint64_t res_internal::PresenceVersion() { return presenceVersion; }
 
-const std::vector<ResItem*>& ResManager::FindEntriesByUrl(const std::string& url) { return EntriesOfUrl(url); }
-ResItem* ResManager::FindEntryByUrl(const std::string& url) {
+const std::vector<ResItem*>& res_internal::FindEntriesByUrl(const std::string& url) { return EntriesOfUrl(url); }
+ResItem* res_internal::FindEntryByUrl(const std::string& url) {
   auto& c = C();
   IndexNewEntries(c);
   return c.entriesByUrl.First(url);
 }
-ResItem* ResManager::FindEntryByFile(const std::string& file) { return EntryOfFile(file); }
-bool ResManager::IsFirstEntryOfItsUrl(size_t position) {
+ResItem* res_internal::FindEntryByFile(const std::string& file) { return EntryOfFile(file); }
+bool res_internal::IsFirstEntryOfItsUrl(size_t position) {
   auto& c = C();
   IndexNewEntries(c);
   if (position >= c.indexedUrls.size()) return false;
@@ -329,7 +329,7 @@ bool ResManager::IsFirstEntryOfItsUrl(size_t position) {
 bool ResManager::isAbMode() { return C().httpUrl.has_value(); }
 std::optional<std::string> ResManager::GetHttpUrl() { return C().httpUrl; }
 
-bool ResManager::IsInPartialWritesFolder(std::string_view relativePath) {
+bool res_internal::IsInPartialWritesFolder(std::string_view relativePath) {
   // The first segment that names a folder ("" and "." name the same one, "a//b" and "./a" are "a").
   for (size_t start = 0; start <= relativePath.size();) {
     size_t end = relativePath.find('/', start);
@@ -348,16 +348,19 @@ std::string ResManager::GetPersistentPath(const std::string& relativePath) {
   return platform::files::Join(engine::Application::dataFolder(), engine::paths::CanonicalRelativePath(relativePath));
 }
 
+std::string ResManager::GetPartialWritesFolder() { return GetPersistentPath(std::string(res_internal::kPartialWritesFolder)); }
+
 std::string ResManager::ManifestPath(const std::string& version) {
+  using namespace res_internal;
   return std::string(kManifestFolder) + "/" + std::string(kManifestPrefix) + version + std::string(kManifestSuffix);
 }
 
-bool ResManager::IsManifestFileName(std::string_view fileName) {
+bool res_internal::IsManifestFileName(std::string_view fileName) {
   return fileName.size() > kManifestPrefix.size() + kManifestSuffix.size() && fileName.starts_with(kManifestPrefix) &&
          fileName.ends_with(kManifestSuffix);
 }
 
-std::vector<std::string> ResManager::BundleNamesOf(const std::vector<std::string>& manifestLineAry) {
+std::vector<std::string> res_internal::BundleNamesOf(const std::vector<std::string>& manifestLineAry) {
   std::vector<std::string> names;
   const size_t lineCount = manifestLineAry.size();
   names.reserve(lineCount / kLinesPerRecord);

@@ -15,7 +15,7 @@
 #include "engine/paths.h"
 #include "platform/files.h"
 #include "platform/tasks.h"
-#include "res/res_manager.h"
+#include "res/res_manager_internal.h"
 
 namespace files = platform::files;
 
@@ -37,10 +37,10 @@ struct Job {
 // The canonical bundle names of the manifest copy `relative`; nothing when it cannot be read or is
 // no manifest.
 std::optional<std::vector<std::string>> NamesOfCopy(const std::string& root, const std::string& relative) {
-  std::optional<std::string> text = files::ReadWithoutLinks(root, relative, ResManager::kLargestManifestCopyBytes);
+  std::optional<std::string> text = files::ReadWithoutLinks(root, relative, res_internal::kLargestManifestCopyBytes);
   if (!text) return std::nullopt;
   try {
-    return ResManager::BundleNamesOf(ResManager::SplitLines(*text));
+    return res_internal::BundleNamesOf(ResManager::SplitLines(*text));
   } catch (const ManifestError&) {
     return std::nullopt;
   }
@@ -65,9 +65,9 @@ Removed RemoveBundlesOfEarlierManifests(const Job& job) {
   const std::optional<std::string> package = files::RealPath(job.packageFolder);
   if (package && *package == *root) return removed;  // the data folder is the package's: nothing of it is ours alone
   std::vector<std::string> earlier;
-  for (std::string& name : files::RegularFilesWithoutLinks(*root, std::string(ResManager::kManifestFolder)))
-    if (ResManager::IsManifestFileName(name) && std::string(ResManager::kManifestFolder) + "/" + name != job.currentManifest)
-      earlier.push_back(std::string(ResManager::kManifestFolder) + "/" + name);
+  for (std::string& name : files::RegularFilesWithoutLinks(*root, std::string(res_internal::kManifestFolder)))
+    if (res_internal::IsManifestFileName(name) && std::string(res_internal::kManifestFolder) + "/" + name != job.currentManifest)
+      earlier.push_back(std::string(res_internal::kManifestFolder) + "/" + name);
   if (earlier.empty()) return removed;  // a warm start on the same version: nothing more to read
   const std::optional<std::vector<std::string>> current = NamesOfCopy(*root, job.currentManifest);
   if (!current) {
@@ -93,7 +93,7 @@ Removed RemoveBundlesOfEarlierManifests(const Job& job) {
   for (const std::string& copy : earlier) {
     // A copy that is no manifest names nothing; it goes with the others all the same.
     for (const std::string& name : NamesOfCopy(*root, copy).value_or(std::vector<std::string>{})) {
-      if (!name.ends_with(".ab") || named.count(name) || ResManager::IsInPartialWritesFolder(name) || IsBelowOrSame(name, packageInside))
+      if (!name.ends_with(".ab") || named.count(name) || res_internal::IsInPartialWritesFolder(name) || IsBelowOrSame(name, packageInside))
         continue;
       if (auto bytes = files::RemoveWithoutLinks(*root, name, [&](const files::FileIdentity& id) { return !isNeeded(id); })) {
         ++removed.bundles;

@@ -5,7 +5,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "platform/files.h"
-#include "res/res_manager.h"
+#include "res/res_manager_internal.h"
 #include "sched/coroutine_manager.h"
 
 namespace {
@@ -104,7 +104,7 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
     ResItem* item = entries[k].get();
     if (item->level == 3 || item->abFileExists) continue;
     list.push_back(item);
-    firstOfUrl.push_back(IsFirstEntryOfItsUrl(k));
+    firstOfUrl.push_back(res_internal::IsFirstEntryOfItsUrl(k));
   }
   state->totalNum = static_cast<int>(list.size());
   state->result->isLoading = state->totalNum > 0;
@@ -123,12 +123,12 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
       ForgetStartupDownload(state);
     }
   });
-  ReserveDownloads(list.size());
+  res_internal::ReserveDownloads(list.size());
   constexpr size_t kPrefetchAhead = 8;
   for (size_t k = 0; k < list.size(); ++k) {
-    if (k + kPrefetchAhead < list.size()) PrefetchDownload(list[k + kPrefetchAhead]->abUrl);
+    if (k + kPrefetchAhead < list.size()) res_internal::PrefetchDownload(list[k + kPrefetchAhead]->abUrl);
     ResItem* item = list[k];
-    DownloadTo(item->abUrl, item->abFile, callback, -1, firstOfUrl[k] ? item : nullptr);
+    res_internal::DownloadTo(item->abUrl, item->abFile, callback, -1, firstOfUrl[k] ? item : nullptr);
   }
   return result;
 }
@@ -183,7 +183,7 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAsync(const std::string& path, c
         state->resAyncResult->SetObj(loaded);
         if (state->handler) state->handler(loaded);
       });
-      for (ResItem* entry : missing) DownloadTo(entry->abUrl, entry->abFile, callback, entry == item ? timeout : -1);
+      for (ResItem* entry : missing) res_internal::DownloadTo(entry->abUrl, entry->abFile, callback, entry == item ? timeout : -1);
       return state->resAyncResult;
     }
     result = Load(path, accepts);
@@ -205,9 +205,9 @@ void ResManager::UpdateResAsyncResultProgress(ResAsyncResult& record) {
   // Only the few items that hold a request count, each for the entries of its URL. Contributions
   // keep queue order and the sums keep list order, so the figures are the same to the last bit as
   // adding item by item.
-  const std::vector<const DownloadItem*>& withRequest = ItemsWithRequest();
+  const std::vector<const DownloadItem*>& withRequest = res_internal::ItemsWithRequest();
   auto& basis = record.progressBasis;
-  const uint64_t presence = PresenceVersion(), requests = RequestsVersion();
+  const uint64_t presence = res_internal::PresenceVersion(), requests = res_internal::RequestsVersion();
   bool same = basis.known && basis.presenceVersion == presence && basis.requestsVersion == requests &&
               basis.listSize == record.resItemList.size() && basis.requestProgress.size() == withRequest.size();
   for (size_t k = 0; same && k < withRequest.size(); ++k) same = basis.requestProgress[k] == withRequest[k]->request->downloadProgress();
@@ -226,7 +226,7 @@ void ResManager::UpdateResAsyncResultProgress(ResAsyncResult& record) {
   for (const DownloadItem* download : withRequest) {
     float progress = download->request->downloadProgress();
     basis.requestProgress.push_back(progress);
-    for (const ResItem* entry : FindEntriesByUrl(download->url)) running.push_back({entry, progress});
+    for (const ResItem* entry : res_internal::FindEntriesByUrl(download->url)) running.push_back({entry, progress});
   }
   float loaded = 0, total = 0;
   for (ResItem* item : record.resItemList) {

@@ -3,7 +3,8 @@
 // (five requests at a time, three attempts each, one request per URL) and the loading API.
 //
 // The catalogue lives in res_catalogue.cpp, the queue in download_queue.cpp, loading in
-// res_loading.cpp.
+// res_loading.cpp. What only those files and the module's tests share is in
+// res_manager_internal.h.
 #include <deque>
 #include <map>
 #include <memory>
@@ -34,9 +35,6 @@ class ResManager {
   static constexpr const char* RESOURCES_PATH = "Resources/";
   static constexpr int maxDownload = 5;
   static constexpr int maxRetryNum = 3;
-  // Most finished bodies waiting in memory for their write or their turn to be delivered, counted
-  // with the requests handed to the HTTP client (each may finish before the next look).
-  static constexpr size_t kMostBodiesWaiting = 1024;
 
   // ---- catalogue ----
   // Builds the catalogue; a null URL (nullopt) leaves it empty. Throws ManifestError.
@@ -51,20 +49,9 @@ class ResManager {
   // server, in the package and, for the copy the host keeps of a server's manifest, in the data
   // folder.
   static std::string ManifestPath(const std::string& version);
-  static constexpr std::string_view kManifestFolder = "res";
-  static constexpr std::string_view kManifestPrefix = "manifest_";
-  static constexpr std::string_view kManifestSuffix = ".dat";
-  // True for a file name (no folder) of the form ManifestPath gives.
-  static bool IsManifestFileName(std::string_view fileName);
-  // The canonical bundle file names a manifest's records give, in order, checked by the rules
-  // PrepareForAb applies to the records; throws ManifestError where it would.
-  static std::vector<std::string> BundleNamesOf(const std::vector<std::string>& manifestLineAry);
   // The host's own folder in the data folder for writes in progress; no downloaded file may be
   // named inside it, so cleaning it at start-up can only remove leftovers of killed writes.
-  static constexpr std::string_view kPartialWritesFolder = ".gamehost-partial";
-  static std::string GetPartialWritesFolder() { return GetPersistentPath(std::string(kPartialWritesFolder)); }
-  // True for a data-folder-relative name inside that folder.
-  static bool IsInPartialWritesFolder(std::string_view relativePath);
+  static std::string GetPartialWritesFolder();
   static std::string GetStreamingPath(const std::string& relativePath);
   static std::string GetDataPath(const std::string& relativePath);
   static std::string GetABResourcesPath(const std::string& path);
@@ -75,18 +62,8 @@ class ResManager {
   // ---- download queue ----
   static void Init();
   static void Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler, int timeout);
-  // The same with the file as a view ("" for no file): a catalogue entry's file is not copied
-  // into an optional for every call of a burst. A caller that knows the first catalogue entry of
-  // the URL (IsFirstEntryOfItsUrl) hands it over, so a new item need not look it up again.
-  static void DownloadTo(const std::string& url, std::string_view file, const ResLoadedHandler& handler, int timeout,
-                         ResItem* firstEntryOfUrl = nullptr);
   static void DownloadResItem(ResItem* item, const ResLoadedHandler& handler);
   static void AbortDownloadByResItem(ResItem* item);
-  // Makes room for `count` more queued downloads ahead of a burst (the start-up download).
-  static void ReserveDownloads(size_t count);
-  // Starts fetching from memory what a coming DownloadTo of `url` reads; a burst calls it a few
-  // downloads ahead of each, so the lookups overlap instead of each waiting on a cache miss.
-  static void PrefetchDownload(std::string_view url);
   // Seconds without data after which an attempt of a download that names no time limit of its own
   // fails (15 unless changed; tests shorten it).
   static void SetDefaultTimeout(double seconds);
@@ -103,8 +80,6 @@ class ResManager {
   // The task gives the number of bundles removed.
   static platform::tasks::Task<size_t> RemoveBundlesOfEarlierManifests(const std::string& currentManifest,
                                                                        const std::vector<std::string>& packageFiles);
-  // The largest manifest copy read back (a million bundles' manifest is about 100 MB).
-  static constexpr uint64_t kLargestManifestCopyBytes = uint64_t{1} << 30;
   template <class T>
   static engine::Asset* Load(const std::string& path) {
     return Load(path, [](engine::AssetKind k) { return T::Accepts(k); });
@@ -121,29 +96,15 @@ class ResManager {
   static void LoadScene(const std::string& path, const ResLoadedHandler& handler);
   static void UnloadByAsset(const std::string& path, bool unloadAllLoadedObjects);
 
-  // ---- state, visible inside the host (tests read it) ----
+  // ---- state, visible inside the host ----
   static std::deque<std::unique_ptr<ResItem>>& resItemList();
   static AssetTable& resDict();
   // A deque: finished items leave from near the front, which a vector would pay for by moving
   // every later item.
   static std::deque<std::unique_ptr<DownloadItem>>& downloadItemList();
-  // The first catalogue entry whose abUrl (abFile) is the given one, or null; found by index.
-  // FindEntriesByUrl gives every entry of the URL, in catalogue order, in a list valid until its
-  // next call.
-  static const std::vector<ResItem*>& FindEntriesByUrl(const std::string& url);
-  static ResItem* FindEntryByUrl(const std::string& url);
-  static ResItem* FindEntryByFile(const std::string& file);
-  // Whether the entry at `position` of resItemList is the first in catalogue order with its abUrl;
-  // known from the index, without a lookup by URL.
-  static bool IsFirstEntryOfItsUrl(size_t position);
   // Every change of an entry's abFileExists goes through here, so progress figures can tell that
   // no entry changed without reading every entry again.
   static void SetFileExists(ResItem& entry, bool exists);
-  static uint64_t PresenceVersion();
-  // The queued items that hold a request, in queue order (a list valid until the next call), and
-  // a number that changes whenever that set does.
-  static const std::vector<const DownloadItem*>& ItemsWithRequest();
-  static uint64_t RequestsVersion();
 
  private:
   static ResItem* GetResItemByLoadAB(const std::string& path);

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/http.h"
-#include "res/res_manager.h"
+#include "res/res_manager_internal.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -136,20 +136,20 @@ TEST_F(CatalogueTest, LaterRecordWinsASharedAssetPath) {
 // URL that two records share, nothing for an unknown one, and entries appended later too.
 TEST_F(CatalogueTest, EntriesAreFoundByUrlAndByFile) {
   Prepare(Lines({{"a.ab", "Assets/Resources/a.txt"}, {"b.ab", "Assets/Resources/b.txt"}, {"a.ab", "Assets/Resources/a2.txt"}}));
-  EXPECT_EQ(ResManager::FindEntryByUrl("http://cdn.example/res/a.ab"), &Entry(0));
-  EXPECT_EQ(ResManager::FindEntriesByUrl("http://cdn.example/res/a.ab"), (std::vector<ResItem*>{&Entry(0), &Entry(2)}));
-  EXPECT_EQ(ResManager::FindEntryByFile(dataDir + "/b.ab"), &Entry(1));
-  EXPECT_EQ(ResManager::FindEntryByUrl("http://cdn.example/res/A.ab"), nullptr);
-  EXPECT_EQ(ResManager::FindEntryByFile(dataDir + "/c.ab"), nullptr);
-  EXPECT_TRUE(ResManager::FindEntriesByUrl("").empty());
+  EXPECT_EQ(res_internal::FindEntryByUrl("http://cdn.example/res/a.ab"), &Entry(0));
+  EXPECT_EQ(res_internal::FindEntriesByUrl("http://cdn.example/res/a.ab"), (std::vector<ResItem*>{&Entry(0), &Entry(2)}));
+  EXPECT_EQ(res_internal::FindEntryByFile(dataDir + "/b.ab"), &Entry(1));
+  EXPECT_EQ(res_internal::FindEntryByUrl("http://cdn.example/res/A.ab"), nullptr);
+  EXPECT_EQ(res_internal::FindEntryByFile(dataDir + "/c.ab"), nullptr);
+  EXPECT_TRUE(res_internal::FindEntriesByUrl("").empty());
 
   auto late = std::make_unique<ResItem>();
   late->abUrl = "http://cdn.example/res/c.ab";
   late->abFile = dataDir + "/c.ab";
   ResItem* added = late.get();
   ResManager::resItemList().push_back(std::move(late));
-  EXPECT_EQ(ResManager::FindEntryByUrl("http://cdn.example/res/c.ab"), added);
-  EXPECT_EQ(ResManager::FindEntryByFile(dataDir + "/c.ab"), added);
+  EXPECT_EQ(res_internal::FindEntryByUrl("http://cdn.example/res/c.ab"), added);
+  EXPECT_EQ(res_internal::FindEntryByFile(dataDir + "/c.ab"), added);
 }
 
 // A data folder may hold linked folders of its own (moved storage, say); bundles reached through
@@ -199,7 +199,7 @@ TEST_F(CatalogueTest, NamesSpeltWithDotOrDoubleSlashesAreTheSameFile) {
   EXPECT_EQ(Entry(2).abFile, dataDir + "/game/c.ab");
   EXPECT_FALSE(Entry(2).abFileExists);
   EXPECT_EQ(Entry(1).abUrl, "http://cdn.example/res/game//b.ab");
-  EXPECT_EQ(ResManager::FindEntryByFile(dataDir + "/game/b.ab"), &Entry(1));
+  EXPECT_EQ(res_internal::FindEntryByFile(dataDir + "/game/b.ab"), &Entry(1));
   EXPECT_EQ(ResManager::GetPersistentPath(Entry(0).abFileName), Entry(0).abFile);
 }
 
@@ -244,9 +244,9 @@ TEST_F(CatalogueTest, AnEmptiedCatalogueBuiltAgainIsIndexedAfresh) {
   ResManager::resDict().clear();
   ResManager::resItemList().clear();
   Prepare(Lines({{"c.ab", "Assets/Resources/c.txt"}, {"a.ab", "Assets/Resources/a.txt"}, {"d.ab", "Assets/Resources/d.txt"}}));
-  ASSERT_NE(ResManager::FindEntryByUrl("http://cdn.example/res/a.ab"), nullptr);
-  EXPECT_EQ(ResManager::FindEntryByUrl("http://cdn.example/res/a.ab"), &Entry(1));
-  EXPECT_EQ(ResManager::FindEntryByUrl("http://cdn.example/res/b.ab"), nullptr);
+  ASSERT_NE(res_internal::FindEntryByUrl("http://cdn.example/res/a.ab"), nullptr);
+  EXPECT_EQ(res_internal::FindEntryByUrl("http://cdn.example/res/a.ab"), &Entry(1));
+  EXPECT_EQ(res_internal::FindEntryByUrl("http://cdn.example/res/b.ab"), nullptr);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/log.h"
-#include "res/res_manager.h"
+#include "res/res_manager_internal.h"
 #include "support/engine_fixture.h"
 
 namespace fs = std::filesystem;
@@ -57,7 +57,7 @@ TEST_F(CleanupTest, OnlyBundlesThatOnlyAnEarlierManifestNamedGo) {
   test::WriteFile(dataDir + "/game/file-link-target.ab", "needed");
   fs::create_symlink(dataDir + "/game/file-link-target.ab", dataDir + "/game/file-link.ab");
   fs::create_hard_link(dataDir + "/game/hard.ab", dataDir + "/game/hard-now.ab");
-  test::WriteFile(dataDir + "/" + std::string(ResManager::kPartialWritesFolder) + "/w.ab", "a write on its way");
+  test::WriteFile(dataDir + "/" + std::string(res_internal::kPartialWritesFolder) + "/w.ab", "a write on its way");
   KeepManifest("1", {"old/gone.ab",          // only the earlier manifest names it: it goes
                      "game/kept.ab",         // named by both
                      "./game/dotted.ab",     // named by both, spelt differently
@@ -80,7 +80,7 @@ TEST_F(CleanupTest, OnlyBundlesThatOnlyAnEarlierManifestNamedGo) {
   EXPECT_FALSE(fs::exists(dataDir + "/res/manifest_0.dat"));
   ExpectPresent({"res/manifest_2.dat", "game/kept.ab", "game/dotted.ab", "game/doubled.ab", "game/via-link.ab", "game/now-via-link.ab",
                  "game/hard.ab", "game/file-link.ab", "game/file-link-target.ab", "shipped.ab", "other/foreign.ab", "game/not-a-bundle.txt",
-                 std::string(ResManager::kPartialWritesFolder) + "/w.ab"});
+                 std::string(res_internal::kPartialWritesFolder) + "/w.ab"});
   EXPECT_TRUE(fs::exists(outside + "/x.ab"));
   const auto lines = engine::log::Captured();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "I Removed 1 bundle that the manifest no longer names (6 bytes freed) and 2 earlier manifest copies"),

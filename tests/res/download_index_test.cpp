@@ -44,10 +44,10 @@ class DownloadIndexTest : public ::testing::TestWithParam<HashCase> {
   void Remove(size_t at) {
     std::unique_ptr<DownloadItem> owned = std::move(queue[at]);
     queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(at));
-    index.Removed(owned.get(), queue);
+    index.Removed(owned.get());
   }
   void ExpectSameAsWalking(int urls) {
-    for (int k = 0; k < urls; ++k) ASSERT_EQ(index.First(Url(k), queue), FirstByWalking(Url(k), queue)) << Url(k);
+    for (int k = 0; k < urls; ++k) ASSERT_EQ(index.First(Url(k)), FirstByWalking(Url(k), queue)) << Url(k);
   }
 
   DownloadIndex index;
@@ -63,7 +63,7 @@ TEST_P(DownloadIndexTest, JoinsTheNewestItemOfAUrlAndQueuesANewOneAfterAnAbort) 
   DownloadItem* again = Download(Url(1));
   EXPECT_NE(again, a);
   EXPECT_EQ(queue.size(), 3u);
-  EXPECT_EQ(index.First(Url(1), queue), a);  // still the first of its URL, but not joined
+  EXPECT_EQ(index.First(Url(1)), a);  // still the first of its URL, but not joined
   EXPECT_EQ(Download(Url(1)), again);        // later downloads gather on the newest
   EXPECT_EQ(queue.size(), 3u);
   again->isAbort = true;
@@ -73,13 +73,13 @@ TEST_P(DownloadIndexTest, JoinsTheNewestItemOfAUrlAndQueuesANewOneAfterAnAbort) 
   EXPECT_EQ(queue.size(), 4u);
 
   Remove(0);  // the aborted item leaves: the next item of its URL is its first
-  EXPECT_EQ(index.First(Url(1), queue), again);
+  EXPECT_EQ(index.First(Url(1)), again);
   EXPECT_EQ(Download(Url(1)), third);
   Remove(1);
-  EXPECT_EQ(index.First(Url(1), queue), third);
+  EXPECT_EQ(index.First(Url(1)), third);
   Remove(queue.size() - 1);
-  EXPECT_EQ(index.First(Url(1), queue), nullptr);
-  EXPECT_EQ(index.First(Url(2), queue), b);
+  EXPECT_EQ(index.First(Url(1)), nullptr);
+  EXPECT_EQ(index.First(Url(2)), b);
 }
 
 // Random appends, aborts and removals (also of an aborted item that outlives later items of its
@@ -110,26 +110,11 @@ TEST_P(DownloadIndexTest, ManyUrlsInOneBurstAreEachFoundOnce) {
   for (int k = 0; k < urls; ++k) Download(Url(k));
   for (int k = 0; k < urls; ++k) Download(Url(k));
   ASSERT_EQ(queue.size(), static_cast<size_t>(urls));
-  for (int k = 0; k < urls; ++k) ASSERT_EQ(index.First(Url(k), queue), queue[static_cast<size_t>(k)].get());
+  for (int k = 0; k < urls; ++k) ASSERT_EQ(index.First(Url(k)), queue[static_cast<size_t>(k)].get());
   // Every second one leaves, from the front as the queue finishes items.
   for (int k = 0; k < urls; k += 2) Remove(static_cast<size_t>(k / 2));
-  for (int k = 0; k < urls; ++k) ASSERT_EQ(index.First(Url(k), queue), FirstByWalking(Url(k), queue));
-  EXPECT_EQ(index.First(Url(urls), queue), nullptr);
-}
-
-// Tests and old callers fill the list by hand; the index notices and starts over from the list.
-TEST_P(DownloadIndexTest, AListChangedBehindItsBackIsReadAgain) {
-  Download(Url(1));
-  queue.push_back(std::make_unique<DownloadItem>(Url(2)));
-  queue.push_back(std::make_unique<DownloadItem>(Url(1)));
-  EXPECT_EQ(index.First(Url(2), queue), queue[1].get());
-  EXPECT_EQ(Download(Url(1)), queue[2].get());  // the newest of its URL
-  queue.erase(queue.begin());
-  EXPECT_EQ(index.First(Url(1), queue), queue[1].get());
-  queue.clear();
-  EXPECT_EQ(index.First(Url(1), queue), nullptr);
-  DownloadItem* made = Download(Url(2));
-  EXPECT_EQ(made, queue.front().get());
+  for (int k = 0; k < urls; ++k) ASSERT_EQ(index.First(Url(k)), FirstByWalking(Url(k), queue));
+  EXPECT_EQ(index.First(Url(urls)), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hashes, DownloadIndexTest,

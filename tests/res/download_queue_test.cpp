@@ -11,7 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/http.h"
-#include "res/res_manager.h"
+#include "res/res_manager_internal.h"
 #include "sched/coroutine_manager.h"
 #include "support/bundle_fixture.h"
 #include "support/engine_fixture.h"
@@ -774,7 +774,7 @@ TEST_F(DownloadQueueTest, FinishedBodiesWaitingForTheirWriteAreBounded) {
   for (int i = 0; i < 8; ++i)
     holders.push_back(platform::files::WriteAllInBackground({dataDir + "/held" + std::to_string(i)}, "", "x", 1, nullptr, hold));
 
-  constexpr size_t kDownloads = ResManager::kMostBodiesWaiting * 2 + 100;
+  constexpr size_t kDownloads = res_internal::kMostBodiesWaiting * 2 + 100;
   size_t delivered = 0, failed = 0;
   auto counted = ResLoadedHandler::from([&](const ResLoaded& result) { ++(IsNull(result) ? failed : delivered); });
   for (size_t k = 0; k < kDownloads; ++k)
@@ -791,7 +791,7 @@ TEST_F(DownloadQueueTest, FinishedBodiesWaitingForTheirWriteAreBounded) {
   }
   EXPECT_EQ(delivered, 0u);
   EXPECT_GT(most, 0u);
-  EXPECT_LE(most, ResManager::kMostBodiesWaiting);
+  EXPECT_LE(most, res_internal::kMostBodiesWaiting);
 
   release = true;
   ASSERT_TRUE(FramesUntil([&] {
@@ -799,7 +799,7 @@ TEST_F(DownloadQueueTest, FinishedBodiesWaitingForTheirWriteAreBounded) {
     return delivered + failed == kDownloads;
   }));
   EXPECT_EQ(failed, 0u);
-  EXPECT_LE(most, ResManager::kMostBodiesWaiting);
+  EXPECT_LE(most, res_internal::kMostBodiesWaiting);
   EXPECT_TRUE(std::filesystem::exists(dataDir + "/many/b" + std::to_string(kDownloads - 1) + ".ab"));
   std::filesystem::remove(source);
 }

@@ -3,14 +3,17 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <map>
 #include <thread>
+#include <utility>
 
 #include "engine/log.h"
 #include "engine/scene.h"
-#include "res/res_manager.h"
+#include "res/res_manager_internal.h"
 #include "sched/coroutine_manager.h"
 #include "support/bundle_fixture.h"
 #include "support/descriptor_limit.h"
+#include "support/test_http_server.h"
 #include "support/transfers.h"
 #include "support/engine_fixture.h"
 #include "support/file_permissions.h"
@@ -42,26 +45,6 @@ struct Recorder {
 
 bool BoolObj(const ResAsyncResult& r) { return std::holds_alternative<bool>(r.obj) && std::get<bool>(r.obj); }
 
-// An in-flight request whose progress the test sets.
-class HalfwayRequest : public platform::http::Request {
- public:
-  explicit HalfwayRequest(std::string url, float progress = 0.5f) : url_(std::move(url)), progress_(progress) {}
-  const std::string& url() const override { return url_; }
-  bool isDone() const override { return false; }
-  platform::http::Result result() const override { return platform::http::Result::InProgress; }
-  float downloadProgress() const override { return progress_; }
-  long responseCode() const override { return 0; }
-  const std::vector<uint8_t>& bytes() const override { return bytes_; }
-  std::string text() const override { return {}; }
-  const std::string& error() const override { return url_; }
-  void Abort() override {}
-
- private:
-  std::string url_;
-  float progress_;
-  std::vector<uint8_t> bytes_;
-};
-
 class LoadingTest : public test::EngineTest {
  protected:
   void SetUp() override {
@@ -91,10 +74,13 @@ class LoadingTest : public test::EngineTest {
   void OnDevice(const std::string& file, const std::string& assets) { ASSERT_TRUE(test::WriteBundle(dataDir + "/" + file, Contents(assets))); }
 
   void Prepare(const std::vector<Record>& records, const std::vector<std::string>& packageFiles = {}) {
+    PrepareAt("file://" + serverDir, records, packageFiles);
+  }
+  void PrepareAt(const std::string& baseUrl, const std::vector<Record>& records, const std::vector<std::string>& packageFiles = {}) {
     std::string text;
     for (const Record& r : records)
       text += r.file + "\n" + r.assets + "\n" + std::to_string(r.size) + "\n" + std::to_string(r.level) + "\n" + r.deps + "\n";
-    ResManager::PrepareForAb("file://" + serverDir, ResManager::SplitLines(text), packageFiles);
+    ResManager::PrepareForAb(baseUrl, ResManager::SplitLines(text), packageFiles);
   }
   ResItem& Entry(size_t i) { return *ResManager::resItemList().at(i); }
 
@@ -316,82 +302,123 @@ TEST_F(LoadingTest, LoadAsyncWithAFailedDownloadGivesNullAfterAllFinished) {
   EXPECT_FLOAT_EQ(record->UpdateProgress()->progress, static_cast<float>(main) / static_cast<float>(40 + main));
 }
 
+// A server that answers each bundle with its announced length but sends only the first part of
+// it and then holds the rest back, so the request stays running with a known progress.
+class PartialBundles {
+ public:
+  explicit PartialBundles(std::map<std::string, std::pair<size_t, size_t>> sentOfSize)
+      : sentOfSize_(std::move(sentOfSize)), server_([this](httplib::Server& s) {
+          s.Get(R"(/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            const auto [sent, size] = sentOfSize_.at(req.matches[1]);
+            res.set_content_provider(size, "application/octet-stream", [this, sent = sent](size_t offset, size_t, httplib::DataSink& sink) {
+              if (offset >= sent) {
+                test::WaitFor(release_);
+                return false;
+              }
+              return sink.write(std::string(sent - offset, 'p').data(), sent - offset);
+            });
+          });
+        }) {}
+  ~PartialBundles() { release_ = true; }
+  std::string Url() const { return server_.Url(""); }
+  // The progress the client shows once the first part of `file` arrived.
+  float Progress(const std::string& file) const {
+    auto [sent, size] = sentOfSize_.at(file);
+    return static_cast<float>(sent) / static_cast<float>(size);
+  }
+
+ private:
+  std::map<std::string, std::pair<size_t, size_t>> sentOfSize_;
+  std::atomic<bool> release_{false};
+  test::TestHttpServer server_;
+};
+
+// The progress of the queued item of `url` that holds a request, -1 without one.
+float RequestProgressOf(const std::string& url) {
+  for (const auto& item : ResManager::downloadItemList())
+    if (item->url == url && item->request && !item->isAbort) return item->request->downloadProgress();
+  return -1;
+}
+
 TEST_F(LoadingTest, ProgressSumsPresentBytesAndRunningDownloads) {
+  PartialBundles server({{"b.ab", {40, 80}}});
   OnDevice("a.ab", "a.txt");
-  Prepare({{"a.ab", "Assets/Resources/a.txt", 30}, {"b.ab", "Assets/Resources/b.txt", 70}, {"c.ab", "Assets/Resources/c.txt", 100}});
-  auto running = std::make_unique<DownloadItem>(Entry(1).abUrl);
-  running->request = std::make_shared<HalfwayRequest>(Entry(1).abUrl);
-  ResManager::downloadItemList().push_back(std::move(running));
-  auto queued = std::make_unique<DownloadItem>(Entry(2).abUrl);  // not sent yet: counts nothing
-  ResManager::downloadItemList().push_back(std::move(queued));
+  PrepareAt(server.Url(), {{"a.ab", "Assets/Resources/a.txt", 30}, {"b.ab", "Assets/Resources/b.txt", 80}, {"c.ab", "Assets/Resources/c.txt", 100}});
+  ResManager::DownloadResItem(&Entry(1), nullptr);  // c is not downloaded: counts nothing
+  ASSERT_TRUE(RunUntil([&] { return RequestProgressOf(Entry(1).abUrl) == server.Progress("b.ab"); }));
 
   std::vector<ResItem*> list{&Entry(0), &Entry(1), &Entry(2)};
   ResAsyncResult record(&list);
   EXPECT_TRUE(record.isLoading);
   ResManager::UpdateResAsyncResultProgress(record);
-  EXPECT_EQ(record.bytesTotal, 200.0f);
-  EXPECT_EQ(record.bytesLoaded, 65.0f);
-  EXPECT_FLOAT_EQ(record.progress, 0.325f);
+  EXPECT_EQ(record.bytesTotal, 210.0f);
+  EXPECT_EQ(record.bytesLoaded, 70.0f);
+  EXPECT_FLOAT_EQ(record.progress, 70.0f / 210.0f);
 
   ResAsyncResult empty(nullptr);
   EXPECT_FALSE(empty.isLoading);
   EXPECT_EQ(empty.UpdateProgress()->progress, 1.0f);
   EXPECT_EQ(empty.bytesLoaded, 1.0f);
-  ResManager::downloadItemList().clear();
 }
 
 // Every queued item of an entry's URL that has a request counts for every entry of that URL, as
-// often as the entry is listed; an item without a request counts nothing.
+// often as the entry is listed: here an aborted item (until the pass that finishes it) beside the
+// item queued after it, whose request has not started yet.
 TEST_F(LoadingTest, ProgressCountsEveryRunningItemOfAUrlForEveryEntryOfIt) {
-  Prepare({{"b.ab", "Assets/Resources/b.txt", 70}, {"b.ab", "Assets/Resources/b2.txt", 10}, {"c.ab", "Assets/Resources/c.txt", 20}});
-  auto& queue = ResManager::downloadItemList();
-  auto aborted = std::make_unique<DownloadItem>(Entry(0).abUrl);
-  aborted->request = std::make_shared<HalfwayRequest>(Entry(0).abUrl, 0.25f);
-  aborted->isAbort = true;
-  queue.push_back(std::move(aborted));
-  auto unsent = std::make_unique<DownloadItem>(Entry(0).abUrl);
-  queue.push_back(std::move(unsent));
-  auto again = std::make_unique<DownloadItem>(Entry(0).abUrl);
-  again->request = std::make_shared<HalfwayRequest>(Entry(0).abUrl, 0.5f);
-  queue.push_back(std::move(again));
+  PartialBundles server({{"b.ab", {20, 80}}});
+  PrepareAt(server.Url(), {{"b.ab", "Assets/Resources/b.txt", 80}, {"b.ab", "Assets/Resources/b2.txt", 10}, {"c.ab", "Assets/Resources/c.txt", 20}});
+  ResManager::DownloadResItem(&Entry(0), nullptr);
+  ASSERT_TRUE(RunUntil([&] { return RequestProgressOf(Entry(0).abUrl) == server.Progress("b.ab"); }));
+  ResManager::AbortDownloadByResItem(&Entry(0));
+  ResManager::DownloadResItem(&Entry(0), nullptr);
+  ASSERT_EQ(ResManager::downloadItemList().size(), 2u);
 
   std::vector<ResItem*> list{&Entry(0), &Entry(1), &Entry(0), &Entry(2)};
   ResAsyncResult record(&list);
   record.UpdateProgress();
-  EXPECT_EQ(record.bytesTotal, 170.0f);
-  EXPECT_EQ(record.bytesLoaded, 52.5f + 7.5f + 52.5f);
-  EXPECT_EQ(record.progress, 112.5f / 170.0f);
-  queue.clear();
+  EXPECT_EQ(record.bytesTotal, 190.0f);
+  EXPECT_EQ(record.bytesLoaded, 20.0f + 2.5f + 20.0f);
+  EXPECT_EQ(record.progress, 42.5f / 190.0f);
 }
 
-// Many bundles, most running or done: the figures are those of adding entry by entry, in float,
-// in list order, to the last bit.
+// Many bundles, some present, the rest queued with the first few running: the figures are those of
+// adding entry by entry, in float, in list order, to the last bit.
 TEST_F(LoadingTest, ProgressOfALongListAddsUpInListOrder) {
   std::vector<Record> records;
-  for (int k = 0; k < 300; ++k) records.push_back({"p" + std::to_string(k) + ".ab", "Assets/Resources/p" + std::to_string(k) + ".txt", 1000003 + 7919 * k});
-  Prepare(records);
-  auto& queue = ResManager::downloadItemList();
-  for (int k = 0; k < 300; k += 3) Entry(static_cast<size_t>(k)).abFileExists = true;
-  for (int k = 1; k < 300; k += 3) {
-    auto item = std::make_unique<DownloadItem>(Entry(static_cast<size_t>(k)).abUrl);
-    item->request = std::make_shared<HalfwayRequest>(item->url, static_cast<float>(k % 10) / 10.0f + 0.033f);
-    queue.push_back(std::move(item));
+  std::map<std::string, std::pair<size_t, size_t>> parts;
+  for (int k = 0; k < 300; ++k) {
+    const std::string file = "p" + std::to_string(k) + ".ab";
+    const int size = 100003 + 7919 * k;
+    records.push_back({file, "Assets/Resources/p" + std::to_string(k) + ".txt", size});
+    parts[file] = {static_cast<size_t>(size) * static_cast<size_t>(k % 10 + 1) / 20, static_cast<size_t>(size)};
   }
+  PartialBundles server(parts);
+  PrepareAt(server.Url(), records);
+  for (int k = 0; k < 300; k += 3) ResManager::SetFileExists(Entry(static_cast<size_t>(k)), true);
+  std::vector<size_t> running;
+  for (int k = 1; k < 300; k += 3) {
+    ResManager::DownloadResItem(&Entry(static_cast<size_t>(k)), nullptr);
+    if (running.size() < static_cast<size_t>(ResManager::maxDownload)) running.push_back(static_cast<size_t>(k));
+  }
+  ASSERT_TRUE(RunUntil([&] {
+    for (size_t k : running)
+      if (RequestProgressOf(Entry(k).abUrl) != server.Progress(Entry(k).abFileName)) return false;
+    return true;
+  }));
   std::vector<ResItem*> list;
   for (auto& entry : ResManager::resItemList()) list.push_back(entry.get());
   float loaded = 0, total = 0;
-  for (int k = 0; k < 300; ++k) {
-    float size = static_cast<float>(list[static_cast<size_t>(k)]->size);
+  for (ResItem* entry : list) {
+    float size = static_cast<float>(entry->size);
     total += size;
-    if (k % 3 == 0) loaded += size;
-    if (k % 3 == 1) loaded += (static_cast<float>(k % 10) / 10.0f + 0.033f) * size;
+    if (entry->abFileExists) loaded += size;
+    else if (float progress = RequestProgressOf(entry->abUrl); progress > 0) loaded += progress * size;
   }
   ResAsyncResult record(&list);
   record.UpdateProgress();
   EXPECT_EQ(record.bytesTotal, total);
   EXPECT_EQ(record.bytesLoaded, loaded);
   EXPECT_EQ(record.progress, loaded / total);
-  queue.clear();
 }
 
 // A downloaded bundle whose bytes are damaged is dropped, so the next load fetches it anew; a

@@ -1,0 +1,66 @@
+#pragma once
+// What the resource manager's own files (res_catalogue.cpp, download_queue.cpp, res_loading.cpp,
+// res_cleanup.cpp) share beyond the public API of res_manager.h, and what the module's tests read.
+// No other folder includes this header.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "res/download_item.h"
+#include "res/res_item.h"
+#include "res/res_manager.h"
+
+namespace res_internal {
+
+// ---- catalogue ----
+// The parts of ResManager::ManifestPath.
+inline constexpr std::string_view kManifestFolder = "res";
+inline constexpr std::string_view kManifestPrefix = "manifest_";
+inline constexpr std::string_view kManifestSuffix = ".dat";
+// True for a file name (no folder) of the form ManifestPath gives.
+bool IsManifestFileName(std::string_view fileName);
+// The canonical bundle file names a manifest's records give, in order, checked by the rules
+// PrepareForAb applies to the records; throws ManifestError where it would.
+std::vector<std::string> BundleNamesOf(const std::vector<std::string>& manifestLineAry);
+// The name of ResManager::GetPartialWritesFolder below the data folder.
+inline constexpr std::string_view kPartialWritesFolder = ".gamehost-partial";
+// True for a data-folder-relative name inside that folder.
+bool IsInPartialWritesFolder(std::string_view relativePath);
+// The first catalogue entry whose abUrl (abFile) is the given one, or null; found by index.
+// FindEntriesByUrl gives every entry of the URL, in catalogue order, in a list valid until its
+// next call.
+const std::vector<ResItem*>& FindEntriesByUrl(const std::string& url);
+ResItem* FindEntryByUrl(const std::string& url);
+ResItem* FindEntryByFile(const std::string& file);
+// Whether the entry at `position` of resItemList is the first in catalogue order with its abUrl;
+// known from the index, without a lookup by URL.
+bool IsFirstEntryOfItsUrl(size_t position);
+// A number that changes with every change of an entry's abFileExists (ResManager::SetFileExists).
+uint64_t PresenceVersion();
+
+// ---- download queue ----
+// Most finished bodies waiting in memory for their write or their turn to be delivered, counted
+// with the requests handed to the HTTP client (each may finish before the next look).
+inline constexpr size_t kMostBodiesWaiting = 1024;
+// ResManager::Download with the file as a view ("" for no file): a catalogue entry's file is not
+// copied into an optional for every call of a burst. A caller that knows the first catalogue
+// entry of the URL (IsFirstEntryOfItsUrl) hands it over, so a new item need not look it up again.
+void DownloadTo(const std::string& url, std::string_view file, const ResLoadedHandler& handler, int timeout,
+                ResItem* firstEntryOfUrl = nullptr);
+// Makes room for `count` more queued downloads ahead of a burst (the start-up download).
+void ReserveDownloads(size_t count);
+// Starts fetching from memory what a coming DownloadTo of `url` reads; a burst calls it a few
+// downloads ahead of each, so the lookups overlap instead of each waiting on a cache miss.
+void PrefetchDownload(std::string_view url);
+// The queued items that hold a request, in queue order (a list valid until the next call), and
+// a number that changes whenever that set does.
+const std::vector<const DownloadItem*>& ItemsWithRequest();
+uint64_t RequestsVersion();
+
+// ---- loading ----
+// The largest manifest copy read back (a million bundles' manifest is about 100 MB).
+inline constexpr uint64_t kLargestManifestCopyBytes = uint64_t{1} << 30;
+
+}  // namespace res_internal
