@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails on any include of src/ that points up or sideways against the layers in src/layers.txt,
-# and on std::filesystem in a folder whose line does not allow it.
+# on an internal header (*_internal.h) included from another folder of src/, and on std::filesystem
+# in a folder whose line does not allow it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 exec python3 - "$@" <<'PY'
@@ -47,6 +48,8 @@ for path in sorted(src.rglob("*")):
             target = layer_of(pathlib.PurePosixPath(m.group(1)).parent)
             if (src / m.group(1)).exists() and target not in allowed:
                 faults.append(f"{path}:{number}: includes {m.group(1)}, but {folder} does not build on {target}")
+            elif m.group(1).endswith("_internal.h") and target != folder:
+                faults.append(f"{path}:{number}: includes {m.group(1)}, internal to {target} (and its tests)")
         if "std::filesystem" in text and folder not in may_use_files:
             faults.append(f"{path}:{number}: std::filesystem outside the file layer (platform/files.h)")
 for fault in faults:
