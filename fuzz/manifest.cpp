@@ -1,5 +1,5 @@
 // The content manifest from a server and the bundle catalogue built from it.
-#include "engine/paths.h"
+#include "engine/base/paths.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
 #include "res/res_manager.h"

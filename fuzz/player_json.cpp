@@ -1,7 +1,7 @@
 // The package's player settings ("player.json"), read when the engine is configured.
 #include <fstream>
 
-#include "engine/paths.h"
+#include "engine/base/paths.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -19,8 +19,8 @@
 
 #include "engine/bundles/asset_store.h"
 #include "engine/file_read.h"
-#include "engine/json_fields.h"
-#include "engine/paths.h"
+#include "engine/base/json_fields.h"
+#include "engine/base/paths.h"
 #include "platform/files.h"
 #include "platform/signing.h"
 #include "script/script_files.h"

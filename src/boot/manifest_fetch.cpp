@@ -4,7 +4,7 @@
 #include "engine/application.h"
 #include "engine/contain.h"
 #include "engine/log.h"
-#include "engine/text_split.h"
+#include "engine/base/text_split.h"
 #include "platform/files.h"
 #include "loading/loading.h"
 #include "res/res_manager.h"

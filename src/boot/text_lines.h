@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/text_split.h"
-#include "engine/white_space.h"
+#include "engine/base/text_split.h"
+#include "engine/base/white_space.h"
 
 inline std::string FoldCrLf(const std::string& text) {
   std::string out;

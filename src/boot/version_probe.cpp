@@ -8,7 +8,7 @@
 #include "device/common_util.h"
 #include "engine/application.h"
 #include "engine/log.h"
-#include "engine/paths.h"
+#include "engine/base/paths.h"
 #include "engine/time.h"
 #include "loading/loading.h"
 #include "platform/signing.h"

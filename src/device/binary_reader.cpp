@@ -1,7 +1,7 @@
 #include "device/binary_reader.h"
 
-#include "engine/byte_order.h"
-#include "engine/utf8.h"
+#include "engine/base/byte_order.h"
+#include "engine/base/utf8.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/json_fields.h"
+#include "engine/base/json_fields.h"
 #include "engine/scene.h"
 
 namespace engine {

@@ -7,7 +7,7 @@
 #include "engine/contain.h"
 #include "engine/log.h"
 #include "engine/object.h"
-#include "engine/slot_table.h"
+#include "engine/base/slot_table.h"
 #include "engine/time.h"
 
 namespace engine {

@@ -8,9 +8,9 @@
 
 #include "engine/application.h"
 #include "engine/file_read.h"
-#include "engine/json_fields.h"
+#include "engine/base/json_fields.h"
 #include "engine/log.h"
-#include "engine/paths.h"
+#include "engine/base/paths.h"
 
 namespace engine {
 namespace components {

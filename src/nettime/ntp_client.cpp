@@ -4,7 +4,7 @@
 #include "nettime/time_manager.h"
 #include "platform/analytics.h"
 #include "platform/net.h"
-#include "engine/byte_order.h"
+#include "engine/base/byte_order.h"
 #include "engine/time.h"
 
 namespace net = platform::net;

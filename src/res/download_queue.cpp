@@ -30,7 +30,7 @@
 #include "engine/bundles/assets.h"
 #include "engine/contain.h"
 #include "engine/log.h"
-#include "engine/paths.h"
+#include "engine/base/paths.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "res/download_index.h"

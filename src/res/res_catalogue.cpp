@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "engine/application.h"
-#include "engine/paths.h"
-#include "engine/text_split.h"
+#include "engine/base/paths.h"
+#include "engine/base/text_split.h"
 #include "platform/files.h"
 #include "res/probe_slots.h"
 #include "res/res_manager_internal.h"

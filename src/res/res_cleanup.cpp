@@ -12,7 +12,7 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
-#include "engine/paths.h"
+#include "engine/base/paths.h"
 #include "platform/files.h"
 #include "platform/tasks.h"
 #include "res/res_manager_internal.h"

@@ -7,7 +7,7 @@
 #include "engine/bundles/assets.h"
 #include "engine/log.h"
 #include "engine/main_thread.h"
-#include "engine/scope_exit.h"
+#include "engine/base/scope_exit.h"
 #include "platform/files.h"
 #include "platform/signing.h"
 #include "res/res_manager.h"

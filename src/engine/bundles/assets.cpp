@@ -8,7 +8,7 @@
 
 #include "engine/bundles/asset_store.h"
 #include "engine/file_read.h"
-#include "engine/paths.h"
+#include "engine/base/paths.h"
 #include "engine/scene.h"
 
 namespace engine {

@@ -9,7 +9,7 @@
 #include "engine/bundles/assets.h"
 #include "engine/file_read.h"
 #include "engine/log.h"
-#include "engine/paths.h"
+#include "engine/base/paths.h"
 
 namespace engine::resources {
 

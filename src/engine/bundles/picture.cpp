@@ -3,7 +3,7 @@
 #include <cstring>
 #include <span>
 
-#include "engine/byte_order.h"
+#include "engine/base/byte_order.h"
 
 namespace engine::picture {
 

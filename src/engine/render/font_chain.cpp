@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "engine/log.h"
-#include "engine/utf8.h"
+#include "engine/base/utf8.h"
 
 namespace engine::render {
 

@@ -6,7 +6,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include "engine/render/font_chain.h"
-#include "engine/utf8.h"
+#include "engine/base/utf8.h"
 
 namespace engine::render {
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/json_fields.h"
+#include "engine/base/json_fields.h"
 #include "engine/math.h"
 
 namespace engine::ui::json {

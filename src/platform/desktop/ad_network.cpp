@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/json_fields.h"
+#include "engine/base/json_fields.h"
 #include "engine/json_schema.h"
 
 namespace platform::ads::sim {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "engine/file_read.h"
-#include "engine/white_space.h"
+#include "engine/base/white_space.h"
 #include "platform/java_bridge.h"
 
 namespace platform::java {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/utf8.h"
+#include "engine/base/utf8.h"
 #include "platform/text_shaper.h"
 
 namespace platform::text_shaper {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/byte_order.h"
+#include "engine/base/byte_order.h"
 
 namespace platform::script::assembly_metadata {
 

@@ -31,7 +31,7 @@
 #include "platform/script_runtime.h"
 
 #include "engine/log.h"
-#include "engine/utf8.h"
+#include "engine/base/utf8.h"
 
 // Public in the runtime, but its header needs glib's headers, which the host does not use.
 extern "C" mono_bool mono_debug_symfile_is_loaded(MonoSymbolFile* symfile);

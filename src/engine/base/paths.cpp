@@ -1,4 +1,4 @@
-#include "engine/paths.h"
+#include "engine/base/paths.h"
 
 namespace engine::paths {
 

@@ -1,4 +1,4 @@
-#include "engine/json_fields.h"
+#include "engine/base/json_fields.h"
 
 #include <climits>
 #include <cmath>

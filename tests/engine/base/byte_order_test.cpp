@@ -1,6 +1,6 @@
 // Reading integers out of bytes: both byte orders, and every read that would pass the end refused,
 // offsets near the top of the range included (an offset plus a length must not wrap to "inside").
-#include "engine/byte_order.h"
+#include "engine/base/byte_order.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/white_space.h"
+#include "engine/base/white_space.h"
 
 #include <gtest/gtest.h>
 

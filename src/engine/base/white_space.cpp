@@ -1,6 +1,6 @@
-#include "engine/white_space.h"
+#include "engine/base/white_space.h"
 
-#include "engine/utf8.h"
+#include "engine/base/utf8.h"
 
 namespace engine::text {
 

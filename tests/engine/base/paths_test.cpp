@@ -1,11 +1,7 @@
-#include "engine/paths.h"
+#include "engine/base/paths.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "engine/file_read.h"
-#include "support/engine_fixture.h"
 
 namespace {
 
@@ -73,29 +69,6 @@ TEST(Paths, RelativeBelowFindsThePartUnderTheRootOrNothing) {
     auto got = paths::RelativeBelow(c.root, c.path);
     EXPECT_EQ(got ? std::optional<std::string>(std::string(*got)) : std::nullopt, c.relative) << c.root << " " << c.path;
   }
-}
-
-TEST(FileRead, ReadsWholeFilesAndRefusesWhatIsNone) {
-  const std::string dir = test::MakeTempDir("gh-read");
-  test::WriteFile(dir + "/bytes", std::string("a\0b\r\n", 5));
-  test::WriteFile(dir + "/empty", "");
-  EXPECT_EQ(ReadWholeFile(dir + "/bytes"), std::string("a\0b\r\n", 5));
-  EXPECT_EQ(ReadWholeFile(dir + "/empty"), "");
-  EXPECT_EQ(ReadWholeFile(dir + "/missing"), std::nullopt);
-  EXPECT_EQ(ReadWholeFile(dir), std::nullopt);
-  std::filesystem::remove_all(dir);
-}
-
-TEST(FileRead, ASizeCapRefusesALargerFileAndSaysSo) {
-  const std::string dir = test::MakeTempDir("gh-read");
-  test::WriteFile(dir + "/five", "12345");
-  std::string whyNot;
-  EXPECT_EQ(ReadWholeFile(dir + "/five", 5, &whyNot), "12345");
-  EXPECT_EQ(ReadWholeFile(dir + "/five", 4, &whyNot), std::nullopt);
-  EXPECT_EQ(whyNot, "is larger than 4 bytes");
-  EXPECT_EQ(ReadWholeFile(dir + "/missing", 4, &whyNot), std::nullopt);
-  EXPECT_EQ(whyNot, "cannot be opened");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/text_split.h"
+#include "engine/base/text_split.h"
 
 #include <gtest/gtest.h>
 
