@@ -61,10 +61,9 @@ void FillQueue(int count) {
   for (int i = static_cast<int>(ResManager::downloadItemList().size()); i < count; ++i) {
     auto entry = std::make_unique<ResItem>();
     entry->abFileName = "b" + std::to_string(i) + ".ab";
-    entry->abUrl = BaseUrl() + "/" + entry->abFileName;
-    entry->abFile = engine::Application::dataFolder() + "/" + entry->abFileName;
+    entry->SetLocation(BaseUrl() + "/" + entry->abFileName, engine::Application::dataFolder() + "/" + entry->abFileName);
     entries.push_back(std::move(entry));
-    ResManager::Download(entries.back()->abUrl, entries.back()->abFile, nullptr, 60);
+    ResManager::DownloadResItem(entries.back().get(), nullptr);
   }
   engine::FrameLoop::StepFrames(3);
 }

@@ -98,16 +98,16 @@ bool Main::PrepareCatalogue() {
 engine::Routine Main::RepairScriptBundle() {
   ResItem* item = ResManager::resDict().Find(ScriptRuntimeManager::kAssemblyKey);
   if (!item) co_return;
-  if (item->abFile != ResManager::GetPersistentPath(item->abFileName) || item->abUrl.empty()) co_return;
+  if (item->abFile() != ResManager::GetPersistentPath(item->abFileName) || item->abUrl().empty()) co_return;
   const std::string fault = ScriptRuntimeManager::ScriptBundleFault();
   if (fault.empty()) co_return;
   std::string error;
-  const bool removed = platform::files::RemoveFile(item->abFile, &error);
+  const bool removed = platform::files::RemoveFile(item->abFile(), &error);
   ResManager::SetFileExists(*item, false);
-  engine::log::Warning("The script bundle " + item->abFile + " is damaged (" + fault + "); " +
+  engine::log::Warning("The script bundle " + item->abFile() + " is damaged (" + fault + "); " +
                        (removed ? "it was removed and " : "removing it failed (" + error + "); ") + "is downloaded again");
   // Init then checks the new copy as it checks any, signature included, before any script runs.
-  std::string url = item->abUrl, file = item->abFile;
+  std::string url = item->abUrl(), file = item->abFile();
   ResLoadedHandler none;
   co_await Download(url, file, none);
 }

@@ -84,7 +84,7 @@ namespace {
 std::string FailedUrls(const ResAsyncResult& result) {
   std::string urls;
   for (const ResItem* item : result.resItemList)
-    if (item->isDownloadError) urls += (urls.empty() ? "" : ", ") + item->abUrl;
+    if (item->isDownloadError) urls += (urls.empty() ? "" : ", ") + item->abUrl();
   return urls;
 }
 }  // namespace

@@ -7,12 +7,13 @@ uint64_t DownloadIndex::HashOf(std::string_view url) { return std::hash<std::str
 
 DownloadItem* DownloadIndex::First(std::string_view url) const {
   if (slots_.empty()) return nullptr;
-  return slots_.Find(hash_(url), [url](const Slot& slot) { return slot.first->url == url; }).first;
+  return slots_.Find(hash_(url), [url](const Slot& slot) { return slot.first->HasUrl(url); }).first;
 }
 
 void DownloadIndex::Removed(const DownloadItem* item) {
   if (slots_.empty()) return;
-  Slot& slot = SlotOf(item->url, hash_(item->url));
+  const std::string url = item->url();
+  Slot& slot = SlotOf(url, hash_(url));
   if (slot.first == item) {
     auto it = later_.find(item);
     if (it == later_.end()) {

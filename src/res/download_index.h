@@ -51,7 +51,7 @@ class DownloadIndex {
 
   // The slot of `url`, or the free slot where it would go.
   Slot& SlotOf(std::string_view url, uint64_t hash) {
-    return slots_.Find(hash, [url](const Slot& slot) { return slot.first->url == url; });
+    return slots_.Find(hash, [url](const Slot& slot) { return slot.first->HasUrl(url); });
   }
 
   Hash hash_;

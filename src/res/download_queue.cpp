@@ -144,9 +144,12 @@ bool IsBelowDataFolder(const std::string& path) {
   return relative && !res_internal::IsInPartialWritesFolder(*relative);
 }
 
-void MarkBundlePresent(const std::string& file) {
-  if (!file.ends_with(".ab")) return;
-  if (ResItem* entry = res_internal::FindEntryByFile(file)) ResManager::SetFileExists(*entry, true);
+// The entry a written key makes present: the one the caller downloaded, or for a key named by its
+// path alone the first entry with that file.
+void MarkBundlePresent(const DownloadFile& file) {
+  const std::string path = file.path();
+  if (!path.ends_with(".ab")) return;
+  if (ResItem* entry = file.entry() ? file.entry() : res_internal::FindEntryByFile(path)) ResManager::SetFileExists(*entry, true);
 }
 
 // What one answer may bring: a bundle exactly its manifest size, anything else (the manifest, a
@@ -162,7 +165,7 @@ void SendRequest(DownloadItem& item) {
   options.stallSeconds = item.timeout >= 1 ? item.timeout : Q().defaultTimeoutSeconds;
   options.maxBodyBytes = BodyCap(item);
   options.continueFrom = std::move(item.interruptedRequest);
-  item.request = Q().Line().Get(item.url, options, item.queueOrder);
+  item.request = Q().Line().Get(item.url(), options, item.queueOrder);
   Q().withRequest[item.queueOrder] = &item;
   ++Q().requestsVersion;
   if (item.request->isDone()) {
@@ -185,7 +188,7 @@ size_t PositionOf(const DownloadItem* item, uint64_t order) {
 bool IsBundleDownload(const DownloadItem& item) {
   if (item.resItem) return true;
   return std::any_of(item.fileHandlerDict.begin(), item.fileHandlerDict.end(),
-                     [](const auto& entry) { return entry.first.ends_with(".ab"); });
+                     [](const auto& entry) { return entry.first.path().ends_with(".ab"); });
 }
 
 // Why a complete answer is still no bundle, as far as its length tells; empty when it may be one.
@@ -245,7 +248,7 @@ bool FailAttempt(size_t index, const std::string& fault) {
   DownloadItem& item = *ResManager::downloadItemList()[index];
   ++item.errorCount;
   BodyGone(item);
-  engine::log::Warning("Download of " + item.url + " failed (attempt " + std::to_string(item.errorCount) + " of " +
+  engine::log::Warning("Download of " + item.url() + " failed (attempt " + std::to_string(item.errorCount) + " of " +
                        std::to_string(ResManager::maxRetryNum) + "): " + fault);
   if (item.errorCount < ResManager::maxRetryNum) {
     // The HTTP client continues the body only when it was cut short; anything else starts over.
@@ -260,7 +263,7 @@ bool FailAttempt(size_t index, const std::string& fault) {
     }
     return false;
   }
-  engine::log::Warning("Download of " + item.url + " given up after " + std::to_string(item.errorCount) + " failed attempts");
+  engine::log::Warning("Download of " + item.url() + " given up after " + std::to_string(item.errorCount) + " failed attempts");
   if (Q().holding) {
     Q().givenUp[&item] = true;
     Q().changed.push_back({&item, item.queueOrder});
@@ -278,15 +281,17 @@ bool DeliverWhenWritten(size_t index) {
   auto& w = Q().writing[&item];
   const bool checked = !w.jobs.empty() && w.jobs.front()->done() && !w.jobs.front()->refused();
   std::vector<std::string> newFiles;
-  for (const auto& [file, handlers] : item.fileHandlerDict) {
-    if (file.empty() || std::find(w.files.begin(), w.files.end(), file) != w.files.end()) continue;
+  for (const auto& [key, handlers] : item.fileHandlerDict) {
+    if (key.empty()) continue;
+    std::string file = key.path();
+    if (std::find(w.files.begin(), w.files.end(), file) != w.files.end()) continue;
     if (!IsBelowDataFolder(file)) {
-      engine::log::Error("Download of " + item.url + " not written: " + file + " is not below the data folder");
+      engine::log::Error("Download of " + item.url() + " not written: " + file + " is not below the data folder");
       w.pathRefused = true;
-      w.files.push_back(file);
+      w.files.push_back(std::move(file));
       continue;
     }
-    newFiles.push_back(file);
+    newFiles.push_back(std::move(file));
   }
   const bool first = w.jobs.empty();
   const bool checkFirst = first && IsBundleDownload(item);
@@ -320,13 +325,13 @@ bool DeliverWhenWritten(size_t index) {
     return FailAttempt(index, fault);
   }
   // Files named while the check ran get their job now.
-  for (const auto& [file, handlers] : item.fileHandlerDict)
-    if (!file.empty() && std::find(w.files.begin(), w.files.end(), file) == w.files.end()) return DeliverWhenWritten(index);
+  for (const auto& [key, handlers] : item.fileHandlerDict)
+    if (!key.empty() && std::find(w.files.begin(), w.files.end(), key.path()) == w.files.end()) return DeliverWhenWritten(index);
   if (Q().holding) return false;  // looked at again next pass: it is still in `writing`
   bool written = !w.pathRefused;
   for (const auto& job : w.jobs) {
     if (!job->ok()) {
-      engine::log::Error("Download of " + item.url + " not written: " + job->error());
+      engine::log::Error("Download of " + item.url() + " not written: " + job->error());
       written = false;
     }
   }
@@ -415,9 +420,13 @@ engine::Routine QueueRoutine() {
 
 DownloadItem::DownloadItem(std::string url) : DownloadItem(std::move(url), nullptr) {}
 
-DownloadItem::DownloadItem(std::string url, ResItem* firstEntryOfUrl) : url(std::move(url)) {
-  resItem = firstEntryOfUrl ? firstEntryOfUrl : res_internal::FindEntryByUrl(this->url);
-  if (resItem) resItem->isDownloadError = false;
+DownloadItem::DownloadItem(std::string url, ResItem* firstEntryOfUrl) {
+  resItem = firstEntryOfUrl ? firstEntryOfUrl : res_internal::FindEntryByUrl(url);
+  if (resItem) {
+    resItem->isDownloadError = false;
+  } else {
+    url_ = std::move(url);
+  }
 }
 
 bool DownloadItem::ExecuteHandler(bool success) {
@@ -461,13 +470,25 @@ void ResManager::Init() {
 
 void ResManager::SetDefaultTimeout(double seconds) { Q().defaultTimeoutSeconds = seconds > 0 ? seconds : kDefaultTimeoutSeconds; }
 
-void ResManager::Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler,
-                          int timeout) {
-  res_internal::DownloadTo(url, file ? std::string_view(*file) : std::string_view(), handler, timeout);
+namespace {
+
+// The handlers of `key` in the item, a key added when the item has none for its file yet. Keys
+// are compared by file; an entry's key matches its own entry without building its path.
+InlineList<ResLoadedHandler>& HandlersOf(DownloadItem& item, DownloadFile key) {
+  auto& dict = item.fileHandlerDict;
+  if (key.entry())
+    for (auto& [file, handlers] : dict)
+      if (file.entry() == key.entry()) return handlers;
+  if (!dict.empty()) {
+    const std::string path = key.path();
+    for (auto& [file, handlers] : dict)
+      if (file.path() == path) return handlers;
+  }
+  dict.emplace_back(std::move(key), InlineList<ResLoadedHandler>{});
+  return dict[dict.size() - 1].second;
 }
 
-void res_internal::DownloadTo(const std::string& url, std::string_view key, const ResLoadedHandler& handler, int timeout,
-                            ResItem* firstEntryOfUrl) {
+void Enqueue(const std::string& url, DownloadFile key, const ResLoadedHandler& handler, int timeout, ResItem* firstEntryOfUrl) {
   DownloadItem* item = Q().index.JoinOrAppend(
       url, ResManager::downloadItemList(), [](const DownloadItem& queued) { return !queued.isAbort && &queued != Q().finishing; },
       [&] {
@@ -483,13 +504,19 @@ void res_internal::DownloadTo(const std::string& url, std::string_view key, cons
     SendRequest(*item);
     ++Q().sendFrom;
   }
-  auto& dict = item->fileHandlerDict;
-  auto it = std::find_if(dict.begin(), dict.end(), [&](const auto& entry) { return entry.first == key; });
-  if (it == dict.end()) {
-    dict.emplace_back(std::string(key), InlineList<ResLoadedHandler>{});
-    it = dict.end() - 1;
-  }
-  if (handler) it->second.push_back(handler);
+  InlineList<ResLoadedHandler>& handlers = HandlersOf(*item, std::move(key));
+  if (handler) handlers.push_back(handler);
+}
+
+}  // namespace
+
+void ResManager::Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler,
+                          int timeout) {
+  Enqueue(url, file ? DownloadFile(*file) : DownloadFile(), handler, timeout, nullptr);
+}
+
+void res_internal::DownloadEntry(ResItem& entry, const ResLoadedHandler& handler, int timeout, bool firstOfItsUrl) {
+  Enqueue(entry.abUrl(), DownloadFile(entry), handler, timeout, firstOfItsUrl ? &entry : nullptr);
 }
 
 const std::vector<const DownloadItem*>& res_internal::ItemsWithRequest() {
@@ -507,7 +534,7 @@ void res_internal::ReserveDownloads(size_t count) { Q().index.Reserve(count); }
 
 void ResManager::DownloadResItem(ResItem* item, const ResLoadedHandler& handler) {
   if (!item) return;
-  res_internal::DownloadTo(item->abUrl, item->abFile, handler, -1);
+  res_internal::DownloadEntry(*item, handler, -1);
 }
 
 void ResManager::AbortDownloadByResItem(ResItem* entry) {

@@ -19,9 +19,10 @@ constexpr size_t kLinesPerRecord = 5;
 // Visits items 0..count-1 with the hash of each, having asked for the table slot of each hash a
 // few items ahead: at a million records every probe lands on memory that is not in any cache, and
 // waiting for them one after another was most of what a record cost.
+constexpr size_t kSlotsAhead = 16;
 template <class Hash, class Prefetch, class Visit>
 void WithSlotsAhead(size_t count, Hash&& hashOf, Prefetch&& prefetch, Visit&& visit) {
-  constexpr size_t kAhead = 16;
+  constexpr size_t kAhead = kSlotsAhead;
   size_t ahead[kAhead];
   for (size_t i = 0; i < std::min(count, kAhead); ++i) prefetch(ahead[i] = hashOf(i));
   for (size_t i = 0; i < count; ++i) {
@@ -33,19 +34,18 @@ void WithSlotsAhead(size_t count, Hash&& hashOf, Prefetch&& prefetch, Visit&& vi
 
 constexpr const char* kRememberedMarker = "Common";
 
-// Entries by one of their own strings (URL or file), the first entry of each key in a slot
-// (ProbeSlots) with the key's hash, compared through the entry's own string. Later entries of the
-// same key (rare) are kept aside under the first.
-template <const std::string ResItem::*Key>
-class EntryTable {
+// Entries by download URL: the first entry of each URL in a slot (ProbeSlots) with the URL's hash,
+// compared through the entry (ResItem::HasUrl), so no URL is stored. Later entries of the same URL
+// (rare) are kept aside under the first.
+class EntriesByUrl {
  private:
   struct Slot {
     size_t hash = 0;
     ResItem* first = nullptr;  // null: free
     bool free() const { return !first; }
   };
-  static auto Holds(const std::string& key) {
-    return [&key](const Slot& slot) { return slot.first->*Key == key; };
+  static auto Holds(std::string_view url) {
+    return [url](const Slot& slot) { return slot.first->HasUrl(url); };
   }
 
  public:
@@ -55,10 +55,10 @@ class EntryTable {
   }
   void Reserve(size_t count) { slots_.Fit(count); }
   void Prefetch(size_t hash) const { slots_.Prefetch(hash); }
-  // True when `entry` is the first of its key.
-  bool Add(ResItem* entry, size_t hash) {
+  // True when `entry` is the first of `url`, its abUrl.
+  bool Add(ResItem* entry, const std::string& url, size_t hash) {
     slots_.Fit(slots_.used() + 1);
-    Slot& slot = slots_.Find(hash, Holds(entry->*Key));
+    Slot& slot = slots_.Find(hash, Holds(url));
     if (slot.first) {
       later_[slot.first].push_back(entry);
       return false;
@@ -66,9 +66,9 @@ class EntryTable {
     slots_.Put(slot, {hash, entry});
     return true;
   }
-  ResItem* First(const std::string& key) const {
+  ResItem* First(const std::string& url) const {
     if (slots_.empty()) return nullptr;
-    return slots_.Find(std::hash<std::string>{}(key), Holds(key)).first;
+    return slots_.Find(std::hash<std::string>{}(url), Holds(url)).first;
   }
   // The later entries under `first`, or null.
   const std::vector<ResItem*>* Later(const ResItem* first) const {
@@ -88,11 +88,10 @@ struct Catalogue {
   AssetTable resDict;
   std::unordered_map<std::string, std::string> resourcesPathDict;
   std::unordered_map<std::string, std::string> ABresourcesPathDict;
-  // The entries (in catalogue order) of each download URL and the first entry of each local
-  // file, so the queue and the progress find entries without walking the catalogue. Entries are
-  // only ever appended; the index takes in those appended since it last looked.
-  EntryTable<&ResItem::abUrl> entriesByUrl;
-  EntryTable<&ResItem::abFile> entryByFile;
+  // The entries (in catalogue order) of each download URL, so the queue and the progress find
+  // entries without walking the catalogue. Entries are only ever appended; the index takes in
+  // those appended since it last looked.
+  EntriesByUrl entriesByUrl;
   size_t indexedEntries = 0;
   // Per indexed entry, in catalogue order: the hash of the URL it was indexed under (an entry whose
   // URL changed since shows up as another hash) and whether it was the first entry of that URL.
@@ -118,22 +117,20 @@ void IndexNewEntries(Catalogue& c) {
   const size_t from = c.indexedEntries, count = c.resItemList.size() - from;
   if (count == 0) return;
   c.entriesByUrl.Reserve(c.resItemList.size());
-  c.entryByFile.Reserve(c.resItemList.size());
   auto entry = [&](size_t k) { return c.resItemList[from + k].get(); };
+  // Each URL is built once, with its hash some entries ahead of its visit, and dropped once
+  // indexed: one more than the visits run ahead, as the next one is built before a visit.
+  constexpr size_t kUrlsKept = kSlotsAhead + 1;
+  std::string urls[kUrlsKept];
   WithSlotsAhead(
-      count, [&](size_t k) { return UrlHash(entry(k)->abUrl); }, [&](size_t hash) { c.entriesByUrl.Prefetch(hash); },
-      [&](size_t k, size_t hash) { c.indexedUrls.push_back({hash, c.entriesByUrl.Add(entry(k), hash)}); });
-  // The first entry of a file stays its entry.
-  WithSlotsAhead(
-      count, [&](size_t k) { return UrlHash(entry(k)->abFile); }, [&](size_t hash) { c.entryByFile.Prefetch(hash); },
-      [&](size_t k, size_t hash) { c.entryByFile.Add(entry(k), hash); });
+      count, [&](size_t k) { return UrlHash(urls[k % kUrlsKept] = entry(k)->abUrl()); }, [&](size_t hash) { c.entriesByUrl.Prefetch(hash); },
+      [&](size_t k, size_t hash) { c.indexedUrls.push_back({hash, c.entriesByUrl.Add(entry(k), urls[k % kUrlsKept], hash)}); });
   c.indexedEntries = c.resItemList.size();
 }
 
 // An entry changed after it was indexed (only tests do that) makes the index start over.
 void Reindex(Catalogue& c) {
   c.entriesByUrl.Clear();
-  c.entryByFile.Clear();
   c.indexedUrls.clear();
   c.indexedEntries = 0;
   IndexNewEntries(c);
@@ -153,14 +150,8 @@ const std::vector<ResItem*>& EntriesOfUrl(const std::string& url) {
   found->push_back(first);
   if (const auto* later = c.entriesByUrl.Later(first))
     for (ResItem* entry : *later)
-      if (entry->abUrl == url) found->push_back(entry);
+      if (entry->HasUrl(url)) found->push_back(entry);
   return *found;
-}
-
-ResItem* EntryOfFile(const std::string& file) {
-  auto& c = C();
-  IndexNewEntries(c);
-  return c.entryByFile.First(file);
 }
 
 }  // namespace
@@ -317,14 +308,43 @@ ResItem* res_internal::FindEntryByUrl(const std::string& url) {
   IndexNewEntries(c);
   return c.entriesByUrl.First(url);
 }
-ResItem* res_internal::FindEntryByFile(const std::string& file) { return EntryOfFile(file); }
+ResItem* res_internal::FindEntryByFile(const std::string& file) {
+  // Only a download that names a bundle's file without its entry comes here, which the host's own
+  // downloads never do; a walk keeps every entry free of an index by file.
+  for (const auto& entry : C().resItemList)
+    if (entry->abFile() == file) return entry.get();
+  return nullptr;
+}
 bool res_internal::IsFirstEntryOfItsUrl(size_t position) {
   auto& c = C();
   IndexNewEntries(c);
   if (position >= c.indexedUrls.size()) return false;
-  if (c.indexedUrls[position].hash != UrlHash(c.resItemList[position]->abUrl)) Reindex(c);
+  if (c.indexedUrls[position].hash != UrlHash(c.resItemList[position]->abUrl())) Reindex(c);
   return c.indexedUrls[position].first;
 }
+
+std::string ResItem::abUrl() const {
+  if (given_) return given_->url;
+  const std::optional<std::string>& server = C().httpUrl;
+  if (!server) return "";
+  std::string url;
+  url.reserve(server->size() + 1 + abFileName.size());
+  return url.append(*server).append("/").append(abFileName);
+}
+
+std::string ResItem::abFile() const {
+  if (given_) return given_->file;
+  return inPackage ? ResManager::GetStreamingPath(abFileName) : ResManager::GetPersistentPath(abFileName);
+}
+
+bool ResItem::HasUrl(std::string_view url) const {
+  if (given_) return given_->url == url;
+  const std::optional<std::string>& server = C().httpUrl;
+  return server && url.size() == server->size() + 1 + abFileName.size() && url.starts_with(*server) && url[server->size()] == '/' &&
+         url.ends_with(abFileName);
+}
+
+void ResItem::SetLocation(std::string url, std::string file) { given_ = std::make_unique<Location>(Location{std::move(url), std::move(file)}); }
 
 bool ResManager::isAbMode() { return C().httpUrl.has_value(); }
 std::optional<std::string> ResManager::GetHttpUrl() { return C().httpUrl; }
@@ -451,15 +471,8 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
   std::pmr::unordered_set<std::string_view> present(dataFiles.begin(), dataFiles.end(), dataFiles.size(), &scratch);
   std::pmr::unordered_set<std::string_view> shipped(packageFileList.begin(), packageFileList.end(), packageFileList.size(), &scratch);
   for (ResItem* item : records) {
-    item->abUrl.reserve(httpUrl->size() + 1 + item->abFileName.size());
-    item->abUrl.append(*httpUrl).append("/").append(item->abFileName);
-    if (shipped.count(item->abFileName)) {
-      item->abFile = GetStreamingPath(item->abFileName);
-      item->abFileExists = true;
-    } else {
-      item->abFile = GetPersistentPath(item->abFileName);
-      item->abFileExists = present.count(item->abFile) != 0;
-    }
+    item->inPackage = shipped.count(item->abFileName) != 0;
+    item->abFileExists = item->inPackage || present.count(item->abFile()) != 0;
   }
 
   // Room for every asset at once: growing step by step rehashes the table again and again.
@@ -475,10 +488,9 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
       [&](size_t hash) { c.resDict.Prefetch(static_cast<uint32_t>(hash)); },
       [&](size_t i, size_t hash) { c.resDict.Set(assetsToSet[i].first, assetsToSet[i].second, static_cast<uint32_t>(hash)); });
 
-  // The queue looks entries up by URL and by file from the first download on; the index is
-  // built with the catalogue, not inside the first frame that queues every bundle.
+  // The queue looks entries up by URL from the first download on; the index is built with the
+  // catalogue, not inside the first frame that queues every bundle.
   c.entriesByUrl.Reserve(c.resItemList.size());
-  c.entryByFile.Reserve(c.resItemList.size());
   c.indexedUrls.reserve(c.resItemList.size());
   IndexNewEntries(c);
 }

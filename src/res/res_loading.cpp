@@ -39,21 +39,22 @@ struct AsyncLoad {
 // descriptor or memory left, no permission) is kept: the next load tries it again.
 engine::Bundle* OpenBundle(ResItem& entry) {
   engine::Bundle::OpenFailure failure;
-  engine::Bundle* bundle = engine::Bundle::LoadFromFile(entry.abFile, &failure);
-  if (bundle || !entry.abFileExists || entry.abFile != ResManager::GetPersistentPath(entry.abFileName)) return bundle;
+  const std::string file = entry.abFile();
+  engine::Bundle* bundle = engine::Bundle::LoadFromFile(file, &failure);
+  if (bundle || !entry.abFileExists || file != ResManager::GetPersistentPath(entry.abFileName)) return bundle;
   if (failure.kind == engine::Bundle::OpenFailure::Missing) {
     ResManager::SetFileExists(entry, false);
-    engine::log::Warning("Bundle " + entry.abFile + " is gone (" + failure.reason + "); it counts as absent, so the next load downloads it again");
+    engine::log::Warning("Bundle " + file + " is gone (" + failure.reason + "); it counts as absent, so the next load downloads it again");
     return nullptr;
   }
   if (failure.kind != engine::Bundle::OpenFailure::Damaged) {
-    engine::log::Warning("Bundle " + entry.abFile + " does not open (" + failure.reason + "); it is kept");
+    engine::log::Warning("Bundle " + file + " does not open (" + failure.reason + "); it is kept");
     return nullptr;
   }
   std::string error;
-  const bool removed = platform::files::RemoveFile(entry.abFile, &error);
+  const bool removed = platform::files::RemoveFile(file, &error);
   ResManager::SetFileExists(entry, false);
-  engine::log::Warning("Bundle " + entry.abFile + " is damaged (" + failure.reason + "); " +
+  engine::log::Warning("Bundle " + file + " is damaged (" + failure.reason + "); " +
                        (removed ? "it was removed and" : "removing it failed (" + error + "), but") +
                        " it counts as absent, so the next load downloads it again");
   return nullptr;
@@ -126,9 +127,8 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
   res_internal::ReserveDownloads(list.size());
   constexpr size_t kPrefetchAhead = 8;
   for (size_t k = 0; k < list.size(); ++k) {
-    if (k + kPrefetchAhead < list.size()) res_internal::PrefetchDownload(list[k + kPrefetchAhead]->abUrl);
-    ResItem* item = list[k];
-    res_internal::DownloadTo(item->abUrl, item->abFile, callback, -1, firstOfUrl[k] ? item : nullptr);
+    if (k + kPrefetchAhead < list.size()) res_internal::PrefetchDownload(list[k + kPrefetchAhead]->abUrl());
+    res_internal::DownloadEntry(*list[k], callback, -1, firstOfUrl[k]);
   }
   return result;
 }
@@ -144,7 +144,7 @@ ResItem* ResManager::GetResItemByLoadAB(const std::string& path) {
   for (ResItem* dep : item->depResItemList)
     if (!dep->loadedBundle) dep->loadedBundle = OpenBundle(*dep);
   item->loadedBundle = OpenBundle(*item);
-  if (!item->loadedBundle) engine::log::Error(kBundleOpenFailed + item->abFile);
+  if (!item->loadedBundle) engine::log::Error(kBundleOpenFailed + item->abFile());
   return item;
 }
 
@@ -183,7 +183,7 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAsync(const std::string& path, c
         state->resAyncResult->SetObj(loaded);
         if (state->handler) state->handler(loaded);
       });
-      for (ResItem* entry : missing) res_internal::DownloadTo(entry->abUrl, entry->abFile, callback, entry == item ? timeout : -1);
+      for (ResItem* entry : missing) res_internal::DownloadEntry(*entry, callback, entry == item ? timeout : -1);
       return state->resAyncResult;
     }
     result = Load(path, accepts);
@@ -226,7 +226,7 @@ void ResManager::UpdateResAsyncResultProgress(ResAsyncResult& record) {
   for (const DownloadItem* download : withRequest) {
     float progress = download->request->downloadProgress();
     basis.requestProgress.push_back(progress);
-    for (const ResItem* entry : res_internal::FindEntriesByUrl(download->url)) running.push_back({entry, progress});
+    for (const ResItem* entry : res_internal::FindEntriesByUrl(download->url())) running.push_back({entry, progress});
   }
   float loaded = 0, total = 0;
   for (ResItem* item : record.resItemList) {

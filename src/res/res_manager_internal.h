@@ -28,9 +28,10 @@ std::vector<std::string> BundleNamesOf(const std::vector<std::string>& manifestL
 inline constexpr std::string_view kPartialWritesFolder = ".gamehost-partial";
 // True for a data-folder-relative name inside that folder.
 bool IsInPartialWritesFolder(std::string_view relativePath);
-// The first catalogue entry whose abUrl (abFile) is the given one, or null; found by index.
-// FindEntriesByUrl gives every entry of the URL, in catalogue order, in a list valid until its
-// next call.
+// The first catalogue entry whose abUrl (abFile) is the given one, or null: by URL found by
+// index, by file found by walking the catalogue (only a download that names a bundle's file
+// without its entry asks). FindEntriesByUrl gives every entry of the URL, in catalogue order, in
+// a list valid until its next call.
 const std::vector<ResItem*>& FindEntriesByUrl(const std::string& url);
 ResItem* FindEntryByUrl(const std::string& url);
 ResItem* FindEntryByFile(const std::string& file);
@@ -44,11 +45,11 @@ uint64_t PresenceVersion();
 // Most finished bodies waiting in memory for their write or their turn to be delivered, counted
 // with the requests handed to the HTTP client (each may finish before the next look).
 inline constexpr size_t kMostBodiesWaiting = 1024;
-// ResManager::Download with the file as a view ("" for no file): a catalogue entry's file is not
-// copied into an optional for every call of a burst. A caller that knows the first catalogue
-// entry of the URL (IsFirstEntryOfItsUrl) hands it over, so a new item need not look it up again.
-void DownloadTo(const std::string& url, std::string_view file, const ResLoadedHandler& handler, int timeout,
-                ResItem* firstEntryOfUrl = nullptr);
+// ResManager::Download of the entry's abUrl to its abFile. The queue keeps the entry, not copies
+// of its strings, and marks that entry present once the file is written. A caller that knows the
+// entry is the first of its URL (IsFirstEntryOfItsUrl) says so, so a new item need not look the
+// URL up again.
+void DownloadEntry(ResItem& entry, const ResLoadedHandler& handler, int timeout, bool firstOfItsUrl = false);
 // Makes room for `count` more queued downloads ahead of a burst (the start-up download).
 void ReserveDownloads(size_t count);
 // Starts fetching from memory what a coming DownloadTo of `url` reads; a burst calls it a few

@@ -51,7 +51,7 @@ struct ScriptEntries {
 ScriptEntries ReadScriptEntries(engine::Bundle& bundle, const ResItem& item, const std::optional<std::vector<uint8_t>>& key) {
   const std::string& assetName = item.resFileNameList.front();
   engine::Asset* asset = bundle.LoadAsset<engine::TextAsset>(assetName);
-  if (!asset) throw ScriptStartError("the script bundle " + item.abFile + " has no asset " + assetName);
+  if (!asset) throw ScriptStartError("the script bundle " + item.abFile() + " has no asset " + assetName);
   ScriptEntries entries;
   entries.assembly = asset->bytes();
   CheckSignature(key, entries.assembly, &bundle, ScriptRuntimeManager::kSignatureKey, "script assembly");
@@ -67,11 +67,11 @@ ScriptEntries ReadScriptEntries(engine::Bundle& bundle, const ResItem& item, con
 
 std::string ScriptRuntimeManager::ScriptBundleFault() {
   const ResItem* entry = ResManager::resDict().Find(kAssemblyKey);
-  if (!entry || entry->resFileNameList.empty() || !platform::files::Exists(entry->abFile)) return "";
+  if (!entry || entry->resFileNameList.empty() || !platform::files::Exists(entry->abFile())) return "";
   // Only the archive's own damage is a fault: a bundle that cannot be opened for now (no
   // descriptor or memory left, no permission) is kept, and Init reports why it failed.
   engine::Bundle::OpenFailure failure;
-  engine::Bundle* bundle = engine::Bundle::LoadFromFile(entry->abFile, &failure);
+  engine::Bundle* bundle = engine::Bundle::LoadFromFile(entry->abFile(), &failure);
   if (!bundle) return failure.kind == engine::Bundle::OpenFailure::Damaged ? "it does not open (" + failure.reason + ")" : "";
   engine::ScopeExit unloadBundle([bundle] { bundle->Unload(true); });
   // A damaged key file is the package's fault, not the bundle's: Init reports it.
@@ -113,8 +113,8 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   if (item->resFileNameList.empty()) throw ScriptStartError("the script bundle " + item->abFileName + " lists no asset");
 
   // Open its bundle directly (not through the loading API).
-  engine::Bundle* bundle = engine::Bundle::LoadFromFile(item->abFile);
-  if (!bundle) throw ScriptStartError("the script bundle " + item->abFile + " cannot be opened");
+  engine::Bundle* bundle = engine::Bundle::LoadFromFile(item->abFile());
+  if (!bundle) throw ScriptStartError("the script bundle " + item->abFile() + " cannot be opened");
   // The bundle goes on every way out of here, a failed start included.
   engine::ScopeExit unloadBundle([bundle] { bundle->Unload(true); });
 

@@ -61,7 +61,7 @@ TEST_F(SlowLink, TheStartupDownloadFinishesAtACappedRate) {
   EXPECT_GT(took, 2s);
   for (auto& entry : ResManager::resItemList()) {
     EXPECT_TRUE(entry->abFileExists) << entry->abFileName;
-    EXPECT_EQ(test::ReadFile(entry->abFile), test::ReadFile(site + "/" + entry->abFileName));
+    EXPECT_EQ(test::ReadFile(entry->abFile()), test::ReadFile(site + "/" + entry->abFileName));
   }
   for (const std::string& line : engine::log::Captured()) EXPECT_EQ(line.find("failed (attempt"), std::string::npos) << line;
 }

@@ -104,8 +104,8 @@ TEST_F(CatalogueTest, FieldsComeFromTheRecordInOrder) {
   EXPECT_EQ(a.size, 1234);
   EXPECT_EQ(a.level, 3);
   EXPECT_TRUE(a.depResItemList.empty());
-  EXPECT_EQ(a.abUrl, "http://cdn.example/res/sub/a.ab");
-  EXPECT_EQ(a.abFile, dataDir + "/sub/a.ab");
+  EXPECT_EQ(a.abUrl(), "http://cdn.example/res/sub/a.ab");
+  EXPECT_EQ(a.abFile(), dataDir + "/sub/a.ab");
   EXPECT_FALSE(a.abFileExists);
   EXPECT_EQ(a.loadedBundle, nullptr);
   EXPECT_EQ(Entry(1).depResItemList, std::vector<ResItem*>{&a});
@@ -144,8 +144,7 @@ TEST_F(CatalogueTest, EntriesAreFoundByUrlAndByFile) {
   EXPECT_TRUE(res_internal::FindEntriesByUrl("").empty());
 
   auto late = std::make_unique<ResItem>();
-  late->abUrl = "http://cdn.example/res/c.ab";
-  late->abFile = dataDir + "/c.ab";
+  late->SetLocation("http://cdn.example/res/c.ab", dataDir + "/c.ab");
   ResItem* added = late.get();
   ResManager::resItemList().push_back(std::move(late));
   EXPECT_EQ(res_internal::FindEntryByUrl("http://cdn.example/res/c.ab"), added);
@@ -174,13 +173,13 @@ TEST_F(CatalogueTest, PresenceFollowsPackageListThenExactDataFolderPath) {
   test::WriteFile(packageDir + "/notlisted.ab", "x");
   Prepare(Lines({{"shipped.ab", "a"}, {"sub/here.ab", "b"}, {"elsewhere.ab", "c"}, {"sub/deep.ab", "d"}, {"notlisted.ab", "e"}, {"pkg/only.ab", "f"}}),
           {"shipped.ab", "pkg/only.ab", "Shipped.ab"});
-  EXPECT_EQ(Entry(0).abFile, packageDir + "/shipped.ab");
+  EXPECT_EQ(Entry(0).abFile(), packageDir + "/shipped.ab");
   EXPECT_TRUE(Entry(0).abFileExists);
-  EXPECT_EQ(Entry(1).abFile, dataDir + "/sub/here.ab");
+  EXPECT_EQ(Entry(1).abFile(), dataDir + "/sub/here.ab");
   EXPECT_TRUE(Entry(1).abFileExists);
   EXPECT_FALSE(Entry(2).abFileExists);
   EXPECT_FALSE(Entry(3).abFileExists);
-  EXPECT_EQ(Entry(4).abFile, dataDir + "/notlisted.ab");
+  EXPECT_EQ(Entry(4).abFile(), dataDir + "/notlisted.ab");
   EXPECT_FALSE(Entry(4).abFileExists);
   // Listed in the package means present, without looking at the file.
   EXPECT_TRUE(Entry(5).abFileExists);
@@ -192,15 +191,15 @@ TEST_F(CatalogueTest, NamesSpeltWithDotOrDoubleSlashesAreTheSameFile) {
   test::WriteFile(dataDir + "/game/a.ab", "x");
   test::WriteFile(dataDir + "/game/b.ab", "x");
   Prepare(Lines({{"./game/a.ab", "a"}, {"game//b.ab", "b"}, {"game/./c.ab", "c"}}));
-  EXPECT_EQ(Entry(0).abFile, dataDir + "/game/a.ab");
+  EXPECT_EQ(Entry(0).abFile(), dataDir + "/game/a.ab");
   EXPECT_TRUE(Entry(0).abFileExists);
-  EXPECT_EQ(Entry(1).abFile, dataDir + "/game/b.ab");
+  EXPECT_EQ(Entry(1).abFile(), dataDir + "/game/b.ab");
   EXPECT_TRUE(Entry(1).abFileExists);
-  EXPECT_EQ(Entry(2).abFile, dataDir + "/game/c.ab");
+  EXPECT_EQ(Entry(2).abFile(), dataDir + "/game/c.ab");
   EXPECT_FALSE(Entry(2).abFileExists);
-  EXPECT_EQ(Entry(1).abUrl, "http://cdn.example/res/game//b.ab");
+  EXPECT_EQ(Entry(1).abUrl(), "http://cdn.example/res/game//b.ab");
   EXPECT_EQ(res_internal::FindEntryByFile(dataDir + "/game/b.ab"), &Entry(1));
-  EXPECT_EQ(ResManager::GetPersistentPath(Entry(0).abFileName), Entry(0).abFile);
+  EXPECT_EQ(ResManager::GetPersistentPath(Entry(0).abFileName), Entry(0).abFile());
 }
 
 TEST_F(CatalogueTest, NullUrlLeavesBuiltInMode) {

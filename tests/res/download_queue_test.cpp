@@ -74,14 +74,13 @@ class DownloadQueueTest : public test::EngineTest {
   ResItem* AddEntry(const std::string& name, const std::string& url) {
     auto entry = std::make_unique<ResItem>();
     entry->abFileName = name;
-    entry->abUrl = url;
-    entry->abFile = dataDir + "/" + name;
+    entry->SetLocation(url, dataDir + "/" + name);
     ResManager::resItemList().push_back(std::move(entry));
     return ResManager::resItemList().back().get();
   }
   DownloadItem* Queued(const std::string& url) {
     for (auto& item : ResManager::downloadItemList()) {
-      if (item->url == url) return item.get();
+      if (item->url() == url) return item.get();
     }
     return nullptr;
   }
@@ -232,7 +231,7 @@ TEST_F(DownloadQueueTest, TwoFailedAttemptsAreRetriedAndTheThirdSucceeds) {
   ASSERT_EQ(done.results.size(), 1u);
   ASSERT_NE(done.request(), nullptr);
   EXPECT_EQ(done.request()->responseCode(), 200);
-  EXPECT_EQ(test::ReadFile(entry->abFile), kBundle);
+  EXPECT_EQ(test::ReadFile(entry->abFile()), kBundle);
   EXPECT_TRUE(entry->abFileExists);
   EXPECT_FALSE(entry->isDownloadError);
   // Progress is copied only while a request runs: nothing at all when every attempt ended within
@@ -266,11 +265,11 @@ TEST_F(DownloadQueueTest, ThreeFailedAttemptsGiveNullAndMarkTheEntry) {
     EXPECT_TRUE(IsNull(done.results[0]));
     EXPECT_TRUE(entry->isDownloadError);
     EXPECT_FALSE(entry->abFileExists);
-    EXPECT_FALSE(platform::files::Exists(entry->abFile));
+    EXPECT_FALSE(platform::files::Exists(entry->abFile()));
 
     ResManager::DownloadResItem(entry, nullptr);  // asking again starts from scratch
-    ASSERT_NE(Queued(entry->abUrl), nullptr);
-    EXPECT_EQ(Queued(entry->abUrl)->errorCount, 0);
+    ASSERT_NE(Queued(entry->abUrl()), nullptr);
+    EXPECT_EQ(Queued(entry->abUrl())->errorCount, 0);
     EXPECT_FALSE(entry->isDownloadError);
     ASSERT_TRUE(FramesUntil([&] { return ResManager::downloadItemList().empty(); }));
     EXPECT_EQ(hits[path], 6);
@@ -315,7 +314,7 @@ TEST_F(DownloadQueueTest, AnAbortedDownloadEndsAtOnceWithNullAndIsNotJoined) {
   EXPECT_TRUE(unsent->isDownloadError);
 
   ResManager::AbortDownloadByResItem(running);
-  EXPECT_TRUE(Queued(running->abUrl)->isAbort);
+  EXPECT_TRUE(Queued(running->abUrl())->isAbort);
   ResManager::DownloadResItem(running, second.handler());  // queues a second item
   EXPECT_EQ(ResManager::downloadItemList().size(), 2u);
   Frames(1);
@@ -354,10 +353,10 @@ TEST_F(DownloadQueueTest, AFileThatCannotBeWrittenFailsItsDownloadAndTheQueueGoe
     SCOPED_TRACE(c.file);
     std::string name = "b" + std::to_string(n++);
     ResItem* entry = AddEntry(name + ".ab", server.Url("/" + name + ".ab"));
-    entry->abFile = c.file;
+    entry->SetLocation(entry->abUrl(), c.file);
     Recorder withFile, withoutFile;
     ResManager::DownloadResItem(entry, withFile.handler());
-    ResManager::Download(entry->abUrl, std::nullopt, withoutFile.handler(), -1);
+    ResManager::Download(entry->abUrl(), std::nullopt, withoutFile.handler(), -1);
     ASSERT_TRUE(FramesUntil([&] { return withFile.called(); }));
     EXPECT_TRUE(IsNull(withFile.results[0]));
     ASSERT_EQ(withoutFile.results.size(), 1u);
@@ -394,14 +393,14 @@ TEST_F(DownloadQueueTest, AnEntryIsPresentAndCallersAreCalledOnlyOnceTheFilesAre
   ResManager::DownloadResItem(entry, ResLoadedHandler::from([&](const ResLoaded& result) {
     first.results.push_back(result);
     std::error_code ec;
-    filesWholeWhenCalled = entry->abFileExists && std::filesystem::file_size(entry->abFile, ec) == body.size() &&
+    filesWholeWhenCalled = entry->abFileExists && std::filesystem::file_size(entry->abFile(), ec) == body.size() &&
                            std::filesystem::file_size(dataDir + "/copy/big.ab", ec) == body.size();
   }));
   bool sawFinishedButUndelivered = false;
   ASSERT_TRUE(FramesUntil([&] {
     DownloadItem* item = Queued(server.Url("/big.ab"));
     if (item && item->request && item->request->isDone() && !first.called()) {
-      if (!sawFinishedButUndelivered) ResManager::Download(entry->abUrl, dataDir + "/copy/big.ab", joined.handler(), -1);
+      if (!sawFinishedButUndelivered) ResManager::Download(entry->abUrl(), dataDir + "/copy/big.ab", joined.handler(), -1);
       sawFinishedButUndelivered = true;
       EXPECT_FALSE(entry->abFileExists);
     }
@@ -482,8 +481,8 @@ TEST_F(DownloadQueueTest, DeliveriesKeepQueueOrderAndEachKeyIsPresentFromItsOwnH
   ResItem* one = AddEntry("one.ab", "file://" + small + "?one");
   ResItem* two = AddEntry("two.ab", "file://" + small + "?two");
   bool twoPresentInOnesHandler = true, twoPresentInTwosHandler = false;
-  ResManager::Download("file://" + small, one->abFile, ResLoadedHandler::from([&](const ResLoaded&) { twoPresentInOnesHandler = two->abFileExists; }), -1);
-  ResManager::Download("file://" + small, two->abFile, ResLoadedHandler::from([&](const ResLoaded&) { twoPresentInTwosHandler = two->abFileExists; }), -1);
+  ResManager::Download("file://" + small, one->abFile(), ResLoadedHandler::from([&](const ResLoaded&) { twoPresentInOnesHandler = two->abFileExists; }), -1);
+  ResManager::Download("file://" + small, two->abFile(), ResLoadedHandler::from([&](const ResLoaded&) { twoPresentInTwosHandler = two->abFileExists; }), -1);
 
   ASSERT_TRUE(FramesUntil([&] { return calls.size() == 2 && ResManager::downloadItemList().empty(); }));
   EXPECT_EQ(calls, (std::vector<std::string>{"file", "no file"}));
@@ -530,9 +529,9 @@ TEST_F(DownloadQueueTest, ABundleBodyThatIsCutShortEmptyOrGarbageIsAFailedAttemp
     EXPECT_TRUE(entry->isDownloadError);
     EXPECT_FALSE(entry->abFileExists);
     EXPECT_EQ(platform::files::ListFilesRecursive(dataDir), std::vector<std::string>{});
-    EXPECT_TRUE(HasWarning("Download of " + entry->abUrl + " failed (attempt 1 of 3)"));
+    EXPECT_TRUE(HasWarning("Download of " + entry->abUrl() + " failed (attempt 1 of 3)"));
     EXPECT_TRUE(HasWarning(c.logged));
-    EXPECT_TRUE(HasWarning("Download of " + entry->abUrl + " given up after 3 failed attempts"));
+    EXPECT_TRUE(HasWarning("Download of " + entry->abUrl() + " given up after 3 failed attempts"));
   }
   // Without a catalogue entry a ".ab" file is still only written when it is an archive.
   test::RawHttpServer garbled([&](const std::string&) { return cases[4].answer; });
@@ -603,7 +602,7 @@ TEST_F(DownloadQueueTest, ARetryContinuesAnInterruptedBundleWithARangeRequest) {
   EXPECT_EQ(ranges[0], "");
   EXPECT_EQ(ranges[1], "bytes=" + std::to_string(kBundle.size() / 2) + "-");
   EXPECT_EQ(ifRanges[1], "\"v1\"");
-  EXPECT_EQ(test::ReadFile(entry->abFile), kBundle);
+  EXPECT_EQ(test::ReadFile(entry->abFile()), kBundle);
   EXPECT_TRUE(entry->abFileExists);
 }
 
@@ -634,7 +633,7 @@ TEST_F(DownloadQueueTest, SlowButSteadyTransfersFinishTheStartupDownload) {
   EXPECT_GT(std::chrono::steady_clock::now() - start, 1s);  // longer than two whole time limits
   ASSERT_FALSE(record->isLoading);
   EXPECT_TRUE(std::get<bool>(record->obj));
-  for (ResItem* entry : entries) EXPECT_EQ(test::ReadFile(entry->abFile), big) << entry->abFileName;
+  for (ResItem* entry : entries) EXPECT_EQ(test::ReadFile(entry->abFile()), big) << entry->abFileName;
   EXPECT_FALSE(HasWarning("failed (attempt"));
 }
 

@@ -117,6 +117,37 @@ TEST_F(LoadingTest, StartupDownloadWithNothingMissingIsDoneAtOnce) {
 
 // Each queued item's entry is the first of its URL in catalogue order, also when that one is
 // not fetched itself (level 3 here) or a later record repeats the URL, and for entries appended
+
+// Two records that spell one local file differently ("game/b.ab", "game//b.ab") have two URLs and
+// one file. A download of an entry marks that entry present once written; a download that names
+// only the file marks the first entry with that file.
+TEST_F(LoadingTest, AWrittenBundleMarksTheEntryItWasDownloadedFor) {
+  struct Case {
+    const char* how;
+    bool byEntry;
+    bool firstPresent, secondPresent;
+  };
+  const Case cases[] = {{"by entry", true, false, true}, {"by file", false, true, false}};
+  OnServer("game/b.ab", "b.txt");
+  const int size = Size(serverDir + "/game/b.ab");
+  Prepare({{"game/b.ab", "Assets/Resources/b.txt", size}, {"game//b.ab", "Assets/Resources/b2.txt", size}});
+  ASSERT_EQ(Entry(0).abFile(), Entry(1).abFile());
+  ASSERT_NE(Entry(0).abUrl(), Entry(1).abUrl());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ResManager::SetFileExists(Entry(0), false);
+    ResManager::SetFileExists(Entry(1), false);
+    Recorder done;
+    if (c.byEntry)
+      ResManager::DownloadResItem(&Entry(1), done.handler());
+    else
+      ResManager::Download(Entry(1).abUrl(), Entry(1).abFile(), done.handler(), -1);
+    ASSERT_TRUE(RunUntil([&] { return !done.results.empty(); }));
+    EXPECT_FALSE(IsNull(done.results[0]));
+    EXPECT_EQ(Entry(0).abFileExists, c.firstPresent);
+    EXPECT_EQ(Entry(1).abFileExists, c.secondPresent);
+  }
+}
 // after the catalogue was built; that entry's failure mark is cleared.
 TEST_F(LoadingTest, StartupDownloadItemsTakeTheFirstEntryOfTheirUrl) {
   Prepare({{"a.ab", "Assets/Resources/a.txt", 10, 3}, {"b.ab", "Assets/Resources/b.txt"}, {"a.ab", "Assets/Resources/a2.txt"},
@@ -127,17 +158,16 @@ TEST_F(LoadingTest, StartupDownloadItemsTakeTheFirstEntryOfTheirUrl) {
   for (const std::string& name : {std::string("c.ab"), std::string("d.ab")}) {
     auto late = std::make_unique<ResItem>();
     late->abFileName = name;
-    late->abUrl = "file://" + serverDir + "/" + name;
-    late->abFile = dataDir + "/late/" + name;
+    late->SetLocation("file://" + serverDir + "/" + name, dataDir + "/late/" + name);
     ResManager::resItemList().push_back(std::move(late));
   }
   auto record = ResManager::LoadAbForGame();
   EXPECT_EQ(record->resItemList, (std::vector<ResItem*>{&Entry(1), &Entry(2), &Entry(3), &Entry(4), &Entry(5), &Entry(6)}));
   const auto& queue = ResManager::downloadItemList();
   ASSERT_EQ(queue.size(), 4u);
-  EXPECT_EQ(queue[0]->url, Entry(1).abUrl);
+  EXPECT_EQ(queue[0]->url(), Entry(1).abUrl());
   EXPECT_EQ(queue[0]->resItem, &Entry(1));
-  EXPECT_EQ(queue[1]->url, Entry(0).abUrl);
+  EXPECT_EQ(queue[1]->url(), Entry(0).abUrl());
   EXPECT_EQ(queue[1]->resItem, &Entry(0));
   EXPECT_EQ(queue[2]->resItem, &Entry(4));
   EXPECT_EQ(queue[3]->resItem, &Entry(6));
@@ -180,7 +210,7 @@ TEST_F(LoadingTest, StartupDownloadWaitsForAllAndRetryFetchesOnlyTheMissingOne) 
   auto retry = ResManager::LoadAbForGame();
   EXPECT_EQ(retry->resItemList, std::vector<ResItem*>{&Entry(1)});
   ASSERT_EQ(ResManager::downloadItemList().size(), 1u);
-  EXPECT_EQ(ResManager::downloadItemList()[0]->url, "file://" + serverDir + "/b.ab");
+  EXPECT_EQ(ResManager::downloadItemList()[0]->url(), "file://" + serverDir + "/b.ab");
   ASSERT_TRUE(RunUntil([&] { return !retry->isLoading; }));
   EXPECT_TRUE(BoolObj(*retry));
   EXPECT_FLOAT_EQ(retry->UpdateProgress()->progress, 1.0f);
@@ -336,7 +366,7 @@ class PartialBundles {
 // The progress of the queued item of `url` that holds a request, -1 without one.
 float RequestProgressOf(const std::string& url) {
   for (const auto& item : ResManager::downloadItemList())
-    if (item->url == url && item->request && !item->isAbort) return item->request->downloadProgress();
+    if (item->url() == url && item->request && !item->isAbort) return item->request->downloadProgress();
   return -1;
 }
 
@@ -345,7 +375,7 @@ TEST_F(LoadingTest, ProgressSumsPresentBytesAndRunningDownloads) {
   OnDevice("a.ab", "a.txt");
   PrepareAt(server.Url(), {{"a.ab", "Assets/Resources/a.txt", 30}, {"b.ab", "Assets/Resources/b.txt", 80}, {"c.ab", "Assets/Resources/c.txt", 100}});
   ResManager::DownloadResItem(&Entry(1), nullptr);  // c is not downloaded: counts nothing
-  ASSERT_TRUE(RunUntil([&] { return RequestProgressOf(Entry(1).abUrl) == server.Progress("b.ab"); }));
+  ASSERT_TRUE(RunUntil([&] { return RequestProgressOf(Entry(1).abUrl()) == server.Progress("b.ab"); }));
 
   std::vector<ResItem*> list{&Entry(0), &Entry(1), &Entry(2)};
   ResAsyncResult record(&list);
@@ -368,7 +398,7 @@ TEST_F(LoadingTest, ProgressCountsEveryRunningItemOfAUrlForEveryEntryOfIt) {
   PartialBundles server({{"b.ab", {20, 80}}});
   PrepareAt(server.Url(), {{"b.ab", "Assets/Resources/b.txt", 80}, {"b.ab", "Assets/Resources/b2.txt", 10}, {"c.ab", "Assets/Resources/c.txt", 20}});
   ResManager::DownloadResItem(&Entry(0), nullptr);
-  ASSERT_TRUE(RunUntil([&] { return RequestProgressOf(Entry(0).abUrl) == server.Progress("b.ab"); }));
+  ASSERT_TRUE(RunUntil([&] { return RequestProgressOf(Entry(0).abUrl()) == server.Progress("b.ab"); }));
   ResManager::AbortDownloadByResItem(&Entry(0));
   ResManager::DownloadResItem(&Entry(0), nullptr);
   ASSERT_EQ(ResManager::downloadItemList().size(), 2u);
@@ -402,7 +432,7 @@ TEST_F(LoadingTest, ProgressOfALongListAddsUpInListOrder) {
   }
   ASSERT_TRUE(RunUntil([&] {
     for (size_t k : running)
-      if (RequestProgressOf(Entry(k).abUrl) != server.Progress(Entry(k).abFileName)) return false;
+      if (RequestProgressOf(Entry(k).abUrl()) != server.Progress(Entry(k).abFileName)) return false;
     return true;
   }));
   std::vector<ResItem*> list;
@@ -412,7 +442,7 @@ TEST_F(LoadingTest, ProgressOfALongListAddsUpInListOrder) {
     float size = static_cast<float>(entry->size);
     total += size;
     if (entry->abFileExists) loaded += size;
-    else if (float progress = RequestProgressOf(entry->abUrl); progress > 0) loaded += progress * size;
+    else if (float progress = RequestProgressOf(entry->abUrl()); progress > 0) loaded += progress * size;
   }
   ResAsyncResult record(&list);
   record.UpdateProgress();

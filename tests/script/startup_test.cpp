@@ -86,7 +86,8 @@ TEST_F(ScriptTest, AnEntryWithoutAssetsFails) {
 
 TEST_F(ScriptTest, ABundleThatCannotBeOpenedFails) {
   InstallTestAssembly();
-  ResManager::resDict().at(ScriptRuntimeManager::kAssemblyKey)->abFile = packageDir + "/missing.ab";
+  ResItem* entry = ResManager::resDict().at(ScriptRuntimeManager::kAssemblyKey);
+  entry->SetLocation(entry->abUrl(), packageDir + "/missing.ab");
   try {
     ScriptRuntimeManager::Init(std::string("MainManager.Init"));
     FAIL() << "Init returned";
