@@ -492,7 +492,8 @@ void Enqueue(const std::string& url, DownloadFile key, const ResLoadedHandler& h
   DownloadItem* item = Q().index.JoinOrAppend(
       url, ResManager::downloadItemList(), [](const DownloadItem& queued) { return !queued.isAbort && &queued != Q().finishing; },
       [&] {
-        auto made = std::make_unique<DownloadItem>(url, firstEntryOfUrl);
+        // An item with its entry keeps no URL, so none is copied for it.
+        auto made = std::make_unique<DownloadItem>(firstEntryOfUrl ? std::string() : url, firstEntryOfUrl);
         made->timeout = timeout;
         made->queueOrder = Q().nextOrder++;
         return made;
@@ -515,8 +516,9 @@ void ResManager::Download(const std::string& url, const std::optional<std::strin
   Enqueue(url, file ? DownloadFile(*file) : DownloadFile(), handler, timeout, nullptr);
 }
 
-void res_internal::DownloadEntry(ResItem& entry, const ResLoadedHandler& handler, int timeout, bool firstOfItsUrl) {
-  Enqueue(entry.abUrl(), DownloadFile(entry), handler, timeout, firstOfItsUrl ? &entry : nullptr);
+void res_internal::DownloadEntry(ResItem& entry, const ResLoadedHandler& handler, int timeout, bool firstOfItsUrl,
+                                 const std::string* builtUrl) {
+  Enqueue(builtUrl ? *builtUrl : entry.abUrl(), DownloadFile(entry), handler, timeout, firstOfItsUrl ? &entry : nullptr);
 }
 
 const std::vector<const DownloadItem*>& res_internal::ItemsWithRequest() {

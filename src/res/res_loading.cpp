@@ -125,10 +125,16 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
     }
   });
   res_internal::ReserveDownloads(list.size());
-  constexpr size_t kPrefetchAhead = 8;
+  // Each URL is built once, some downloads ahead, for the prefetch and then the download.
+  constexpr size_t kPrefetchAhead = 8, kUrlsKept = kPrefetchAhead + 1;
+  std::string urls[kUrlsKept];
+  for (size_t k = 0; k < std::min(list.size(), kPrefetchAhead); ++k) res_internal::PrefetchDownload(urls[k] = list[k]->abUrl());
   for (size_t k = 0; k < list.size(); ++k) {
-    if (k + kPrefetchAhead < list.size()) res_internal::PrefetchDownload(list[k + kPrefetchAhead]->abUrl());
-    res_internal::DownloadEntry(*list[k], callback, -1, firstOfUrl[k]);
+    if (k + kPrefetchAhead < list.size()) {
+      std::string& ahead = urls[(k + kPrefetchAhead) % kUrlsKept];
+      res_internal::PrefetchDownload(ahead = list[k + kPrefetchAhead]->abUrl());
+    }
+    res_internal::DownloadEntry(*list[k], callback, -1, firstOfUrl[k], &urls[k % kUrlsKept]);
   }
   return result;
 }

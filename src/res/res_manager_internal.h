@@ -49,7 +49,9 @@ inline constexpr size_t kMostBodiesWaiting = 1024;
 // of its strings, and marks that entry present once the file is written. A caller that knows the
 // entry is the first of its URL (IsFirstEntryOfItsUrl) says so, so a new item need not look the
 // URL up again.
-void DownloadEntry(ResItem& entry, const ResLoadedHandler& handler, int timeout, bool firstOfItsUrl = false);
+// A burst that built the entry's abUrl already (to prefetch for it) hands it in.
+void DownloadEntry(ResItem& entry, const ResLoadedHandler& handler, int timeout, bool firstOfItsUrl = false,
+                   const std::string* builtUrl = nullptr);
 // Makes room for `count` more queued downloads ahead of a burst (the start-up download).
 void ReserveDownloads(size_t count);
 // Starts fetching from memory what a coming DownloadTo of `url` reads; a burst calls it a few
