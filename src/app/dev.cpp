@@ -494,6 +494,8 @@ int RunNew(const std::string& folder) {
     write(root / "Resources" / "art" / "button.png", Embedded("new/button.png"));
     write(root / (name + ".csproj"), Replace(Embedded("new/game.csproj"), "__NAME__", name));
     write(root / ".gitignore", Embedded("new/gitignore"));
+    fs::create_directories(root / ".vscode");
+    write(root / ".vscode" / "launch.json", Embedded("new/launch.json"));
     WriteApi(Folders(root));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gamehost new: %s\n", e.what());
