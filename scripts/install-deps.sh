@@ -9,6 +9,8 @@ packages=(
   libfribidi-dev nlohmann-json3-dev libvalijson-dev libspdlog-dev libcli11-dev libsodium-dev libcpp-httplib-dev
   # the script runtime: Mono with the C# compiler to build, and what the player needs to run
   libmono-2.0-dev mono-mcs libmonosgen-2.0-1 libmono-corlib4.5-dll libmono-system4.0-cil
+  # the script debugger client the tests attach with
+  mono-runtime libmono-debugger-soft4.0a-cil
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
 )

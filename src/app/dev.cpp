@@ -127,7 +127,10 @@ int RunProgram(const std::vector<std::string>& args, const fs::path& workingFold
 
 // mcs with debug symbols against the host API; the assembly lands in GAME/.gamehost/compiled.
 // The compiler runs in GAME, so its messages name files as the developer sees them
-// ("scripts/MainManager.cs(12,5): error CS...").
+// ("scripts/MainManager.cs(12,5): error CS..."). The symbol file would still name each source by
+// its absolute path on this machine; mapped, it names them from GAME ("./scripts/MainManager.cs"),
+// so the same sources give the same symbol file wherever the game folder lies. (The option cannot
+// name a folder with ',' or '=' in it; such a game keeps absolute names.)
 bool Compile(const Folders& f) {
   std::vector<std::string> sources = Sources(f);
   if (sources.empty()) {
@@ -138,6 +141,7 @@ bool Compile(const Folders& f) {
   const char* mcs = std::getenv("GAMEHOST_MCS");
   std::vector<std::string> args = {mcs && *mcs ? mcs : "mcs", "-nologo", "-debug", "-target:library", "-warn:4",
                                    "-r:" + (f.api / "GameHost.dll").string(), "-out:" + (f.compiled / "dll.bytes").string()};
+  if (f.game.string().find_first_of(",=") == std::string::npos) args.push_back("-pathmap:" + (f.game / "").string() + "=.");
   args.insert(args.end(), sources.begin(), sources.end());
   return RunProgram(args, f.game) == 0;
 }
@@ -494,6 +498,8 @@ int RunNew(const std::string& folder) {
     write(root / "Resources" / "art" / "button.png", Embedded("new/button.png"));
     write(root / (name + ".csproj"), Replace(Embedded("new/game.csproj"), "__NAME__", name));
     write(root / ".gitignore", Embedded("new/gitignore"));
+    fs::create_directories(root / ".vscode");
+    write(root / ".vscode" / "launch.json", Embedded("new/launch.json"));
     WriteApi(Folders(root));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gamehost new: %s\n", e.what());

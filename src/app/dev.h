@@ -27,7 +27,8 @@ struct DevOptions {
 int RunDev(const DevOptions& options);
 
 // Writes a minimal game folder NAME (content.json, scripts/MainManager.cs, one prefab, one picture,
-// NAME.csproj for editors, .gitignore and .gamehost/api/). Refuses an existing folder. Returns the
+// NAME.csproj for editors, .vscode/launch.json (attaches an editor's debugger to
+// `dev --debug 55555`), .gitignore and .gamehost/api/). Refuses an existing folder. Returns the
 // exit code; the reason of a failure is printed.
 int RunNew(const std::string& folder);
 

@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
       });
   run->add_option("--stuck-after", player.stuckAfterSeconds, "Seconds a frame may spend in script code before it is logged as stuck (default 5)")
       ->check(CLI::Range(0.1, 3600.0));
+  run->add_option("--debug", player.debugPort, "Let a script debugger attach on 127.0.0.1 at this port (the game does not wait for it)")
+      ->check(CLI::Range(1, 65535));
   run->add_option("--review-fails", player.reviewFails, "Review step that fails: request or launch (default: none)")
       ->check(CLI::IsMember({"request", "launch"}));
 
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
   auto* devCommand = app.add_subcommand("dev", "Build, serve and run a game folder; rebuild and restart on every saved change");
   devCommand->add_option("game", developing.gameFolder, "Game folder: content.json, Resources/ and the C# sources in scripts/")->required();
   devCommand->allow_extras();
-  devCommand->footer("Further options go to `gamehost run` as they are (--headless, --frames, --input, --ads, ...).");
+  devCommand->footer("Further options go to `gamehost run` as they are (--headless, --frames, --input, --ads, --debug PORT, ...).");
 
   std::string newFolder;
   auto* newCommand = app.add_subcommand("new", "Write a minimal game folder that `gamehost dev` runs at once");

@@ -22,6 +22,8 @@
 #include "engine/base/json_fields.h"
 #include "engine/base/paths.h"
 #include "platform/files.h"
+#include "platform/mono/assembly_metadata.h"
+#include "platform/mono/module_identity.h"
 #include "platform/signing.h"
 #include "script/script_files.h"
 
@@ -273,6 +275,31 @@ std::vector<std::vector<int>> ResolveDependencies(const std::vector<BundlePlan>&
   return numbers;
 }
 
+// The compiler stamps a new module version id and time stamp on every compile; they are replaced
+// by ones derived from the rest of the assembly (and put in its symbol file's header, which must
+// match), so the same sources give the same code bundle. An assembly the reader refuses is left as
+// it is: the player reports it.
+void StampScriptIdentity(std::vector<std::pair<std::string, std::string>>& entries) {
+  auto find = [&](const char* key) {
+    auto at = std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.first == key; });
+    return at == entries.end() ? nullptr : &at->second;
+  };
+  std::string* assembly = find(script_files::kAssemblyKey);
+  if (!assembly) return;
+  std::string* symbols = find(script_files::kSymbolsKey);
+  auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+  try {
+    std::vector<uint8_t> image = bytes(*assembly), symbolFile = symbols ? bytes(*symbols) : std::vector<uint8_t>();
+    const std::vector<uint8_t> digest = platform::signing::Sha256(platform::script::module_identity::WithoutIdentity(image));
+    platform::script::module_identity::Identity identity;
+    std::copy_n(digest.begin(), identity.size(), identity.begin());
+    if (platform::script::module_identity::Stamp(image, symbols ? &symbolFile : nullptr, identity))
+      symbols->assign(symbolFile.begin(), symbolFile.end());
+    assembly->assign(image.begin(), image.end());
+  } catch (const platform::script::assembly_metadata::FormatError&) {
+  }
+}
+
 // The archive is built in memory so that it reaches the disk through WriteFileAtomically like
 // every other output file.
 // Every asset was checked by CheckAssetFile before.
@@ -282,15 +309,7 @@ std::string BuildBundle(const BundlePlan& bundle, const fs::path& resourcesRoot,
   for (const auto& asset : bundle.assets) {
     fs::path file = resourcesRoot / asset;
     entries.emplace_back(std::string("Assets/Resources/") + asset, ReadWholeFile(file));
-    auto sign = [&](const char* signatureKey) {
-      if (!signKey) return;
-      const std::string& bytes = entries.back().second;
-      auto signature = platform::signing::Sign({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, *signKey);
-      entries.emplace_back(signatureKey, std::string(signature.begin(), signature.end()));
-    };
-    if (entries.back().first == script_files::kSymbolsKey) sign(script_files::kSymbolsSignatureKey);
     if (entries.back().first != script_files::kAssemblyKey) continue;
-    sign(script_files::kSignatureKey);
     // The compiler's symbol file beside the assembly travels with it, signed like it, so that the
     // player's stacks name file and line.
     fs::path symbols = file;
@@ -300,8 +319,21 @@ std::string BuildBundle(const BundlePlan& bundle, const fs::path& resourcesRoot,
     if (!listed && fs::exists(fs::symlink_status(symbols, ec))) {
       CheckAssetFile(symbols, realRoot, "bundle \"" + bundle.name + "\": the symbol file beside \"" + asset + "\"");
       entries.emplace_back(script_files::kSymbolsKey, ReadWholeFile(symbols));
-      sign(script_files::kSymbolsSignatureKey);
     }
+  }
+  StampScriptIdentity(entries);
+  if (signKey) {
+    std::vector<std::pair<std::string, std::string>> signedEntries;
+    for (auto& entry : entries) {
+      const bool assembly = entry.first == script_files::kAssemblyKey, symbols = entry.first == script_files::kSymbolsKey;
+      signedEntries.push_back(std::move(entry));
+      if (!assembly && !symbols) continue;
+      const std::string& bytes = signedEntries.back().second;
+      auto signature = platform::signing::Sign({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, *signKey);
+      signedEntries.emplace_back(assembly ? script_files::kSignatureKey : script_files::kSymbolsSignatureKey,
+                                 std::string(signature.begin(), signature.end()));
+    }
+    entries = std::move(signedEntries);
   }
 
   zip_error_t error;

@@ -21,6 +21,7 @@
 #include "engine/ui/canvas.h"
 #include "loading/loading.h"
 #include "platform/files.h"
+#include "platform/script_runtime.h"
 #include "res/res_manager.h"
 #include "script/script_watchdog.h"
 #include "nettime/time_manager.h"
@@ -174,6 +175,10 @@ int RunPlayer(const PlayerOptions& options) {
     TimeManager::SetTimeServers(std::move(*servers));
   }
 
+  if (options.debugPort) {
+    platform::script::ListenForDebugger(static_cast<uint16_t>(options.debugPort));
+    engine::log::Info("Script debugger agent on 127.0.0.1:" + std::to_string(options.debugPort) + " (the game does not wait for it)");
+  }
   engine::MainThread::BindToCurrentThread();
   RegisterHostComponents();
   RegisterHostApiTables();
@@ -208,6 +213,9 @@ int RunPlayer(const PlayerOptions& options) {
   // From here on script code runs; the watchdog sees a frame that never comes back.
   script::WatchdogTimes watchTimes;
   watchTimes.stuckAfter = std::chrono::milliseconds(static_cast<long>(options.stuckAfterSeconds * 1000));
+  // A frame held at a breakpoint is not stuck, and the watchdog's look at the frame thread's stack
+  // (a signal to it) has no business in a thread the debugger holds.
+  if (options.debugPort) watchTimes.stuckAfter = std::chrono::hours(24 * 365);
   script::ScriptWatchdog watchdog(stopRequested, watchTimes);
   {
     engine::FrameLoop::BusyScope starting;

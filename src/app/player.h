@@ -18,6 +18,7 @@ struct PlayerOptions {
   std::string timeServers;  // non-empty: "HOST[:PORT],..." replaces the public time servers
   std::string reviewFails;  // "request" or "launch": the review step the desktop store fails
   double stuckAfterSeconds = 5;  // a frame this long in script code is logged as stuck
+  int debugPort = 0;  // non-zero: the script runtime's debugger agent listens on 127.0.0.1 at this port
 };
 
 int RunPlayer(const PlayerOptions& options);

@@ -57,6 +57,11 @@ class RuntimeError : public std::runtime_error {
 // thread running the others.
 void Initialize();
 bool IsInitialized();
+// Has the runtime start its own debugger agent, which a debugger client attaches to over TCP on
+// 127.0.0.1:`port` only (never another interface: whoever attaches can run any code in the game).
+// The game does not wait for a client. Called before Initialize; throws RuntimeError after it, or
+// for port 0.
+void ListenForDebugger(uint16_t port);
 // A new domain with default settings; it becomes the current domain.
 Domain* CreateDomain(const std::string& name);
 // Unloads a domain and everything loaded into it; the root domain becomes current.

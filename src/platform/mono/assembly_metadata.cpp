@@ -44,7 +44,8 @@ struct Section {
 
 // Where the metadata streams the tables point into lie in the file.
 struct Streams {
-  uint64_t tablesAt = 0, tablesSize = 0, stringsAt = 0, stringsSize = 0, blobAt = 0, blobSize = 0, guidSize = 0;
+  uint64_t tablesAt = 0, tablesSize = 0, stringsAt = 0, stringsSize = 0, blobAt = 0, blobSize = 0, guidAt = 0, guidSize = 0;
+  uint64_t timeStampAt = 0;  // of the PE file header
 };
 
 // The metadata tables of ECMA-335 (partition II, 22), column by column: enough to know every
@@ -251,8 +252,9 @@ Streams ReadStreams(const Reader& r) {
     // The runtime takes the last stream of a name, and so does this check.
     if (name == "#Strings") strings = true, s.stringsAt = root + offset, s.stringsSize = size;
     if (name == "#Blob") blob = true, s.blobAt = root + offset, s.blobSize = size;
-    if (name == "#GUID") guid = size >= 16, s.guidSize = size;
+    if (name == "#GUID") guid = size >= 16, s.guidAt = root + offset, s.guidSize = size;
   }
+  s.timeStampAt = coff + 4;
   if (!tables || !strings || !blob || !guid) Refuse("a metadata stream is missing (#~, #Strings, #Blob and #GUID are needed)");
   // The tables header and one row count per table present.
   if (s.tablesSize < 24) Refuse("the metadata tables header is cut short");
@@ -265,7 +267,8 @@ Streams ReadStreams(const Reader& r) {
 Image::Image(std::span<const uint8_t> bytes) : bytes_(bytes) {
   const Reader r(bytes);
   const Streams s = ReadStreams(r);
-  stringsAt_ = s.stringsAt, stringsSize_ = s.stringsSize, blobAt_ = s.blobAt, blobSize_ = s.blobSize, guidSize_ = s.guidSize;
+  stringsAt_ = s.stringsAt, stringsSize_ = s.stringsSize, blobAt_ = s.blobAt, blobSize_ = s.blobSize;
+  guidAt_ = s.guidAt, guidSize_ = s.guidSize, timeStampAt_ = s.timeStampAt;
   heapSizes_ = r.At(s.tablesAt + 6);
   const uint64_t present = r.U64(s.tablesAt + 8);
   if (present >> kTableCount) Refuse("a metadata table this runtime does not know");
@@ -354,6 +357,14 @@ std::span<const uint8_t> Image::BlobAt(uint32_t index) const {
   const std::optional<std::span<const uint8_t>> blob = BlobIn(bytes_.subspan(blobAt_, blobSize_), index);
   if (!blob) Refuse("a blob lies outside its heap");
   return *blob;
+}
+
+IdentityFields Image::Identity() const {
+  if (rows_[kModule] != 1) Refuse("an image has exactly one module row");
+  // Opening checked that a GUID index lies inside the heap.
+  const uint32_t mvid = Cell(kModule, 1, kModuleMvid);
+  if (mvid == 0) Refuse("the module has no version id");
+  return {guidAt_ + uint64_t{mvid - 1} * 16, timeStampAt_};
 }
 
 uint32_t ReadCompressed(std::span<const uint8_t>& bytes) {

@@ -23,10 +23,18 @@ class FormatError : public std::runtime_error {
 };
 
 // The metadata tables (ECMA-335 partition II, 22) and the columns (counted from 0) this host reads.
-constexpr int kTypeDef = 0x02, kMethodPtr = 0x05, kMethodDef = 0x06, kTableCount = 0x2D;
+constexpr int kModule = 0x00, kTypeDef = 0x02, kMethodPtr = 0x05, kMethodDef = 0x06, kTableCount = 0x2D;
+constexpr size_t kModuleMvid = 2;
 constexpr size_t kTypeDefName = 1, kTypeDefNamespace = 2, kTypeDefMethodList = 5;
 constexpr size_t kMethodPtrMethod = 0;
 constexpr size_t kMethodDefFlags = 2, kMethodDefName = 3, kMethodDefSignature = 4;
+
+// Where an image's own identity lies in its bytes, as file offsets: the module version id (the Mvid
+// GUID of the one Module row, 16 bytes in the #GUID heap) and the PE file header's time stamp (4
+// bytes). A compiler writes new values there on every compile, whatever the sources.
+struct IdentityFields {
+  uint64_t mvidAt = 0, timeStampAt = 0;
+};
 
 class Image {
  public:
@@ -42,6 +50,8 @@ class Image {
   std::string StringAt(uint32_t index) const;
   // The blob at `index` of the blob heap, without its length (checked to lie in the heap).
   std::span<const uint8_t> BlobAt(uint32_t index) const;
+  // Throws FormatError when the image has not exactly one module row or its row has no version id.
+  IdentityFields Identity() const;
 
  private:
   uint64_t Width(uint8_t column) const;
@@ -51,7 +61,7 @@ class Image {
   uint32_t rows_[kTableCount] = {};
   uint64_t tableAt_[kTableCount] = {};
   uint64_t rowSize_[kTableCount] = {};
-  uint64_t stringsAt_ = 0, stringsSize_ = 0, blobAt_ = 0, blobSize_ = 0, guidSize_ = 0;
+  uint64_t stringsAt_ = 0, stringsSize_ = 0, blobAt_ = 0, blobSize_ = 0, guidAt_ = 0, guidSize_ = 0, timeStampAt_ = 0;
 };
 
 // A compressed unsigned integer (partition II, 23.2) at the start of `bytes`, which then start

@@ -222,7 +222,25 @@ void CompileWithoutInlining() {
   mono_jit_parse_options(1, argv);
 }
 
+// The port of the runtime's debugger agent; 0: none.
+uint16_t debuggerPort = 0;
+
+// The agent is a JIT option and must be set before the JIT starts; it listens on the loopback
+// interface only, and the game goes on running until a client attaches and stops it.
+void StartDebuggerAgent() {
+  if (!debuggerPort) return;
+  std::string agent = "--debugger-agent=transport=dt_socket,address=127.0.0.1:" + std::to_string(debuggerPort) + ",server=y,suspend=n";
+  char* argv[] = {agent.data()};
+  mono_jit_parse_options(1, argv);
+}
+
 }  // namespace
+
+void ListenForDebugger(uint16_t port) {
+  if (rootDomain) throw RuntimeError("the debugger agent must be asked for before the script runtime starts");
+  if (port == 0) throw RuntimeError("the debugger agent needs a port");
+  debuggerPort = port;
+}
 
 void Initialize() {
   if (rootDomain) return;
@@ -232,6 +250,7 @@ void Initialize() {
   setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
   // Needed for file access from managed code (it reads the machine configuration).
   mono_config_parse(nullptr);
+  StartDebuggerAgent();
   // Before the JIT starts, so that every method it compiles keeps its line table for stacks of
   // images that come with symbols.
   mono_debug_init(MONO_DEBUG_FORMAT_MONO);

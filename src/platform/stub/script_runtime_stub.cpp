@@ -36,6 +36,7 @@ ScriptException::ScriptException(std::string type, std::string message, std::str
 Object* ScriptException::original() const { return nullptr; }
 
 void Initialize() { Refuse("Initialize"); }
+void ListenForDebugger(uint16_t) { Refuse("ListenForDebugger"); }
 bool IsInitialized() { return Nothing<bool>("IsInitialized"); }
 Domain* CreateDomain(const std::string&) { Refuse("CreateDomain"); }
 void UnloadDomain(Domain*) { Nothing("UnloadDomain"); }
