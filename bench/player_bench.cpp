@@ -68,20 +68,18 @@ struct Usage {
   int exitCode = -1;
 };
 
-// User plus system time of a running process, in seconds, from /proc/<pid>/stat.
+// CPU time of a running process, in seconds: the sum over its threads of the time each ran, from
+// /proc/<pid>/task/<tid>/schedstat, counted in nanoseconds (the 10 ms scheduler ticks of
+// /proc/<pid>/stat are too coarse for the few tens of milliseconds a still screen takes).
 double CpuSecondsOf(pid_t pid) {
-  std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
-  size_t close = stat.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string field;
-  double utime = 0, stime = 0;
-  // Fields after the command: state is field 3; utime and stime are fields 14 and 15.
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stod(field);
-    if (i == 15) stime = std::stod(field);
+  std::error_code ec;
+  double seconds = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::istringstream fields(Read(task.path().string() + "/schedstat"));
+    double ranNanoseconds = 0;
+    if (fields >> ranNanoseconds) seconds += ranNanoseconds / 1e9;
   }
-  return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return ec ? -1 : seconds;
 }
 
 // Runs the player to its end and measures it alone (its own user and system time); with a window

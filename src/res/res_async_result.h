@@ -1,8 +1,8 @@
 #pragma once
 // Progress and result of an asynchronous load.
-#include <cstdint>
 #include <vector>
 
+#include "res/progress_sums.h"
 #include "sched/handlers.h"
 
 struct ResItem;
@@ -22,16 +22,7 @@ struct ResAsyncResult {
   ResAsyncResult* UpdateProgress();
   ResAsyncResult* SetObj(ResLoaded result);
 
-  // What the figures were last worked out from: while no entry's presence changed, the same
-  // requests run and each shows the same progress, they are the same, and a long list is not read
-  // again every time the loading screen asks (ResManager::UpdateResAsyncResultProgress).
-  struct ProgressBasis {
-    bool known = false;
-    uint64_t presenceVersion = 0;
-    uint64_t requestsVersion = 0;
-    size_t listSize = 0;
-    std::vector<float> requestProgress;  // of ResManager::ItemsWithRequest, in its order
-    float bytesLoaded = 0, bytesTotal = 0;
-  };
-  ProgressBasis progressBasis;
+  // What the byte figures are kept from, so that an update costs what changed since the last one
+  // (ResManager::UpdateResAsyncResultProgress).
+  ProgressSums progressSums;
 };

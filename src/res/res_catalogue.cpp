@@ -291,16 +291,38 @@ std::deque<std::unique_ptr<ResItem>>& ResManager::resItemList() { return C().res
 AssetTable& ResManager::resDict() { return C().resDict; }
 
 namespace {
-uint64_t presenceVersion = 1;
+// The latest changes of presence, oldest first: the version is that before the first of them
+// plus their count. A reader further behind than the kept ones reads its list again.
+struct PresenceChanges {
+  uint64_t versionBeforeFirst = 1;
+  std::vector<const ResItem*> entries;
+};
+PresenceChanges& Presence() {
+  static auto* changes = new PresenceChanges;
+  return *changes;
+}
+constexpr size_t kKeptPresenceChanges = size_t{1} << 16;
 }  // namespace
 
 void ResManager::SetFileExists(ResItem& entry, bool exists) {
   if (entry.abFileExists == exists) return;
   entry.abFileExists = exists;
-  ++presenceVersion;
+  auto& changes = Presence();
+  if (changes.entries.size() >= 2 * kKeptPresenceChanges) {
+    const size_t dropped = changes.entries.size() - kKeptPresenceChanges;
+    changes.entries.erase(changes.entries.begin(), changes.entries.begin() + static_cast<std::ptrdiff_t>(dropped));
+    changes.versionBeforeFirst += dropped;
+  }
+  changes.entries.push_back(&entry);
 }
 
-uint64_t res_internal::PresenceVersion() { return presenceVersion; }
+uint64_t res_internal::PresenceVersion() { return Presence().versionBeforeFirst + Presence().entries.size(); }
+
+std::optional<std::span<const ResItem* const>> res_internal::PresenceChangesSince(uint64_t version) {
+  const auto& changes = Presence();
+  if (version < changes.versionBeforeFirst || version > PresenceVersion()) return std::nullopt;
+  return std::span<const ResItem* const>(changes.entries).subspan(static_cast<size_t>(version - changes.versionBeforeFirst));
+}
 
 const std::vector<ResItem*>& res_internal::FindEntriesByUrl(const std::string& url) { return EntriesOfUrl(url); }
 ResItem* res_internal::FindEntryByUrl(const std::string& url) {

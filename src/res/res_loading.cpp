@@ -208,51 +208,10 @@ void ResManager::UpdateResAsyncResultProgress(ResAsyncResult& record) {
     record.bytesLoaded = record.bytesTotal = record.progress = 1;
     return;
   }
-  // Only the few items that hold a request count, each for the entries of its URL. Contributions
-  // keep queue order and the sums keep list order, so the figures are the same to the last bit as
-  // adding item by item.
-  const std::vector<const DownloadItem*>& withRequest = res_internal::ItemsWithRequest();
-  auto& basis = record.progressBasis;
-  const uint64_t presence = res_internal::PresenceVersion(), requests = res_internal::RequestsVersion();
-  bool same = basis.known && basis.presenceVersion == presence && basis.requestsVersion == requests &&
-              basis.listSize == record.resItemList.size() && basis.requestProgress.size() == withRequest.size();
-  for (size_t k = 0; same && k < withRequest.size(); ++k) same = basis.requestProgress[k] == withRequest[k]->request->downloadProgress();
-  if (same) {
-    record.bytesLoaded = basis.bytesLoaded;
-    record.bytesTotal = basis.bytesTotal;
-    record.progress = basis.bytesTotal > 0 ? basis.bytesLoaded / basis.bytesTotal : 0;
-    return;
-  }
-  struct Running {
-    const ResItem* entry;
-    float progress;
-  };
-  std::vector<Running> running;
-  basis.requestProgress.clear();
-  for (const DownloadItem* download : withRequest) {
-    float progress = download->request->downloadProgress();
-    basis.requestProgress.push_back(progress);
-    for (const ResItem* entry : res_internal::FindEntriesByUrl(download->url())) running.push_back({entry, progress});
-  }
-  float loaded = 0, total = 0;
-  for (ResItem* item : record.resItemList) {
-    total += static_cast<float>(item->size);
-    if (item->abFileExists) {
-      loaded += static_cast<float>(item->size);
-      continue;
-    }
-    for (const Running& r : running)
-      if (r.entry == item) loaded += r.progress * static_cast<float>(item->size);
-  }
-  record.bytesLoaded = loaded;
-  record.bytesTotal = total;
-  record.progress = total > 0 ? loaded / total : 0;
-  basis.known = true;
-  basis.presenceVersion = presence;
-  basis.requestsVersion = requests;
-  basis.listSize = record.resItemList.size();
-  basis.bytesLoaded = loaded;
-  basis.bytesTotal = total;
+  const ProgressSums::Figures figures = record.progressSums.Update(record.resItemList);
+  record.bytesLoaded = figures.bytesLoaded;
+  record.bytesTotal = figures.bytesTotal;
+  record.progress = figures.bytesTotal > 0 ? figures.bytesLoaded / figures.bytesTotal : 0;
 }
 
 void ResManager::LoadScene(const std::string& path, const ResLoadedHandler& handler) {

@@ -4,6 +4,8 @@
 // No other folder includes this header.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,10 @@ ResItem* FindEntryByFile(const std::string& file);
 bool IsFirstEntryOfItsUrl(size_t position);
 // A number that changes with every change of an entry's abFileExists (ResManager::SetFileExists).
 uint64_t PresenceVersion();
+// The entries whose abFileExists changed since `version` (an earlier PresenceVersion), in the
+// order of the changes (an entry once per change); nothing once that many changes are no longer
+// kept.
+std::optional<std::span<const ResItem* const>> PresenceChangesSince(uint64_t version);
 
 // ---- download queue ----
 // Most finished bodies waiting in memory for their write or their turn to be delivered, counted

@@ -113,6 +113,30 @@ TEST(AdNetwork, CallsBackOnItsOwnThreadOnlyDuringATick) {
   EXPECT_NE(r.threads[0], std::this_thread::get_id());
 }
 
+// A still screen ticks every frame with nothing due: the network's thread is woken only for a tick
+// that has something to fire, and what is due still fires in that tick, in time order, even when
+// it was scheduled for a time the clock has passed.
+TEST(AdNetwork, WakesItsThreadOnlyForATickWithSomethingDue) {
+  Recorder r;
+  Settings s;
+  s.of(Format::Rewarded).loadLatency = 1;
+  s.of(Format::Interstitial).loadLatency = 0;
+  Network net(s, r.Sink());
+  net.Load(Format::Rewarded, "unit", 0, r.Load("rewarded"));
+  for (int frame = 1; frame < 60; ++frame) net.Tick(frame / 60.0);
+  EXPECT_EQ(net.wakes(), 0u);
+  EXPECT_TRUE(r.lines.empty());
+  net.Tick(1.0);
+  EXPECT_EQ(net.wakes(), 1u);
+  for (int frame = 61; frame < 300; ++frame) net.Tick(frame / 60.0);
+  EXPECT_EQ(net.wakes(), 1u);
+  net.Load(Format::Interstitial, "unit", 2.0, r.Load("interstitial"));  // due before the clock's 5 s
+  net.Tick(5.0);
+  EXPECT_EQ(net.wakes(), 2u);
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"rewarded ad 1", "interstitial ad 2"}));
+  for (size_t k = 0; k < r.threads.size(); ++k) EXPECT_EQ(r.threads[k], net.threadId());
+}
+
 TEST(AdNetwork, OutcomesAreScriptedThenDrawnFromTheSeed) {
   auto run = [](uint32_t seed) {
     Recorder r;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -449,6 +450,78 @@ TEST_F(LoadingTest, ProgressOfALongListAddsUpInListOrder) {
   EXPECT_EQ(record.bytesTotal, total);
   EXPECT_EQ(record.bytesLoaded, loaded);
   EXPECT_EQ(record.progress, loaded / total);
+}
+
+// The figures kept from update to update stay those of adding entry by entry in list order, to the
+// last bit, through every kind of change: bundles arriving out of list order, in a burst and one
+// by one, a present bundle becoming absent again, entries listed twice, requests starting and
+// ending, more changes between two updates than are kept, and a list grown.
+TEST_F(LoadingTest, ProgressKeptAcrossUpdatesStaysTheListOrderSum) {
+  std::vector<Record> records;
+  std::map<std::string, std::pair<size_t, size_t>> parts;
+  for (int k = 0; k < 1500; ++k) {
+    const std::string file = "q" + std::to_string(k) + ".ab";
+    const int size = 100003 + 7919 * (k % 400);
+    records.push_back({file, "Assets/Resources/q" + std::to_string(k) + ".txt", size});
+    parts[file] = {static_cast<size_t>(size) * static_cast<size_t>(k % 10 + 1) / 20, static_cast<size_t>(size)};
+  }
+  PartialBundles server(parts);
+  PrepareAt(server.Url(), records);
+  std::vector<ResItem*> list;
+  for (auto& entry : ResManager::resItemList()) list.push_back(entry.get());
+  for (size_t k = 0; k < 1500; k += 7) list.push_back(list[k]);
+  ResAsyncResult record(&list);
+  auto expectListOrderSum = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    float loaded = 0, total = 0;
+    for (ResItem* entry : record.resItemList) {
+      float size = static_cast<float>(entry->size);
+      total += size;
+      if (entry->abFileExists) loaded += size;
+      else if (float progress = RequestProgressOf(entry->abUrl); progress > 0) loaded += progress * size;
+    }
+    record.UpdateProgress();
+    EXPECT_EQ(record.bytesTotal, total);
+    EXPECT_EQ(record.bytesLoaded, loaded);
+    EXPECT_EQ(record.progress, loaded / total);
+  };
+  auto present = [&](size_t k, bool exists) { ResManager::SetFileExists(Entry(k), exists); };
+  auto runningShowProgress = [&](std::vector<size_t> running) {
+    ASSERT_TRUE(RunUntil([&] {
+      for (size_t k : running)
+        if (RequestProgressOf(Entry(k).abUrl) != server.Progress(Entry(k).abFileName)) return false;
+      return true;
+    }));
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"nothing yet", [] {}},
+      {"a burst near the end of the list", [&] { for (size_t k = 1400; k < 1500; ++k) present(k, true); }},
+      {"one by one from the front", [&] { for (size_t k = 0; k < 40; k += 3) present(k, true); }},
+      {"one in the middle", [&] { present(777, true); }},
+      {"requests start", [&] {
+         for (size_t k = 500; k < 510; ++k) ResManager::DownloadResItem(&Entry(k), nullptr);
+         runningShowProgress({500, 501, 502, 503, 504});
+       }},
+      {"a running bundle arrives", [&] { present(502, true); }},
+      {"a present bundle is gone again", [&] { present(777, false); present(3, false); }},
+      {"a request ends", [&] {
+         ResManager::AbortDownloadByResItem(&Entry(500));
+         ASSERT_TRUE(RunUntil([&] {
+           const auto& queue = ResManager::downloadItemList();
+           return std::none_of(queue.begin(), queue.end(), [&](const auto& item) { return item->url == Entry(500).abUrl; });
+         }));
+         runningShowProgress({501, 503, 504, 505});
+       }},
+      {"more changes than are kept", [&] {
+         for (int round = 0; round < 140000; ++round) present(900, round % 2 == 0);
+         for (size_t k = 600; k < 1400; ++k) present(k, true);
+       }},
+      {"the list grown", [&] { record.resItemList.push_back(&Entry(1450)); }},
+  };
+  for (const auto& [name, change] : steps) {
+    change();
+    expectListOrderSum(name);
+  }
 }
 
 // A downloaded bundle whose bytes are damaged is dropped, so the next load fetches it anew; a

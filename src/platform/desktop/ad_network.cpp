@@ -229,6 +229,12 @@ void Network::Tick(double now) {
   std::unique_lock lock(mutex_);
   if (now <= reached_) return;
   target_ = now;
+  // Nothing due: the clock moves on here, and the thread sleeps through a still screen's frames.
+  if (due_.empty() || due_.top().at > now) {
+    reached_ = now;
+    return;
+  }
+  ++wakes_;
   wake_.notify_all();
   done_.wait(lock, [&] { return reached_ >= now || stop_; });
 }

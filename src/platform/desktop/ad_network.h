@@ -114,6 +114,11 @@ class Network {
   // Fires, on the network's thread, everything due at or before `now`; returns when done.
   void Tick(double now);
   std::thread::id threadId() const { return thread_.get_id(); }
+  // How many ticks woke the network's thread: one with nothing due leaves it asleep.
+  uint64_t wakes() const {
+    std::lock_guard lock(mutex_);
+    return wakes_;
+  }
 
   void Start(double now, std::function<void()> done);
   void Load(Format format, const std::string& adUnitId, double now, LoadDone done);
@@ -174,6 +179,7 @@ class Network {
   std::priority_queue<Due, std::vector<Due>, std::greater<>> due_;
   uint64_t seq_ = 0;
   double target_ = -1, reached_ = -1;
+  uint64_t wakes_ = 0;
   bool stop_ = false;
   std::mt19937 random_;
   size_t scripted_[kFormatCount] = {};

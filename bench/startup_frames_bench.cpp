@@ -1,0 +1,202 @@
+// The frames of a cold start-up download: every bundle of a catalogue of tiny bundles missing and
+// fetched from a local content server, with the progress updated every 0.1 s as the loading screen
+// does. Prints, per catalogue size, the longest frame and the 99th percentile against the frame
+// time, and what one progress update costs (median and longest).
+//
+//   startup_frames_bench [--runs N] [--sizes 20000,50000,100000] [--site FOLDER]
+//
+// The bundles are written once into FOLDER (default under the temporary folder) and kept there for
+// later runs. The resource manager's state lives for the process, so each run is a child process
+// of its own; the median of the runs counts. A plain program: one run takes seconds.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/serve.h"
+#include "engine/application.h"
+#include "engine/frame_loop.h"
+#include "engine/log.h"
+#include "engine/main_thread.h"
+#include "engine/object.h"
+#include "res/res_manager.h"
+#include "sched/coroutine_manager.h"
+#include "support/bundle_fixture.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Figures {
+  double longestFrame = 0, p99Frame = 0;
+  double updateMedian = 0, updateLongest = 0;
+  double seconds = 0;
+  int updates = 0;
+  bool complete = false;
+};
+
+std::string BundleName(int k) { return "b/" + std::to_string(k % 100) + "/t" + std::to_string(k) + ".ab"; }
+
+// The site's bundles and the manifest lines naming them (with their sizes), made once.
+std::vector<std::string> MakeSite(const std::string& site, int bundles) {
+  const std::string manifest = site + "/manifest.lines";
+  if (!fs::exists(manifest)) {
+    fs::create_directories(site);
+    std::ofstream out(manifest + ".partial");
+    for (int k = 0; k < bundles; ++k) {
+      const std::string name = BundleName(k);
+      fs::create_directories(fs::path(site + "/" + name).parent_path());
+      test::WriteBundle(site + "/" + name, {{"Assets/Resources/t" + std::to_string(k) + ".txt", "t" + std::to_string(k)}});
+      out << name << "\nAssets/Resources/t" << k << ".txt\n" << fs::file_size(site + "/" + name) << "\n1\n\n";
+    }
+    out.close();
+    fs::rename(manifest + ".partial", manifest);
+  }
+  std::vector<std::string> lines;
+  std::ifstream in(manifest);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  lines.emplace_back();
+  return lines;
+}
+
+Figures MeasureInThisProcess(const std::string& site, std::vector<std::string> lines, const std::string& data) {
+  engine::log::SetConsole(false);
+  engine::FrameLoop::SetClock(std::make_unique<engine::RealClock>());
+  engine::Application::Facts facts;
+  facts.packageFolder = data;
+  facts.dataFolder = data;
+  engine::Application::Configure(facts);
+  engine::Application::SetTargetFrameRate(60);
+  engine::MainThread::BindToCurrentThread();
+  engine::SceneObject::Create("Boot")->AddComponent<CoroutineManager>();
+  engine::FrameLoop::Step();
+  ResManager::Init();
+  engine::FrameLoop::Step();
+
+  serve::ServeOptions options;
+  options.rootFolder = site;
+  serve::ContentServer server(options);
+  server.Start();
+  ResManager::PrepareForAb(server.url(), lines, {});
+  std::vector<std::string>().swap(lines);
+
+  Figures f;
+  std::vector<double> frames, updates;
+  auto started = Clock::now(), lastUpdate = started;
+  auto result = ResManager::LoadAbForGame();
+  auto frameStart = Clock::now();
+  while (result->isLoading && Clock::now() - started < std::chrono::minutes(10)) {
+    engine::FrameLoop::Step();
+    if (Clock::now() - lastUpdate >= std::chrono::milliseconds(100)) {
+      auto t0 = Clock::now();
+      result->UpdateProgress();
+      lastUpdate = Clock::now();
+      updates.push_back(std::chrono::duration<double>(lastUpdate - t0).count());
+    }
+    auto now = Clock::now();
+    frames.push_back(std::chrono::duration<double>(now - frameStart).count());
+    frameStart = now;
+  }
+  f.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  f.complete = !result->isLoading && std::get_if<bool>(&result->obj) && *std::get_if<bool>(&result->obj);
+  std::sort(frames.begin(), frames.end());
+  std::sort(updates.begin(), updates.end());
+  if (!frames.empty()) {
+    f.longestFrame = frames.back();
+    f.p99Frame = frames[frames.size() * 99 / 100];
+  }
+  if (!updates.empty()) {
+    f.updateMedian = updates[updates.size() / 2];
+    f.updateLongest = updates.back();
+  }
+  f.updates = static_cast<int>(updates.size());
+  return f;
+}
+
+Figures MeasureInChild(const std::string& site, const std::vector<std::string>& lines, const std::string& data) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    Figures f = MeasureInThisProcess(site, lines, data);
+    (void)!write(fds[1], &f, sizeof f);
+    _exit(0);
+  }
+  close(fds[1]);
+  Figures f;
+  if (read(fds[0], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) f = {};
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::error_code ec;
+  fs::remove_all(data, ec);
+  return f;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  std::vector<int> sizes = {20000, 50000, 100000};
+  std::string siteRoot = (fs::temp_directory_path() / "gh-startup-frames-site").string();
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    if (option == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+    if (option == "--site") siteRoot = argv[i + 1];
+    if (option == "--sizes") {
+      sizes.clear();
+      for (const char* at = argv[i + 1]; *at;) {
+        char* end = nullptr;
+        long n = std::strtol(at, &end, 10);
+        if (end == at) break;
+        if (n > 0) sizes.push_back(static_cast<int>(n));
+        at = *end == ',' ? end + 1 : end;
+      }
+    }
+  }
+  const double frame = 1.0 / 60;
+  std::printf("Cold start-up download of tiny bundles from a local server, progress every 0.1 s (median of %d runs, %u cores)\n", runs,
+              std::thread::hardware_concurrency());
+  std::printf("%9s %12s %14s %12s %14s %16s %9s %10s\n", "bundles", "longest ms", "frame times", "p99 ms", "frame times",
+              "update med us", "max us", "seconds");
+  for (int bundles : sizes) {
+    const std::string site = siteRoot + "/" + std::to_string(bundles);
+    const std::vector<std::string> lines = MakeSite(site, bundles);
+    std::vector<double> longest, p99, updateMedian, updateLongest, seconds;
+    int failed = 0;
+    for (int r = 0; r < runs; ++r) {
+      const std::string data = (fs::temp_directory_path() / ("gh-startup-frames-" + std::to_string(getpid()) + "-" + std::to_string(r))).string();
+      Figures f = MeasureInChild(site, lines, data);
+      if (!f.complete) {
+        ++failed;
+        continue;
+      }
+      longest.push_back(f.longestFrame);
+      p99.push_back(f.p99Frame);
+      updateMedian.push_back(f.updateMedian);
+      updateLongest.push_back(f.updateLongest);
+      seconds.push_back(f.seconds);
+    }
+    const double l = Median(longest), p = Median(p99);
+    std::printf("%9d %12.1f %14.2f %12.1f %14.2f %16.1f %9.1f %10.2f%s\n", bundles, l * 1e3, l / frame, p * 1e3, p / frame,
+                Median(updateMedian) * 1e6, Median(updateLongest) * 1e6, Median(seconds),
+                failed ? (" (" + std::to_string(failed) + " runs incomplete)").c_str() : "");
+    std::fflush(stdout);
+  }
+  return 0;
+}
