@@ -478,7 +478,7 @@ TEST_F(LoadingTest, ProgressKeptAcrossUpdatesStaysTheListOrderSum) {
       float size = static_cast<float>(entry->size);
       total += size;
       if (entry->abFileExists) loaded += size;
-      else if (float progress = RequestProgressOf(entry->abUrl); progress > 0) loaded += progress * size;
+      else if (float progress = RequestProgressOf(entry->abUrl()); progress > 0) loaded += progress * size;
     }
     record.UpdateProgress();
     EXPECT_EQ(record.bytesTotal, total);
@@ -489,7 +489,7 @@ TEST_F(LoadingTest, ProgressKeptAcrossUpdatesStaysTheListOrderSum) {
   auto runningShowProgress = [&](std::vector<size_t> running) {
     ASSERT_TRUE(RunUntil([&] {
       for (size_t k : running)
-        if (RequestProgressOf(Entry(k).abUrl) != server.Progress(Entry(k).abFileName)) return false;
+        if (RequestProgressOf(Entry(k).abUrl()) != server.Progress(Entry(k).abFileName)) return false;
       return true;
     }));
   };
@@ -508,7 +508,7 @@ TEST_F(LoadingTest, ProgressKeptAcrossUpdatesStaysTheListOrderSum) {
          ResManager::AbortDownloadByResItem(&Entry(500));
          ASSERT_TRUE(RunUntil([&] {
            const auto& queue = ResManager::downloadItemList();
-           return std::none_of(queue.begin(), queue.end(), [&](const auto& item) { return item->url == Entry(500).abUrl; });
+           return std::none_of(queue.begin(), queue.end(), [&](const auto& item) { return item->url() == Entry(500).abUrl(); });
          }));
          runningShowProgress({501, 503, 504, 505});
        }},
