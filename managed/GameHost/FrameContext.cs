@@ -67,6 +67,43 @@ sealed class FrameContext : SynchronizationContext {
 }
 
 public static partial class CoroutineManager {
+  /// <summary>A task that completes once this many seconds of game time have passed: it follows
+  /// the time scale (at 0 it waits until the scale rises again), unlike Task.Delay, which waits in
+  /// real time. Awaited on the frame thread, the code goes on there. Zero or less completes on the
+  /// next frame. Call it on the frame thread.</summary>
+  public static System.Threading.Tasks.Task WaitGameSeconds(float seconds) {
+    var done = new System.Threading.Tasks.TaskCompletionSource<bool>();
+    AddCoroutine(WaitThen(new Wait(seconds), done));
+    return done.Task;
+  }
+
+  /// <summary>A task that completes once this many seconds of real time have passed, whatever the
+  /// time scale (a wait that runs on while the game is stopped at a time scale of 0). Awaited on
+  /// the frame thread, the code goes on there, on the first frame after the time. Call it on the
+  /// frame thread.</summary>
+  public static System.Threading.Tasks.Task WaitRealSeconds(float seconds) {
+    var done = new System.Threading.Tasks.TaskCompletionSource<bool>();
+    AddCoroutine(WaitRealThen(Time.unscaledTime + seconds, done));
+    return done.Task;
+  }
+
+  static System.Collections.IEnumerator WaitThen(Wait wait, System.Threading.Tasks.TaskCompletionSource<bool> done) {
+    try {
+      yield return wait;
+    } finally {
+      done.TrySetResult(true);
+    }
+  }
+
+  static System.Collections.IEnumerator WaitRealThen(float until, System.Threading.Tasks.TaskCompletionSource<bool> done) {
+    try {
+      yield return null;
+      while (Time.unscaledTime < until) yield return null;
+    } finally {
+      done.TrySetResult(true);
+    }
+  }
+
   /// <summary>Calls the callback once, on the next frame. Any thread may call it: from another
   /// thread the callback still runs on the frame thread, at the start of the next frame.</summary>
   public static void CallLater(Action callback) {

@@ -15,4 +15,18 @@ public partial class SceneObject {
   public T GetComponent<T>() where T : Component {
     return (T)HostRuntime.RedirectGeneric(this, "GetComponent`1", typeof(T));
   }
+
+  /// <summary>The first component of type T below this object, or null: its children are searched
+  /// depth-first in sibling order (a child's own components, then its children's), this object
+  /// itself not; inactive objects count. Types match as in GetComponent.</summary>
+  public T GetComponentBelow<T>() where T : Component {
+    int count = childCount;
+    for (int i = 0; i < count; i++) {
+      SceneObject child = GetChild(i);
+      T found = child.GetComponent<T>();
+      if (found == null) found = child.GetComponentBelow<T>();
+      if (found != null) return found;
+    }
+    return null;
+  }
 }

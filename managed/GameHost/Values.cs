@@ -30,6 +30,8 @@ public struct Vector2 {
   public static Vector2 Lerp(Vector2 a, Vector2 b, float t) { t = FloatMath.Clamp01(t); return a + (b - a) * t; }
   /// <summary>The distance between two points.</summary>
   public static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude; }
+  /// <summary>The dot product: the lengths multiplied by the cosine of the angle between.</summary>
+  public static float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
   /// <summary>(x, y, 0).</summary>
   public static implicit operator Vector3(Vector2 v) { return new Vector3(v.x, v.y, 0); }
   /// <summary>(x, y); z is dropped.</summary>
@@ -66,6 +68,11 @@ public struct Vector3 {
   public static Vector3 Lerp(Vector3 a, Vector3 b, float t) { t = FloatMath.Clamp01(t); return a + (b - a) * t; }
   /// <summary>The distance between two points.</summary>
   public static float Distance(Vector3 a, Vector3 b) { return (a - b).magnitude; }
+  /// <summary>The dot product: the lengths multiplied by the cosine of the angle between.</summary>
+  public static float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+  /// <summary>The cross product: at right angles to both (right-handed), as long as the area of
+  /// the parallelogram they span.</summary>
+  public static Vector3 Cross(Vector3 a, Vector3 b) { return new Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x); }
 }
 
 /// <summary>A rotation (x, y, z, w).</summary>
@@ -100,6 +107,22 @@ public struct Color {
   public static Color black { get { return new Color(0, 0, 0, 1); } }
   /// <summary>Transparent black.</summary>
   public static Color clear { get { return new Color(0, 0, 0, 0); } }
+  /// <summary>Opaque red (1, 0, 0).</summary>
+  public static Color red { get { return new Color(1, 0, 0, 1); } }
+  /// <summary>Opaque green (0, 1, 0).</summary>
+  public static Color green { get { return new Color(0, 1, 0, 1); } }
+  /// <summary>Opaque blue (0, 0, 1).</summary>
+  public static Color blue { get { return new Color(0, 0, 1, 1); } }
+  /// <summary>Opaque yellow (1, 1, 0).</summary>
+  public static Color yellow { get { return new Color(1, 1, 0, 1); } }
+  /// <summary>Opaque cyan (0, 1, 1).</summary>
+  public static Color cyan { get { return new Color(0, 1, 1, 1); } }
+  /// <summary>Opaque magenta (1, 0, 1).</summary>
+  public static Color magenta { get { return new Color(1, 0, 1, 1); } }
+  /// <summary>Opaque orange (1, 0.5, 0).</summary>
+  public static Color orange { get { return new Color(1, 0.5f, 0, 1); } }
+  /// <summary>Opaque mid grey (0.5, 0.5, 0.5).</summary>
+  public static Color grey { get { return new Color(0.5f, 0.5f, 0.5f, 1); } }
   /// <summary>The colour a fraction t (clamped to 0..1) of the way from a to b.</summary>
   public static Color Lerp(Color a, Color b, float t) {
     t = FloatMath.Clamp01(t);
@@ -154,8 +177,54 @@ public sealed class ConsentFormError {
   public string message;
 }
 
-/// <summary>Float helpers.</summary>
+/// <summary>Float helpers: the usual functions and constants in float, angles in radians.</summary>
 public static class FloatMath {
+  /// <summary>The ratio of a circle's circumference to its diameter.</summary>
+  public const float Pi = (float)Math.PI;
+  /// <summary>Multiply degrees by this for radians.</summary>
+  public const float RadiansPerDegree = (float)(Math.PI / 180);
+  /// <summary>Multiply radians by this for degrees.</summary>
+  public const float DegreesPerRadian = (float)(180 / Math.PI);
+  /// <summary>The gap between 1 and the next float: a tolerance for comparing results.</summary>
+  public const float Epsilon = 1.1920929e-7f;
+  /// <summary>The value without its sign.</summary>
+  public static float Abs(float v) { return Math.Abs(v); }
+  /// <summary>-1 for a negative value, 1 otherwise (0 included).</summary>
+  public static float Sign(float v) { return v < 0 ? -1f : 1f; }
+  /// <summary>The smaller of two values.</summary>
+  public static float Min(float a, float b) { return a < b ? a : b; }
+  /// <summary>The larger of two values.</summary>
+  public static float Max(float a, float b) { return a > b ? a : b; }
+  /// <summary>The square root (NaN for a negative value).</summary>
+  public static float Sqrt(float v) { return (float)Math.Sqrt(v); }
+  /// <summary>v raised to the power p.</summary>
+  public static float Pow(float v, float p) { return (float)Math.Pow(v, p); }
+  /// <summary>The sine of an angle in radians.</summary>
+  public static float Sin(float radians) { return (float)Math.Sin(radians); }
+  /// <summary>The cosine of an angle in radians.</summary>
+  public static float Cos(float radians) { return (float)Math.Cos(radians); }
+  /// <summary>The tangent of an angle in radians.</summary>
+  public static float Tan(float radians) { return (float)Math.Tan(radians); }
+  /// <summary>The angle in radians (-Pi to Pi) of the direction (x, y) from the x axis.</summary>
+  public static float Atan2(float y, float x) { return (float)Math.Atan2(y, x); }
+  /// <summary>The largest whole number not above v.</summary>
+  public static float Floor(float v) { return (float)Math.Floor(v); }
+  /// <summary>The smallest whole number not below v.</summary>
+  public static float Ceiling(float v) { return (float)Math.Ceiling(v); }
+  /// <summary>The whole number nearest to v (halves to the even one).</summary>
+  public static float Round(float v) { return (float)Math.Round(v); }
+  /// <summary>The smallest integer not below v.</summary>
+  public static int CeilingToInt(float v) { return (int)Math.Ceiling(v); }
+  /// <summary>Where v lies between a and b, as a fraction clamped to 0..1 (0 when a equals b).</summary>
+  public static float InverseLerp(float a, float b, float v) { return a == b ? 0f : Clamp01((v - a) / (b - a)); }
+  /// <summary>The value moved towards the target by at most maxStep, never past it.</summary>
+  public static float MoveTowards(float value, float target, float maxStep) {
+    return Math.Abs(target - value) <= maxStep ? target : value + Sign(target - value) * maxStep;
+  }
+  /// <summary>The value wrapped into [0, length): 7 in a length of 5 is 2, -1 is 4.</summary>
+  public static float Wrap(float value, float length) { return value - (float)Math.Floor(value / length) * length; }
+  /// <summary>Whether two values differ by no more than a tolerance relative to their size.</summary>
+  public static bool NearlyEqual(float a, float b) { return Math.Abs(a - b) <= 1e-6f * Math.Max(1f, Math.Max(Math.Abs(a), Math.Abs(b))); }
   /// <summary>The value limited to [min, max].</summary>
   public static float Clamp(float v, float min, float max) { return v < min ? min : v > max ? max : v; }
   /// <summary>The value limited to [0, 1].</summary>

@@ -25,12 +25,89 @@ Method ReadMethod(const metadata::Image& image, uint32_t row) {
   return m;
 }
 
-// Type `row` (counting from 1) with its methods: its method list runs up to the next type's.
+std::string FullName(const std::string& nameSpace, const std::string& name) { return nameSpace.empty() ? name : nameSpace + "." + name; }
+
+// The full name a TypeDefOrRef coded index (partition II, 24.2.6) points at; empty for a type
+// spec (a generic instance) or none.
+std::string NameOf(const metadata::Image& image, uint32_t coded) {
+  const uint32_t row = coded >> 2;
+  if (row == 0) return {};
+  switch (coded & 3) {
+    case 0:
+      return FullName(image.StringAt(image.Cell(metadata::kTypeDef, row, metadata::kTypeDefNamespace)),
+                      image.StringAt(image.Cell(metadata::kTypeDef, row, metadata::kTypeDefName)));
+    case 1:
+      return FullName(image.StringAt(image.Cell(metadata::kTypeRef, row, metadata::kTypeRefNamespace)),
+                      image.StringAt(image.Cell(metadata::kTypeRef, row, metadata::kTypeRefName)));
+    default:
+      return {};
+  }
+}
+
+// A field signature (partition II, 23.2.4): 0x06, custom modifiers, then the type.
+FieldType ReadFieldType(const metadata::Image& image, std::span<const uint8_t> signature) {
+  if (signature.empty() || signature[0] != 0x06) Bad("a field signature does not start as one");
+  signature = signature.subspan(1);
+  constexpr uint8_t kRequiredModifier = 0x1f, kOptionalModifier = 0x20;
+  while (!signature.empty() && (signature[0] == kRequiredModifier || signature[0] == kOptionalModifier)) {
+    signature = signature.subspan(1);
+    metadata::ReadCompressed(signature);
+  }
+  if (signature.empty()) Bad("a field signature without a type");
+  const uint8_t element = signature[0];
+  signature = signature.subspan(1);
+  switch (element) {
+    case 0x02: return {FieldType::Bool, true, "bool"};
+    case 0x08: return {FieldType::Int, true, "int"};
+    case 0x0a: return {FieldType::Long, true, "long"};
+    case 0x0c: return {FieldType::Float, true, "float"};
+    case 0x0d: return {FieldType::Double, true, "double"};
+    case 0x0e: return {FieldType::String, false, "string"};
+    case 0x11: return {FieldType::Other, true, NameOf(image, metadata::ReadCompressed(signature))};   // a struct or enum
+    case 0x12: return {FieldType::Other, false, NameOf(image, metadata::ReadCompressed(signature))};  // a class
+    default:
+      // The other primitive numbers are structs; arrays, generic instances and the rest are objects.
+      return {FieldType::Other, (element >= 0x03 && element <= 0x0d) || element == 0x18 || element == 0x19, "a type scene files cannot set"};
+  }
+}
+
+// Field `row` (counting from 1).
+Field ReadField(const metadata::Image& image, uint32_t row) {
+  constexpr uint32_t kAccessMask = 0x0007, kPublic = 0x0006, kStatic = 0x0010, kInitOnly = 0x0020, kLiteral = 0x0040;
+  const uint32_t flags = image.Cell(metadata::kField, row, metadata::kFieldFlags);
+  Field f;
+  f.name = image.StringAt(image.Cell(metadata::kField, row, metadata::kFieldName));
+  f.isPublic = (flags & kAccessMask) == kPublic;
+  f.isStatic = (flags & kStatic) != 0;
+  f.isReadOnly = (flags & (kInitOnly | kLiteral)) != 0;
+  f.type = ReadFieldType(image, image.BlobAt(image.Cell(metadata::kField, row, metadata::kFieldSignature)));
+  return f;
+}
+
+// The rows [first, end) a type's list column names: a list runs up to the next type's.
+std::pair<uint32_t, uint32_t> ListOf(const metadata::Image& image, uint32_t row, size_t column, uint32_t count, const char* what) {
+  const uint32_t types = image.Rows(metadata::kTypeDef);
+  const uint32_t first = image.Cell(metadata::kTypeDef, row, column);
+  const uint32_t end = row < types ? image.Cell(metadata::kTypeDef, row + 1, column) : count + 1;
+  if (first == 0 || end < first || end > count + 1) Bad(std::string("a type's ") + what + " list is out of range");
+  return {first, end};
+}
+
+// Type `row` (counting from 1) with its methods and fields.
 Type ReadType(const metadata::Image& image, uint32_t row) {
   const uint32_t types = image.Rows(metadata::kTypeDef), methods = image.Rows(metadata::kMethodDef);
   Type t;
   t.name = image.StringAt(image.Cell(metadata::kTypeDef, row, metadata::kTypeDefName));
   t.nameSpace = image.StringAt(image.Cell(metadata::kTypeDef, row, metadata::kTypeDefNamespace));
+  t.baseName = NameOf(image, image.Cell(metadata::kTypeDef, row, metadata::kTypeDefExtends));
+  const uint32_t fields = image.Rows(metadata::kField);
+  auto [firstField, endField] = ListOf(image, row, metadata::kTypeDefFieldList, fields, "field");
+  for (uint32_t i = firstField; i < endField; ++i) {
+    // A field pointer table (unoptimised metadata) puts one indirection in between.
+    const uint32_t field = image.Rows(metadata::kFieldPtr) ? image.Cell(metadata::kFieldPtr, i, metadata::kFieldPtrField) : i;
+    if (field == 0 || field > fields) Bad("a field index is out of range");
+    t.fields.push_back(ReadField(image, field));
+  }
   const uint32_t first = image.Cell(metadata::kTypeDef, row, metadata::kTypeDefMethodList);
   const uint32_t end = row < types ? image.Cell(metadata::kTypeDef, row + 1, metadata::kTypeDefMethodList) : methods + 1;
   if (first == 0 || end < first || end > methods + 1) Bad("a type's method list is out of range");

@@ -1,8 +1,11 @@
 #include "app/content_check.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 
@@ -49,8 +52,93 @@ std::map<std::string, std::set<std::string>, std::less<>> HostFields() {
   return fields;
 }
 
-// The game assembly's class names, after its entry point is checked.
-std::set<std::string, std::less<>> CheckAssembly(const fs::path& file) {
+// The game assembly's types by full name.
+using GameTypes = std::map<std::string, assembly_types::Type, std::less<>>;
+
+// The names of an enum the game defines (its constants), or nothing when `typeName` is none.
+std::optional<std::vector<std::string>> EnumNames(const GameTypes& types, const std::string& typeName) {
+  auto t = types.find(typeName);
+  if (t == types.end() || t->second.baseName != "System.Enum") return std::nullopt;
+  std::vector<std::string> names;
+  for (const auto& f : t->second.fields)
+    if (f.isStatic) names.push_back(f.name);
+  return names;
+}
+
+bool IsNumberList(const nlohmann::json& value, size_t least, size_t most) {
+  return value.is_array() && value.size() >= least && value.size() <= most &&
+         std::all_of(value.begin(), value.end(), [](const nlohmann::json& e) { return e.is_number(); });
+}
+
+// Why a scene file's value cannot go into a field of this type, as the player's field setter
+// (ScriptFields.Set) would refuse it; empty when it can.
+std::string Refusal(const GameTypes& types, const assembly_types::FieldType& type, const nlohmann::json& value) {
+  using Kind = assembly_types::FieldType::Kind;
+  if (value.is_null()) return type.valueType ? "cannot be null" : "";
+  auto wholeIn = [&](double least, double most) {
+    if (!value.is_number()) return false;
+    double n = value.get<double>();
+    return n == std::floor(n) && n >= least && n <= most;
+  };
+  switch (type.kind) {
+    case Kind::Bool: return value.is_boolean() ? "" : "must be true or false";
+    case Kind::Int: return wholeIn(INT32_MIN, INT32_MAX) ? "" : "must be a whole number that fits an int";
+    case Kind::Long: return wholeIn(-9.2233720368547758e18, 9.2233720368547748e18) ? "" : "must be a whole number that fits a long";
+    case Kind::Float:
+    case Kind::Double: return value.is_number() ? "" : "must be a number";
+    case Kind::String: return value.is_string() ? "" : "must be a text";
+    case Kind::Other: break;
+  }
+  if (type.name == "Vector2") return IsNumberList(value, 2, 2) ? "" : "must be a list of two numbers";
+  if (type.name == "Vector3") return IsNumberList(value, 2, 3) ? "" : "must be a list of two or three numbers";
+  if (type.name == "Color") return IsNumberList(value, 3, 4) ? "" : "must be a list of three or four numbers (red, green, blue, alpha)";
+  if (std::optional<std::vector<std::string>> names = EnumNames(types, type.name)) {
+    if (value.is_string() && std::find(names->begin(), names->end(), value.get_ref<const std::string&>()) != names->end()) return "";
+    std::string list;
+    for (size_t i = 0; i < names->size(); ++i) list += (i ? ", \"" : "\"") + (*names)[i] + "\"";
+    return "must be one of " + list;
+  }
+  // An enum of another assembly (the host API's) is named by a text; the player checks the name.
+  if (type.valueType) return value.is_string() ? "" : "cannot be set from a scene file";
+  return "can only be null in a scene file";
+}
+
+const char* Shape(const nlohmann::json& value) {
+  if (value.is_boolean()) return "a boolean";
+  if (value.is_number()) return "a number";
+  if (value.is_string()) return "a text";
+  if (value.is_array()) return "a list";
+  if (value.is_object()) return "an object";
+  return "null";
+}
+
+// The settable fields of a script component class: its public instance fields that are not
+// read-only, its base classes' in the game's assembly included.
+std::map<std::string, const assembly_types::Field*> SettableFields(const GameTypes& types, const std::string& className) {
+  std::map<std::string, const assembly_types::Field*> fields;
+  for (auto t = types.find(className); t != types.end(); t = types.find(t->second.baseName))
+    for (const auto& f : t->second.fields)
+      if (f.isPublic && !f.isStatic && !f.isReadOnly) fields.emplace(f.name, &f);
+  return fields;
+}
+
+// Every setting of a script component against the class's fields.
+void CheckScriptFields(const GameTypes& types, const engine::scenes::CheckedComponent& c, const std::string& where) {
+  const auto fields = SettableFields(types, c.type);
+  for (auto& [key, value] : c.settings.items()) {
+    if (key == "type") continue;
+    auto field = fields.find(key);
+    const std::string at = where + c.type + "." + key + ": ";
+    if (field == fields.end()) throw std::runtime_error(at + "no public field of that name in the game's class " + c.type);
+    std::string refusal = Refusal(types, field->second->type, value);
+    if (!refusal.empty())
+      throw std::runtime_error(at + refusal + " (the field is " + field->second->type.name + "), not " + Shape(value) +
+                               (value.is_null() ? "" : " " + value.dump()));
+  }
+}
+
+// The game assembly's types, after its entry point is checked.
+GameTypes CheckAssembly(const fs::path& file) {
   std::string bytes = ReadAsset(file);
   std::vector<assembly_types::Type> types;
   try {
@@ -60,11 +148,12 @@ std::set<std::string, std::less<>> CheckAssembly(const fs::path& file) {
   }
   const std::string entry = std::string(kEntryType) + "." + kEntryMethod;
   const std::string needed = "the player starts the game with the static, parameterless " + entry + "()";
-  std::set<std::string, std::less<>> names;
+  GameTypes names;
   const assembly_types::Type* entryType = nullptr;
   for (const auto& t : types) {
-    names.insert(t.fullName());  // script components are named by the class's full name
-    if (t.nameSpace.empty() && t.name == kEntryType) entryType = &t;
+    // Script components are named by the class's full name.
+    const assembly_types::Type& kept = names.emplace(t.fullName(), t).first->second;
+    if (t.nameSpace.empty() && t.name == kEntryType) entryType = &kept;
   }
   if (!entryType) throw pack::PackError(std::string(kAssemblyAsset) + ": the assembly has no class " + kEntryType + " in the global namespace; " + needed);
   bool named = false;
@@ -102,7 +191,7 @@ void Check(const std::string& resourcesRoot, const std::vector<pack::BundleAsset
   for (const auto& bundle : bundles) assets.insert(assets.end(), bundle.assets.begin(), bundle.assets.end());
   const fs::path root(resourcesRoot);
   std::set<std::string> pictures;
-  std::set<std::string, std::less<>> scriptClasses;
+  GameTypes scriptClasses;
   bool hasAssembly = false;
   for (const auto& asset : assets) {
     pictures.insert(asset);
@@ -120,7 +209,7 @@ void Check(const std::string& resourcesRoot, const std::vector<pack::BundleAsset
       engine::scenes::Check(text, [&](const engine::scenes::CheckedComponent& c) {
         const std::string where = "object \"" + c.objectPath + "\": ";
         if (!c.hostType) {
-          if (scriptClasses.count(c.type)) return;
+          if (scriptClasses.count(c.type)) return CheckScriptFields(scriptClasses, c, where);
           throw std::runtime_error(where + "unknown component type \"" + c.type + "\"" +
                                    (hasAssembly ? " (neither a host component nor a class of the game's assembly)" : " (not a host component)"));
         }

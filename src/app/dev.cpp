@@ -480,6 +480,19 @@ int RunDev(const DevOptions& options) {
   return exitCode;
 }
 
+// The game's own package, what ships inside its app: the loading screen, its server list and its
+// identifier. `pack --package` adds the version, the manifest and the shipped bundles.
+void WriteShippingPackage(const fs::path& package, const std::string& name) {
+  fs::create_directories(package / "scenes");
+  fs::create_directories(package / "Resources" / "loading");
+  auto write = [&](const fs::path& path, const std::string& bytes) { pack::WriteFileAtomically(path.string(), bytes); };
+  write(package / "scenes" / "LoadingScene.json", Embedded("package/scenes/LoadingScene.json"));
+  write(package / "Resources" / "loading" / "bg.png", Embedded("package/Resources/loading/bg.png"));
+  write(package / "Resources" / "loading" / "circle.png", Embedded("package/Resources/loading/circle.png"));
+  write(package / "http.dat", Embedded("new/package/http.dat"));
+  write(package / "player.json", Replace(Embedded("new/package/player.json"), "__NAME__", name));
+}
+
 int RunNew(const std::string& folder) {
   fs::path root = fs::absolute(folder).lexically_normal();
   if (fs::exists(root)) {
@@ -500,6 +513,7 @@ int RunNew(const std::string& folder) {
     write(root / ".gitignore", Embedded("new/gitignore"));
     fs::create_directories(root / ".vscode");
     write(root / ".vscode" / "launch.json", Embedded("new/launch.json"));
+    WriteShippingPackage(root / "package", name);
     WriteApi(Folders(root));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gamehost new: %s\n", e.what());

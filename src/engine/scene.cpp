@@ -120,7 +120,7 @@ std::unique_ptr<Component> ReadComponent(const nlohmann::json& settings, const s
   if (!c) return nullptr;
   try {
     c->Configure(settings);
-  } catch (const json_fields::FieldError& e) {
+  } catch (const std::invalid_argument& e) {  // a FieldError, or a script component's own field
     throw std::runtime_error(where + ": " + e.what());
   }
   return c;
@@ -130,8 +130,8 @@ std::unique_ptr<Component> ReadComponent(const nlohmann::json& settings, const s
 // InstantiateDocument), so Wake sees the whole scene. `created` (top level only) gets the object as soon as it exists, so a failure further down can
 // take it away again.
 SceneObject* Build(const nlohmann::json& node, SceneObject* parent, std::vector<std::pair<SceneObject*, std::unique_ptr<Component>>>& toAdd,
-                  std::vector<SceneObject*>* created = nullptr) {
-  const ObjectFields f = ReadObject(node);
+                  std::vector<SceneObject*>* created = nullptr, const std::string& pathPrefix = {}) {
+  const ObjectFields f = ReadObject(node, pathPrefix);
   auto* g = SceneObject::Create(f.name, parent);
   if (created) created->push_back(g);
   g->SetActive(f.active);
@@ -141,10 +141,10 @@ SceneObject* Build(const nlohmann::json& node, SceneObject* parent, std::vector<
   for (auto& componentSettings : *f.components) {
     std::string type;
     auto c = ReadComponent(componentSettings, f.where, type);
-    if (!c) throw std::runtime_error("unknown component type \"" + type + "\" on object \"" + g->name() + "\"");
+    if (!c) throw std::runtime_error(f.where + ": unknown component type \"" + type + "\"");
     toAdd.emplace_back(g, std::move(c));
   }
-  for (auto& child : *f.children) Build(child, g, toAdd);
+  for (auto& child : *f.children) Build(child, g, toAdd, nullptr, pathPrefix + f.name + "/");
   return g;
 }
 
@@ -192,12 +192,12 @@ std::vector<SceneObject*> InstantiateDocument(const nlohmann::json& doc, SceneOb
 
 // The scene text parsed, or nothing with the error logged.
 std::optional<nlohmann::json> ParseOrLog(const std::string& name, const std::string& text) {
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    log::Error("Scene \"" + name + "\" is not valid JSON");
+  try {
+    return json_fields::ParseObject(text);
+  } catch (const std::runtime_error& e) {
+    log::Error("Scene \"" + name + "\" is not valid JSON: " + e.what());
     return std::nullopt;
   }
-  return doc;
 }
 
 // Replaces the active scene with a parsed scene.
@@ -226,15 +226,23 @@ void AddSource(Source source) { S().sources.push_back(std::move(source)); }
 const std::string& ActiveSceneName() { return S().active; }
 bool Exists(const std::string& name) { return FindText(name).has_value(); }
 
-std::vector<SceneObject*> Instantiate(const std::string& sceneText, SceneObject* parent) {
-  nlohmann::json doc = nlohmann::json::parse(sceneText, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("scene text is not a JSON object");
-  return InstantiateDocument(doc, parent);
+std::vector<SceneObject*> Instantiate(const std::string& sceneText, SceneObject* parent, std::string_view file) {
+  const std::string lead = file.empty() ? std::string() : std::string(file) + ": ";
+  nlohmann::json doc;
+  try {
+    doc = json_fields::ParseObject(sceneText);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(lead + e.what());
+  }
+  try {
+    return InstantiateDocument(doc, parent);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(lead + e.what());
+  }
 }
 
 void Check(const std::string& sceneText, const std::function<void(const CheckedComponent&)>& component) {
-  nlohmann::json doc = nlohmann::json::parse(sceneText, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("not a JSON object");
+  nlohmann::json doc = json_fields::ParseObject(sceneText);
   try {
     for (auto& [key, value] : doc.items())
       if (key != "objects") throw std::runtime_error("unknown field \"" + key + "\" at the top (a scene has only \"objects\")");

@@ -62,7 +62,8 @@ bool Exists(const std::string& name);
 // Builds objects from scene text into the current world without replacing anything, as roots or
 // as children of `parent`; throws std::runtime_error with a clear message on a malformed scene
 // (then nothing of it stays). The built top-level objects, in the text's order.
-std::vector<SceneObject*> Instantiate(const std::string& sceneText, SceneObject* parent = nullptr);
+// `file` (a prefab's path, say) goes before the error text when the text cannot be built.
+std::vector<SceneObject*> Instantiate(const std::string& sceneText, SceneObject* parent = nullptr, std::string_view file = {});
 
 // Reads scene or prefab text as a load would, without building anything, for a content check:
 // every object's fields and every host component's settings through the same readers. Throws

@@ -632,6 +632,15 @@ bool RefusesNull(const MemberText& member, size_t paramIndex);
 // The C# name of a parameter (an index into params).
 std::string ParamName(const MemberText& member, size_t paramIndex);
 
+// An entry's doc text: the summary, then a line per parameter that needs words of its own
+// ("\nname: text") and one for the result ("\nreturns: text"), which the generator writes as
+// the member's <param> and <returns>.
+struct DocParts {
+  std::string summary, returns;
+  std::vector<std::pair<std::string, std::string>> params;  // name, text
+};
+DocParts SplitDoc(const std::string& doc);
+
 }  // namespace binding
 }  // namespace script
 

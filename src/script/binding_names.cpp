@@ -86,4 +86,30 @@ void Append(TableText& all, TableText&& table) {
 
 std::string SetterExternName(const TableText& all, size_t memberIndex) { return all.members[memberIndex].name + "__set"; }
 
+DocParts SplitDoc(const std::string& doc) {
+  DocParts parts;
+  size_t start = 0;
+  bool first = true;
+  while (start <= doc.size()) {
+    size_t end = doc.find('\n', start);
+    if (end == std::string::npos) end = doc.size();
+    std::string line = doc.substr(start, end - start);
+    start = end + 1;
+    if (first) {
+      parts.summary = line;
+      first = false;
+      continue;
+    }
+    size_t colon = line.find(": ");
+    if (colon == std::string::npos || colon == 0) {
+      parts.summary += "\n" + line;  // a summary of several lines
+      continue;
+    }
+    std::string name = line.substr(0, colon), text = line.substr(colon + 2);
+    if (name == "returns") parts.returns = text;
+    else parts.params.emplace_back(name, text);
+  }
+  return parts;
+}
+
 }  // namespace script::binding

@@ -34,10 +34,12 @@ class PackCheck : public ::testing::Test {
     return code;
   }
 
-  // An assembly compiled from `source`.
+  // An assembly compiled from `source` against the host API.
   std::string Compile(const std::string& source) {
     test::WriteFile(dir + "/game.cs", source);
-    EXPECT_EQ(test::WaitExit(test::Spawn({GAMEHOST_MCS, "-target:library", "-out:" + dir + "/game.dll", dir + "/game.cs"}, dir + "/mcs.txt")), 0)
+    EXPECT_EQ(test::WaitExit(test::Spawn({GAMEHOST_MCS, "-target:library", "-r:" GAMEHOST_API_DLL, "-out:" + dir + "/game.dll", dir + "/game.cs"},
+                                         dir + "/mcs.txt")),
+              0)
         << test::ReadFile(dir + "/mcs.txt");
     return dir + "/game.dll";
   }
@@ -75,16 +77,64 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPrefab{"MissingPicture", Screen(R"({"type": "Image", "sprite": "art/b.png"})"),
                                 R"(object "Screen/Panel": Image.sprite: no bundle holds the picture "art/b.png")"},
                       BadPrefab{"UnknownObjectField", R"({"objects": [{"name": "Screen", "childen": []}]})", R"(object "Screen": unknown field "childen")"},
-                      BadPrefab{"NotJson", "{\"objects\": [", "not a JSON object"}),
+                      BadPrefab{"BrokenJson", "{\"objects\": [\n  {\"name\": \"A\",,}\n]}", "line 2, column 16: syntax error"},
+                      BadPrefab{"NotAnObject", "[1, 2]", "not a JSON object: the text holds a list"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PackCheck, AcceptsPicturesByPathWithOrWithoutExtensionAndClassesOfTheAssembly) {
-  std::string dll = Compile("public static class MainManager { public static void Init() {} }\npublic class Spin {}\n");
+  std::string dll = Compile("public static class MainManager { public static void Init() {} }\npublic class Spin { public float speed; }\n");
   EXPECT_EQ(Pack(Screen(R"({"type": "Image", "sprite": "art/a.png"}, {"type": "Image", "sprite": "art/a"}, {"type": "Spin", "speed": 3})"), dll), 0)
       << err;
   // Without the assembly the script class is unknown.
   EXPECT_EQ(Pack(Screen(R"({"type": "Spin"})")), 1);
   EXPECT_NE(err.find(R"(unknown component type "Spin")"), std::string::npos) << err;
+}
+
+// A script component's settings are checked against the public fields of its class (and of its
+// base classes in the game's assembly) and their types, as the player would set them.
+TEST_F(PackCheck, ChecksScriptComponentFieldsAgainstTheClassesPublicFields) {
+  std::string dll = Compile(
+      "public static class MainManager { public static void Init() {} }\n"
+      "public enum Shade { Light, Dark }\n"
+      "public class Piece { public int hidden; }\n"
+      "public class Tube : Piece {\n"
+      "  public int index; public long big; public float speed; public bool open; public string label; public Shade shade;\n"
+      "  public Vector2 offset; public Color tint; public Text caption; public int[] list;\n"
+      "  public readonly int fixedOne = 1; public static int shared; int own; public const int Limit = 3;\n"
+      "  public int Own() { return own; }\n"
+      "}\n");
+  // Every field set as the player takes it, a base class's included.
+  EXPECT_EQ(Pack(Screen(R"({"type": "Tube", "index": 5, "big": 1e15, "speed": 0.5, "open": true, "label": "a", "shade": "Dark",
+                           "offset": [1, 2], "tint": [1, 0, 0], "caption": null, "list": null, "label": null, "hidden": -2})"),
+                 dll),
+            0)
+      << err;
+  struct Case {
+    const char* setting;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"("indx": 5)", "Tube.indx: no public field of that name in the game's class Tube"},
+      {R"("index": "5")", R"(Tube.index: must be a whole number that fits an int (the field is int), not a text "5")"},
+      {R"("index": 1.5)", "Tube.index: must be a whole number"},
+      {R"("index": 3000000000)", "Tube.index: must be a whole number that fits an int"},
+      {R"("index": null)", "Tube.index: cannot be null"},
+      {R"("speed": "fast")", "Tube.speed: must be a number"},
+      {R"("open": 1)", "Tube.open: must be true or false"},
+      {R"("label": 3)", "Tube.label: must be a text"},
+      {R"("shade": "Pale")", R"(Tube.shade: must be one of "Light", "Dark")"},
+      {R"("offset": [1, 2, 3])", "Tube.offset: must be a list of two numbers"},
+      {R"("tint": [1])", "Tube.tint: must be a list of three or four numbers"},
+      {R"("caption": "Title")", "Tube.caption: can only be null in a scene file"},
+      {R"("fixedOne": 2)", "Tube.fixedOne: no public field"},
+      {R"("shared": 2)", "Tube.shared: no public field"},
+      {R"("own": 2)", "Tube.own: no public field"},
+      {R"("Limit": 2)", "Tube.Limit: no public field"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Pack(Screen(std::string(R"({"type": "Tube", )") + c.setting + "}"), dll), 1) << c.setting;
+    EXPECT_NE(err.find(std::string(R"(screens/S.prefab: object "Screen/Panel": )") + c.message), std::string::npos) << c.setting << "\n" << err;
+  }
 }
 
 TEST_F(PackCheck, RefusesAnAssemblyWithoutAStaticParameterlessMainManagerInit) {

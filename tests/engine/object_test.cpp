@@ -190,7 +190,7 @@ TEST_F(ObjectTest, MalformedScenesFailWithAClearError) {
   EXPECT_FALSE(scenes::LoadScene("Bad"));
   EXPECT_FALSE(scenes::LoadScene("Unknown"));
   auto lines = log::Captured();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "E Scene \"Unknown\" could not be built: unknown component type \"NoSuchType\" on object \"x\""),
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "E Scene \"Unknown\" could not be built: object \"x\": unknown component type \"NoSuchType\""),
             lines.end());
 }
 

@@ -107,16 +107,19 @@ TEST_F(Lifecycle, ASceneFileWithABadScriptSettingIsRefusedWithItsReason) {
       {R"({"type": "Settled", "label": {"a": 1}})", "is an object"},
       {R"({"type": "NoSuchClass"})", "unknown component type \"NoSuchClass\""},
   };
+  // The error names the file, the object by its path and the field.
   for (const auto& c : cases) {
-    std::string scene = std::string(R"({"objects": [{"name": "bad", "components": [)") + c.component + "]}]}";
+    std::string scene = std::string(R"({"objects": [{"name": "top", "children": [{"name": "bad", "components": [)") + c.component + "]}]}]}";
     try {
-      engine::scenes::Instantiate(scene);
+      engine::scenes::Instantiate(scene, nullptr, "screens/Bad.prefab");
       ADD_FAILURE() << c.component << " was taken";
     } catch (const std::exception& e) {
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.component << ": " << e.what();
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind(R"(screens/Bad.prefab: object "top/bad")", 0), 0u) << what;
+      EXPECT_NE(what.find(c.reason), std::string::npos) << c.component << ": " << what;
     }
   }
-  EXPECT_EQ(engine::SceneObject::Find("bad"), nullptr);
+  EXPECT_EQ(engine::SceneObject::Find("top"), nullptr);
 }
 
 TEST_F(Lifecycle, APrefabBuildsItsScriptComponentWithItsSettings) {

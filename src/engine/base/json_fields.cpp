@@ -1,10 +1,54 @@
 #include "engine/base/json_fields.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 
 namespace engine::json_fields {
+
+namespace {
+
+// Line and column (both from 1) of the byte at `offset` (from 0); a column counts bytes.
+std::string LineAndColumn(std::string_view text, size_t offset) {
+  offset = std::min(offset, text.size());
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < offset; ++i)
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+// nlohmann's own text without its "[json.exception...] parse error at line L, column C: " lead.
+std::string ParseProblem(const nlohmann::json::parse_error& e) {
+  std::string_view what = e.what();
+  size_t at = what.find(": ");
+  return std::string(at == std::string_view::npos ? what : what.substr(at + 2));
+}
+
+const char* ShapeOf(const nlohmann::json& value) {
+  if (value.is_array()) return "a list";
+  if (value.is_string()) return "a text";
+  if (value.is_number()) return "a number";
+  if (value.is_boolean()) return "a boolean";
+  return "null";
+}
+
+}  // namespace
+
+nlohmann::json ParseObject(std::string_view text) {
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    // `byte` counts from 1 and points at the character that broke the parse.
+    throw std::runtime_error(LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + ParseProblem(e));
+  }
+  if (!doc.is_object()) throw std::runtime_error(std::string("not a JSON object: the text holds ") + ShapeOf(doc));
+  return doc;
+}
 
 std::string PathOf(std::string_view where, std::string_view key) {
   std::string path(where);

@@ -19,6 +19,11 @@ class FieldError : public std::invalid_argument {
   FieldError(const std::string& path, const std::string& problem) : std::invalid_argument(path + ": " + problem) {}
 };
 
+// `text` parsed as a JSON object. Broken JSON throws std::runtime_error naming where it breaks
+// ("line 3, column 7: syntax error while parsing object key - ..."), as do JSON of another shape
+// at the top ("not a JSON object: the text holds a list").
+nlohmann::json ParseObject(std::string_view text);
+
 // The path of `key` inside the place `where` names: "rewarded" and "fillRate" give
 // "rewarded.fillRate"; an empty `where` (the top of the file) gives the key alone.
 std::string PathOf(std::string_view where, std::string_view key);

@@ -93,6 +93,36 @@ Vector2 ScrollView::BoundsOffset() const {
   return offset;
 }
 
+namespace {
+// The part of the content's length that does not fit the viewport; 0 when it all fits.
+float ScrollRange(float contentSize, float viewSize) { return contentSize - viewSize > kInPlace ? contentSize - viewSize : 0; }
+float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+}  // namespace
+
+Vector2 ScrollView::ScrollPosition() const {
+  LayoutNode* c = content();
+  LayoutNode* v = viewport();
+  if (!c || !v) return {};
+  Rect cr = c->worldRect();
+  Rect vr = v->worldRect();
+  float rangeX = ScrollRange(cr.width, vr.width), rangeY = ScrollRange(cr.height, vr.height);
+  // Rectangles have y up: the start of the vertical range is the top.
+  return {rangeX > 0 ? Clamp01((vr.xMin() - cr.xMin()) / rangeX) : 0, rangeY > 0 ? Clamp01((cr.yMax() - vr.yMax()) / rangeY) : 0};
+}
+
+void ScrollView::ScrollTo(Vector2 position) {
+  LayoutNode* c = content();
+  LayoutNode* v = viewport();
+  if (!c || !v) return;
+  Rect cr = c->worldRect();
+  Rect vr = v->worldRect();
+  Vector2 scale = ParentScale();
+  Vector2 at = c->anchoredPosition();
+  float targetX = vr.xMin() - Clamp01(position.x) * ScrollRange(cr.width, vr.width);
+  float targetTop = vr.yMax() + Clamp01(position.y) * ScrollRange(cr.height, vr.height);
+  MoveContent({at.x + SafeDivide(targetX - cr.xMin(), scale.x), at.y + SafeDivide(targetTop - cr.yMax(), scale.y)}, false);
+}
+
 void ScrollView::MoveContent(Vector2 position, bool fromDrag) {
   LayoutNode* c = content();
   if (!c) return;

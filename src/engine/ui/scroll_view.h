@@ -52,6 +52,12 @@ class ScrollView : public CloneableComponent<ScrollView>,
   // Scrolls as the wheel does: `steps` as the wheel reports them (x right, y away from the player),
   // each step scrollSensitivity pixels; a wheel across the only enabled axis scrolls along it.
   void ScrollBy(Vector2 steps);
+  // Where the content stands in the range it can scroll, per axis from 0 to 1: 0 shows its start
+  // (left, top), 1 its end (right, bottom). An axis with nothing to scroll is at 0.
+  Vector2 ScrollPosition() const;
+  // Puts the content at once at a scroll position (each axis clamped to 0..1); an axis the view
+  // does not scroll stays as it is.
+  void ScrollTo(Vector2 position);
   // How far the content must move (in its parent's units) to cover the viewport again.
   Vector2 BoundsOffset() const;
 

@@ -33,6 +33,14 @@ void Doc(std::ostringstream& out, const std::string& doc, const char* indent) {
   out << indent << "/// <summary>" << XmlEscape(doc) << "</summary>\n";
 }
 
+// A member's summary, with the <param> and <returns> its doc text gives.
+void MemberDoc(std::ostringstream& out, const std::string& doc) {
+  script::binding::DocParts parts = script::binding::SplitDoc(doc);
+  Doc(out, parts.summary, "  ");
+  for (const auto& [name, text] : parts.params) out << "  /// <param name=\"" << XmlEscape(name) << "\">" << XmlEscape(text) << "</param>\n";
+  if (!parts.returns.empty()) out << "  /// <returns>" << XmlEscape(parts.returns) << "</returns>\n";
+}
+
 const char* kIcall = "[MethodImpl(MethodImplOptions.InternalCall)]";
 
 // ReferenceEquals: a destroyed host object is not null here; the host reports it as destroyed.
@@ -69,7 +77,7 @@ struct Writer {
     }
     std::string externName = script::binding::ExternName(all, index);
     const char* access = m.internalOnly ? "internal " : "public ";
-    Doc(out, m.doc, "  ");
+    MemberDoc(out, m.doc);
     if (script::binding::IsDirect(all, index)) {
       out << "  " << kIcall << "\n  " << access << "static extern " << m.result.cs << " " << m.name << "(" << publicParams << ");\n";
       return;
@@ -86,7 +94,7 @@ struct Writer {
     bool instance = IsInstance(m);
     std::string self = instance ? "HostObject.HandleOf(this)" : "";
     std::string getter = script::binding::ExternName(all, index), setter = script::binding::SetterExternName(all, index);
-    Doc(out, m.doc, "  ");
+    MemberDoc(out, m.doc);
     out << "  public " << (instance ? "" : "static ") << m.result.cs << " " << m.name << " {\n";
     out << "    get { return " << Apply(m.result.csOut, getter + "(" + self + ")") << "; }\n";
     // A setter takes the value as the getter's result type is spelled.

@@ -54,7 +54,7 @@ inline engine::AssetKind Kind(engine::Asset* asset) { return Required(asset, "th
 inline engine::SceneObject* InstantiatePrefab(engine::Asset* prefab, engine::SceneObject* parent) {
   Required(prefab, "the prefab");
   if (prefab->kind() != engine::AssetKind::Prefab) throw std::invalid_argument("the asset " + prefab->name() + " is no prefab");
-  std::vector<engine::SceneObject*> roots = engine::scenes::Instantiate(prefab->text(), parent);
+  std::vector<engine::SceneObject*> roots = engine::scenes::Instantiate(prefab->text(), parent, prefab->name());
   if (roots.size() != 1) {
     for (auto* root : roots) engine::SceneObject::DestroyImmediate(root);
     throw std::invalid_argument("the prefab " + prefab->name() + " must hold exactly one root object, it holds " +

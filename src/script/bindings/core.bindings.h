@@ -75,7 +75,10 @@ inline constexpr auto table = std::make_tuple(
     Static<&IsAlive, AnyThread>{"HostObject", "IsAlive", "handle", "Whether a host object still exists (any thread).", Fast},
     Static<&Destroy>{"HostObject", "Destroy", "obj", "Destroys a scene object or component at the end of the frame."},
     Static<&CreateObject>{"SceneObject", "Create", "name", "A new root object of the active scene."},
-    Static<&FindObject>{"SceneObject", "Find", "name", "An active scene object by name, or null."},
+    Static<&FindObject>{"SceneObject", "Find", "name",
+                        "An active scene object by name, or null.\n"
+                        "name: the object's name, as its name property gives it\n"
+                        "returns: the first active object of that name, or null when there is none"},
     InstanceProperty<&GetName, &SetName>{"SceneObject", "name", "The object's name."},
     InstanceProperty<&GetActiveSelf>{"SceneObject", "activeSelf", "The object's own active switch."},
     Instance<&SetActiveSelf>{"SceneObject", "SetActive", "value", "Switches the object on or off."},

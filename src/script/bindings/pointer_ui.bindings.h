@@ -35,6 +35,10 @@ inline void RemovePointListener(engine::ui::ScrollViewEvent* e, PointListener a)
 inline void RemoveAllPointListeners(engine::ui::ScrollViewEvent* e) { E(e)->RemoveAllListeners(); }
 inline void InvokePoint(engine::ui::ScrollViewEvent* e, engine::Vector2 p) { E(e)->Invoke(p); }
 
+inline engine::ui::ScrollView* V(engine::ui::ScrollView* v) { return Required(v, "the scroll view"); }
+inline engine::Vector2 GetScrollPosition(engine::ui::ScrollView* v) { return V(v)->ScrollPosition(); }
+inline void ScrollTo(engine::ui::ScrollView* v, engine::Vector2 position) { V(v)->ScrollTo(position); }
+
 inline HorizontalScrollRect* H(HorizontalScrollRect* h) { return Required(h, "the horizontal scroll view"); }
 inline engine::ui::ScrollViewEvent* GetOnBegionDrag(HorizontalScrollRect* h) { return &H(h)->onBegionDrag; }
 inline engine::ui::ScrollViewEvent* GetOnEndDrag(HorizontalScrollRect* h) { return &H(h)->onEndDrag; }
@@ -58,6 +62,12 @@ inline constexpr auto table = std::make_tuple(
     InstanceProperty<&GetAllowThrough, &SetAllowThrough>{"UIEventListener", "isAllowThrough",
                                                          "After its own listeners, hand each event to the nearest element below that takes it."},
     Handle<engine::ui::ScrollView>{"Component", "A scroll view: drag and wheel move its content inside its viewport.", "ScrollView"},
+    InstanceProperty<&GetScrollPosition>{"ScrollView", "scrollPosition",
+                                         "Where the content stands in the range it can scroll, per axis from 0 to 1: 0 shows its "
+                                         "start (left, top), 1 its end (right, bottom); an axis with nothing to scroll is at 0."},
+    Instance<&ScrollTo>{"ScrollView", "ScrollTo", "position",
+                        "Puts the content at once at a scroll position (each axis clamped to 0 to 1, as scrollPosition "
+                        "gives it); an axis the view does not scroll stays as it is."},
     Handle<CustomScrollRect>{"ScrollView", "A scroll view that hands drags across its direction to the enclosing one.", "CustomScrollRect"},
     Handle<HorizontalScrollRect>{"ScrollView", "A scroll view that reports where each drag began and ended.", "HorizontalScrollRect"},
     InstanceProperty<&GetOnBegionDrag, &SetOnBegionDrag>{"HorizontalScrollRect", "onBegionDrag",

@@ -13,11 +13,12 @@ using G = engine::SceneObject*;
 inline G Clone(G node, const std::optional<std::string>& name) { return TransformUtils::Clone(node, name ? name->c_str() : nullptr); }
 
 inline std::string GetText(engine::ui::Text* t) { return script::Required(t, "the text")->text; }
-inline void SetText(engine::ui::Text* t, const std::string& value) { script::Required(t, "the text")->text = value; }
+// Null clears the text, as "" does.
+inline void SetText(engine::ui::Text* t, const std::optional<std::string>& value) { script::Required(t, "the text")->text = value.value_or(""); }
 
 inline constexpr auto table = std::make_tuple(
     Handle<engine::ui::Text>{"Graphic", "A UI text element.", "Text"},
-    InstanceProperty<&GetText, &SetText>{"Text", "text", "The text shown (UTF-8)."},
+    InstanceProperty<&GetText, &SetText>{"Text", "text", "The text shown (UTF-8); setting null clears it, as \"\" does.", Wrapped, NullAccepted},
     Static<&Clone>{"TransformUtils", "Clone", "node, name", "A copy of the layout node right after it, with its scale, size and position."},
     Static<&TransformUtils::SetActive>{"TransformUtils", "SetActive", "node, active", "Switches the object, only when its switch differs."},
     Static<&TransformUtils::GetActive>{"TransformUtils", "GetActive", "node", "The object's own active switch."},

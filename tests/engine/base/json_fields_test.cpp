@@ -81,4 +81,30 @@ TEST(JsonFields, AbsentFieldsKeepTheirDefaultsAndPresentOnesAreRead) {
   EXPECT_EQ(PathOf("", "key"), "key");
 }
 
+// Broken JSON is named by the line and column (bytes, from 1) of the token that broke the parse,
+// its last character; JSON of another shape by what it holds.
+TEST(JsonFields, ParseObjectSaysWhereTheTextBreaks) {
+  EXPECT_EQ(ParseObject(R"({"a": 1})")["a"], 1);
+  struct Case {
+    const char* text;
+    const char* start;
+  };
+  const Case cases[] = {
+      {"{\"a\": 1,}", "line 1, column 9: syntax error"},
+      {"{\n  \"a\": 1\n  \"b\": 2\n}", "line 3, column 5: syntax error"},
+      {"{\"a\": [1, 2\n", "line 2, column 1: syntax error"},
+      {"", "line 1, column 1: syntax error"},
+      {"[1]", "not a JSON object: the text holds a list"},
+      {"\"x\"", "not a JSON object: the text holds a text"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseObject(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.start, 0), 0u) << c.text << " -> " << e.what();
+    }
+  }
+}
+
 }  // namespace

@@ -176,3 +176,26 @@ TEST_F(ScrollViewTest, ReleaseAllEndsADragAndATouchDragsLikeTheMouse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scroll position runs from 0 at the content's top to 1 at its bottom (150 units up); ScrollTo
+// clamps, and an axis the view does not scroll stays at 0 and where it is.
+TEST_F(ScrollViewTest, TheScrollPositionRunsFromTheStartToTheEndAndScrollToPutsTheContentThere) {
+  EXPECT_EQ(view->ScrollPosition(), (Vector2{0, 0}));
+  struct Case {
+    Vector2 to;
+    float contentY, position;
+  };
+  for (const Case& c : {Case{{0, 1}, 150, 1}, Case{{0, 0.5f}, 75, 0.5f}, Case{{0.7f, 2}, 150, 1}, Case{{0, -1}, 0, 0}}) {
+    view->ScrollTo(c.to);
+    EXPECT_FLOAT_EQ(ContentY(), c.contentY) << c.to.y;
+    EXPECT_FLOAT_EQ(content->anchoredPosition().x, 0) << c.to.x;
+    EXPECT_FLOAT_EQ(view->ScrollPosition().y, c.position) << c.to.y;
+    EXPECT_EQ(view->ScrollPosition().x, 0);
+  }
+  Drag({100, 50}, {100, 80});  // a drag of 30 up: a fifth of the way
+  EXPECT_FLOAT_EQ(view->ScrollPosition().y, 0.2f);
+}
+
+}  // namespace
