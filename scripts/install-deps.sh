@@ -10,6 +10,8 @@ packages=(
   # the script runtime: Mono with the C# compiler to build, and what the player needs to run
   libmono-2.0-dev mono-mcs libmonosgen-2.0-1 libmono-corlib4.5-dll libmono-system4.0-cil
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # the HTTPS test: its content server (cpp-httplib over OpenSSL) and its certificates (the openssl tool)
+  libssl-dev openssl
   clang libclang-rt-14-dev
 )
 missing=()
