@@ -29,6 +29,7 @@
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/object.h"
+#include "res/content_name.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
 #include "support/bundle_fixture.h"
@@ -55,11 +56,13 @@ struct Figure {
 
 double MegabytesPerSecond(const Config& config, double seconds) { return double(config.bundles) * double(config.size) / 1e6 / seconds; }
 
-std::string BundleName(int i) {
-  char name[32];
-  std::snprintf(name, sizeof name, "bundle%02d.ab", i);
-  return name;
+// Bundle files are named by their content, as `pack` names them, so the queue checks each body
+// against its name as it does on a device.
+std::vector<std::string>& BundleNames() {
+  static std::vector<std::string> names;
+  return names;
 }
+std::string BundleName(int i) { return BundleNames()[static_cast<size_t>(i)]; }
 
 // Bundles (the queue checks that a bundle is one) of one asset of random bytes each, which
 // nothing along the way can compress.
@@ -67,12 +70,17 @@ void MakeSite(const Config& config, const std::string& site) {
   fs::create_directories(site);
   std::mt19937_64 random(42);
   std::string bytes(config.size, '\0');
+  BundleNames().clear();
   for (int i = 0; i < config.bundles; ++i) {
     for (size_t at = 0; at + 8 <= bytes.size(); at += 8) {
       uint64_t word = random();
       std::memcpy(bytes.data() + at, &word, 8);
     }
-    test::WriteBundle(site + "/" + BundleName(i), {{"Assets/Resources/b" + std::to_string(i) + ".bytes", bytes}});
+    const std::string archive = test::BundleBytes({{"Assets/Resources/b" + std::to_string(i) + ".bytes", bytes}});
+    char stem[32];
+    std::snprintf(stem, sizeof stem, "bundle%02d.ab", i);
+    BundleNames().push_back(res_content::ContentFileName(stem, {reinterpret_cast<const uint8_t*>(archive.data()), archive.size()}));
+    std::ofstream(site + "/" + BundleNames().back(), std::ios::binary) << archive;
   }
 }
 

@@ -25,6 +25,8 @@
 #include "platform/mono/assembly_metadata.h"
 #include "platform/mono/module_identity.h"
 #include "platform/signing.h"
+#include "res/content_name.h"
+#include "res/manifest_signature.h"
 #include "script/script_files.h"
 
 namespace fs = std::filesystem;
@@ -386,9 +388,7 @@ std::string Join(const std::vector<std::string>& items, const std::string& separ
 
 // "game/code.ab" with its archive's bytes -> "game/code.<first 16 hex digits of SHA-256>.ab".
 std::string ContentFileName(const std::string& name, const std::string& archive) {
-  auto digest = platform::signing::Sha256({reinterpret_cast<const uint8_t*>(archive.data()), archive.size()});
-  std::string hex = platform::signing::ToHex(digest).substr(0, 16);
-  return name.substr(0, name.size() - 3) + "." + hex + ".ab";
+  return res_content::ContentFileName(name, {reinterpret_cast<const uint8_t*>(archive.data()), archive.size()});
 }
 
 std::string HttpDatText(const std::vector<std::string>& servers, const std::vector<std::string>& bundles) {
@@ -496,7 +496,13 @@ PackResult PackContent(const PackOptions& options) {
   // The version answer goes last: a server that is already publishing never announces a version
   // whose manifest or bundles are not in place yet.
   const fs::path out(options.outputFolder);
+  // The signature goes before its manifest: a player with the key refuses a manifest without one.
+  std::string manifestSignature;
+  if (signKey)
+    manifestSignature = res_manifest::SignatureText(plan.version, {reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()}, *signKey);
+  const std::string signaturePath = res_manifest::SignaturePath(plan.version);
   for (size_t i = 0; i < plan.bundles.size(); ++i) write(out / fileNames[i], archives[i]);
+  if (signKey) write(out / signaturePath, manifestSignature);
   write(out / result.manifestPath, manifest);
   write(out / "version" / (plan.appVersion + ".dat"), versionAnswer);
 
@@ -508,6 +514,7 @@ PackResult PackContent(const PackOptions& options) {
         write(package / fileNames[i], archives[i]);
         shippedFiles.push_back(fileNames[i]);
       }
+    if (signKey) write(package / signaturePath, manifestSignature);
     write(package / result.manifestPath, manifest);
     write(package / "manifest_version.dat", plan.version + "\n");
     write(package / "http.dat", HttpDatText(plan.packageServers, shippedFiles));

@@ -21,6 +21,8 @@
 //                                  (the first 16 hex digits of the archive's SHA-256), so changed
 //                                  content is a new file and unchanged content keeps its name
 //   res/manifest_<version>.dat     five lines per bundle: name, assets, size, level, dependencies
+//   res/manifest_<version>.dat.sig with a signing key: the manifest's detached signature
+//                                  (res/manifest_signature.h), also written to the package
 //   version/<appVersion>.dat       the version answer, served for "/rs_<id>_re/<appVersion>.dat"
 // Package folder (with a package target): "http.dat", "manifest_version.dat", the manifest and
 // the shipped bundles; with a signing key also "scripts.pub".

@@ -1,4 +1,6 @@
 // Stages 2 to 4: the content manifest, the catalogue and the bundle download, the launch.
+#include <span>
+
 #include "boot/main.h"
 #include "boot/package_file_data.h"
 #include "engine/application.h"
@@ -7,11 +9,48 @@
 #include "engine/base/text_split.h"
 #include "platform/files.h"
 #include "loading/loading.h"
+#include "res/manifest_signature.h"
 #include "res/res_manager.h"
 #include "script/script_runtime_manager.h"
 
+namespace {
+
+std::span<const uint8_t> BytesOf(const std::string& text) { return {reinterpret_cast<const uint8_t*>(text.data()), text.size()}; }
+
+// The copy is written here rather than by the queue: a copy that cannot be written (a read-only
+// or full data folder) must not turn a good download into an endless retry, since the start-up
+// reads the manifest from memory only.
+void WriteCopy(const std::string& copy, const std::vector<uint8_t>& body) {
+  std::string error;
+  if (!platform::files::CreateDirectories(copy.substr(0, copy.rfind('/')), &error) ||
+      !platform::files::WriteAllVia(ResManager::GetPartialWritesFolder(), copy, body.data(), body.size(), &error))
+    engine::log::Warning("The manifest copy " + copy + " could not be written (" + error + "); going on with the manifest in memory");
+}
+
+// One download through the queue (its attempts, no retry button); `answer` stays null when it failed.
+engine::Routine FetchOnce(std::string url, std::shared_ptr<std::shared_ptr<platform::http::Request>> answer) {
+  auto done = std::make_shared<bool>(false);
+  ResLoadedHandler handler = ResLoadedHandler::from([answer, done](const ResLoaded& data) {
+    if (auto* request = std::get_if<std::shared_ptr<platform::http::Request>>(&data)) *answer = *request;
+    *done = true;
+  });
+  ResManager::Download(url, std::nullopt, handler, -1);
+  while (!*done) co_await engine::NextFrame{};
+}
+
+}  // namespace
+
 engine::Routine Main::DownloadManifestFile() {
   const std::string path = ResManager::ManifestPath(version);
+  // With the package's key, a manifest is taken only with the publisher's signature of it.
+  std::optional<std::vector<uint8_t>> key;
+  try {
+    key = ScriptRuntimeManager::PackagePublicKey();
+  } catch (const std::exception& e) {
+    Fail(std::string("The content manifest cannot be checked: ") + e.what());
+    co_return;
+  }
+  const std::string signaturePath = res_manifest::SignaturePath(version);
   if (versionInside) {
     PackageFileData manifest(path);
     co_await manifest.Get();
@@ -19,27 +58,50 @@ engine::Routine Main::DownloadManifestFile() {
       Fail("The package has no manifest for its own version: \"" + path + "\" is missing");
       co_return;
     }
+    if (key) {
+      PackageFileData signature(signaturePath);
+      co_await signature.Get();
+      const std::string fault = res_manifest::SignatureFault(version, BytesOf(*manifest.text), signature.text, *key);
+      if (!fault.empty()) {
+        Fail("The package's manifest " + path + " is refused: " + fault);
+        co_return;
+      }
+    }
     manifestLineAry = engine::text::SplitLines(*manifest.text);
     co_return;
   }
   const std::string url = httpUrl + "/" + path;
-  const std::string copy = ResManager::GetPersistentPath(path);
-  // The copy is written here rather than by the queue: a copy that cannot be written (a read-only
-  // or full data folder) must not turn a good download into an endless retry, since the start-up
-  // reads the manifest from memory only.
-  // Named, not temporaries of the co_await expression: GCC 12 destroys those twice.
-  ResLoadedHandler handler = ResLoadedHandler::from([this, copy](const ResLoaded& data) {
-    auto* request = std::get_if<std::shared_ptr<platform::http::Request>>(&data);
-    if (!request || !*request) return;
-    manifestLineAry = engine::text::SplitLines((*request)->text());
-    const std::vector<uint8_t>& body = (*request)->bytes();
-    std::string error;
-    if (!platform::files::CreateDirectories(copy.substr(0, copy.rfind('/')), &error) ||
-        !platform::files::WriteAllVia(ResManager::GetPartialWritesFolder(), copy, body.data(), body.size(), &error))
-      engine::log::Warning("The manifest copy " + copy + " could not be written (" + error + "); going on with the manifest in memory");
-  });
-  std::string noFile;
-  co_await Download(url, noFile, handler);
+  for (int attempt = 1;; ++attempt) {
+    // Named, not temporaries of the co_await expression: GCC 12 destroys those twice.
+    auto manifest = std::make_shared<std::shared_ptr<platform::http::Request>>();
+    ResLoadedHandler keep = ResLoadedHandler::from([manifest](const ResLoaded& data) {
+      if (auto* request = std::get_if<std::shared_ptr<platform::http::Request>>(&data)) *manifest = *request;
+    });
+    std::string noFile;
+    co_await Download(url, noFile, keep);
+    if (!*manifest) continue;
+    auto signature = std::make_shared<std::shared_ptr<platform::http::Request>>();
+    if (key) {
+      co_await FetchOnce(httpUrl + "/" + signaturePath, signature);
+      const std::optional<std::string> text = *signature ? std::optional((*signature)->text()) : std::nullopt;
+      const std::string fault = res_manifest::SignatureFault(version, (*manifest)->bytes(), text, *key);
+      if (!fault.empty()) {
+        // Like a broken download: asked again, and after the last attempt the player decides when.
+        engine::log::Warning("The manifest " + url + " is refused (attempt " + std::to_string(attempt) + " of " +
+                             std::to_string(ResManager::maxRetryNum) + "): " + fault);
+        if (attempt < ResManager::maxRetryNum) continue;
+        engine::log::Warning("No signed manifest of version " + version + "; showing the retry button");
+        co_await WaitBeforeRetry();
+        attempt = 0;
+        continue;
+      }
+    }
+    manifestLineAry = engine::text::SplitLines((*manifest)->text());
+    WriteCopy(ResManager::GetPersistentPath(path), (*manifest)->bytes());
+    // Kept beside the copy, so whatever reads the copy later can check it as this start did.
+    if (*signature) WriteCopy(ResManager::GetPersistentPath(signaturePath), (*signature)->bytes());
+    co_return;
+  }
 }
 
 engine::Routine Main::Download(std::string url, std::string file, ResLoadedHandler handler) {

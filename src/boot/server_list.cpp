@@ -2,9 +2,15 @@
 #include "boot/main.h"
 #include "boot/package_file_data.h"
 #include "boot/text_lines.h"
+#include "engine/application.h"
+#include "engine/log.h"
+#include "platform/files.h"
+#include "platform/http.h"
 #include "res/res_manager.h"
 
 namespace {
+// The package's own certificate authorities (PEM), used instead of the system's.
+constexpr const char* kTrustedAuthoritiesFile = "ca.pem";
 bool IsServerLine(const std::string& line) { return line.starts_with("https://") || line.starts_with("http://"); }
 }  // namespace
 
@@ -29,6 +35,12 @@ engine::Routine Main::InitHttp() {
   co_await file.Get();
   if (!file.text) co_return;  // no server list: the direct start
   ParseServerList(*file.text, httpUrlList, packageFileList);
+  // A package that ships the authorities of its servers trusts those only, not the system's store.
+  const std::string authorities = engine::Application::packageFolder() + "/" + kTrustedAuthoritiesFile;
+  if (platform::files::Exists(authorities)) {
+    platform::http::TrustOnlyAuthoritiesIn(authorities);
+    engine::log::Info("HTTPS trusts only the certificate authorities in " + authorities);
+  }
   if (!httpUrlList.empty()) {
     httpUrl = httpUrlList.front();
     hasHttpUrl = true;

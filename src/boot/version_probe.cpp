@@ -136,7 +136,12 @@ engine::Routine Main::DownloadVersionFile() {
         continue;
       }
       versionRequestList.erase(versionRequestList.begin() + static_cast<std::ptrdiff_t>(i));
-      if (Failed(*request)) continue;
+      if (Failed(*request)) {
+        // Why a server gave no answer (refused, a certificate not trusted, ...) is what the log reader needs.
+        engine::log::Warning("No version answer from " + request->url() + ": " +
+                             (request->error().empty() ? platform::http::ResultName(request->result()) : request->error()));
+        continue;
+      }
       if (TakeVersionAnswer(*request)) break;
     }
     if (!versionRequestList.empty() && versionInside) {

@@ -75,6 +75,11 @@ struct GetOptions {
   std::shared_ptr<const Request> continueFrom;
 };
 
+// HTTPS trusts only the certificate authorities in this PEM file from the next request on, instead
+// of the system's store (a game pins the authorities of its own servers this way); "" goes back to
+// the system's. Verification of the certificate and its host name stays on either way.
+void TrustOnlyAuthoritiesIn(const std::string& pemFile);
+
 // Starts a GET. The request keeps its answer after it finished, however long callers hold on to it.
 // Redirects are followed between http and https only, never to file://.
 std::shared_ptr<Request> Get(const std::string& url, const GetOptions& options);

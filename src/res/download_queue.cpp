@@ -19,8 +19,9 @@
 // the downloads instead of filling memory.
 //
 // A bundle's body is checked before it is written: one whose length is not the manifest's size,
-// or that is no whole archive, is a failed attempt like a broken connection, so a bundle file on
-// disk is always one that opens. A retry continues an interrupted body where the server allows it.
+// whose SHA-256 is not the one its name carries ("name.<16 hex>.ab") or that is no whole archive
+// is a failed attempt like a broken connection, so a bundle file on disk is always one that opens
+// and, when its name says which bytes it holds, holds those. A retry continues an interrupted body where the server allows it.
 #include <algorithm>
 #include <exception>
 #include <map>
@@ -33,6 +34,7 @@
 #include "engine/base/paths.h"
 #include "platform/files.h"
 #include "platform/http.h"
+#include "res/content_name.h"
 #include "res/download_index.h"
 #include "res/res_manager_internal.h"
 #include "sched/coroutine_manager.h"
@@ -208,6 +210,15 @@ std::string ArchiveFault(const void* data, size_t size) {
   return "";
 }
 
+// The writer thread's check of a bundle's body: the content hash its name carries (the URL's, the
+// name the server published it under), then the archive. Hashing a big body takes a frame's time.
+platform::files::BytesCheck BundleBodyCheck(const DownloadItem& item) {
+  return [url = item.url](const void* data, size_t size) {
+    std::string fault = res_content::NamedHashFault(url, {static_cast<const uint8_t*>(data), size});
+    return fault.empty() ? ArchiveFault(data, size) : fault;
+  };
+}
+
 // Why the finished attempt of `item` failed, in words for the log; empty when it succeeded.
 std::string AttemptFault(const DownloadItem& item) {
   const platform::http::Request& request = *item.request;
@@ -310,7 +321,7 @@ bool DeliverWhenWritten(size_t index) {
     const std::vector<uint8_t>& body = item.request->bytes();
     // The request owns the body; the job holds it until it has ended.
     w.jobs.push_back(platform::files::WriteAllInBackground(std::move(newFiles), ResManager::GetPartialWritesFolder(), body.data(), body.size(),
-                                                           item.request, checkFirst ? ArchiveFault : platform::files::BytesCheck{}));
+                                                           item.request, checkFirst ? BundleBodyCheck(item) : platform::files::BytesCheck{}));
   }
   for (const auto& job : w.jobs) {
     if (!job->done()) {

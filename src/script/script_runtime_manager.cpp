@@ -15,11 +15,7 @@
 #include "script/host_api.h"
 #include "script/redirections.h"
 
-namespace {
-
-// The package's public key, when it ships one. A key file that is there but unreadable or
-// malformed stops the start-up: running unchecked code because a key is damaged would defeat it.
-std::optional<std::vector<uint8_t>> PackagePublicKey() {
+std::optional<std::vector<uint8_t>> ScriptRuntimeManager::PackagePublicKey() {
   const std::string path = engine::Application::packageFolder() + "/" + ScriptRuntimeManager::kPublicKeyFile;
   if (!platform::files::Exists(path)) return std::nullopt;
   std::string text;
@@ -28,6 +24,8 @@ std::optional<std::vector<uint8_t>> PackagePublicKey() {
   if (!key) throw ScriptStartError("the package's script key " + path + " is not a public key (64 hexadecimal digits)");
   return key;
 }
+
+namespace {
 
 // With a package key, `bytes` must carry a matching detached signature under `signatureKey`.
 void CheckSignature(const std::optional<std::vector<uint8_t>>& key, const std::vector<uint8_t>& bytes, engine::Bundle* bundle,

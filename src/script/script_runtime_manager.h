@@ -3,10 +3,12 @@
 // into a new script domain, prepares the domain (callback shapes and converters, cross-binding
 // adaptors, value binders, redirections, then the optional direct-call bindings) and calls the
 // game's startup function. Every failure propagates to the caller (the boot controller).
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "script/script_domain.h"
 #include "script/script_files.h"
@@ -24,6 +26,10 @@ class ScriptRuntimeManager {
   static constexpr const char* kPublicKeyFile = script_files::kPublicKeyFile;
   static constexpr const char* kSymbolsKey = script_files::kSymbolsKey;
   static constexpr const char* kSymbolsSignatureKey = script_files::kSymbolsSignatureKey;
+  // The package's public key ("scripts.pub"), when it ships one; it checks the script assembly
+  // and the content manifest. A key file that is there but unreadable or malformed throws
+  // ScriptStartError: running unchecked content because a key is damaged would defeat it.
+  static std::optional<std::vector<uint8_t>> PackagePublicKey();
 
   // `startupFunc` is "Type.Method" (split at the last "."); null is a failure, and so is a startup
   // function the assembly does not have (the message says what it found instead).

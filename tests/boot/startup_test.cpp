@@ -21,6 +21,7 @@
 #include "loading/loading.h"
 #include "platform/files.h"
 #include "platform/signing.h"
+#include "res/manifest_signature.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
 #include "support/boot_fixture.h"
@@ -485,6 +486,89 @@ TEST_F(StartupTest, AManifestThatFailsThreeTimesShowsTheRetryThreeTimes) {
   EXPECT_NE(IndexOf(log, "W Download of " + url + " failed (attempt 3 of 3): HTTP status 503"), std::string::npos);
 }
 
+// With the package's key, a manifest is taken only with the publisher's signature of its version
+// and bytes beside it. Anything else is a failed attempt of the manifest fetch: asked again, then
+// the retry button, and nothing of it is kept; once the server has the signature, a press gets on.
+struct ManifestSignatureCase {
+  const char* name;
+  // The signature file the server has (nothing: none), from the manifest and the keys.
+  std::function<std::optional<std::string>(const std::string& manifest, const platform::signing::KeyPair& keys)> signature;
+  std::string refusal;  // empty: taken at once
+  friend void PrintTo(const ManifestSignatureCase& c, std::ostream* os) { *os << c.name; }
+};
+class SignedManifest : public StartupTest, public ::testing::WithParamInterface<ManifestSignatureCase> {
+ public:
+  static std::string SignatureOf(const std::string& version, const std::string& manifest, const platform::signing::KeyPair& keys) {
+    return res_manifest::SignatureText(version, {reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()}, keys.secretKey);
+  }
+};
+
+TEST_P(SignedManifest, IsTakenOnlyWithThePublishersSignatureOfItsVersion) {
+  ConfigureApp(engine::Platform::Android);
+  const auto keys = platform::signing::MakeKeyPair();
+  test::WriteFile(packageDir + "/scripts.pub", platform::signing::ToHex(keys.publicKey) + "\n");
+  const std::string signatureFile = serverRoot + "/res/manifest_2.dat.sig";
+  if (auto signature = GetParam().signature(manifest2, keys)) test::WriteFile(signatureFile, *signature);
+  ContentServer& server = AddServer();
+  WriteServerList({server.Url()});
+  Boot();
+  const std::string url = server.Url() + "/res/manifest_2.dat";
+  if (!GetParam().refusal.empty()) {
+    ASSERT_TRUE(RunUntil([&] { return RetryShown(); }));
+    EXPECT_EQ(main()->stage(), Main::Stage::Manifest);
+    auto log = engine::log::Captured();
+    for (int attempt = 1; attempt <= 3; ++attempt)
+      EXPECT_NE(IndexOf(log, "W The manifest " + url + " is refused (attempt " + std::to_string(attempt) + " of 3): " + GetParam().refusal),
+                std::string::npos)
+          << attempt;
+    EXPECT_NE(IndexOf(log, "W No signed manifest of version 2; showing the retry button"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dataDir + "/res/manifest_2.dat"));
+    test::WriteFile(signatureFile, SignatureOf("2", manifest2, keys));
+    PressRetry();
+  }
+  ASSERT_TRUE(RunUntil([&] { return AtScriptStage(); }));
+  EXPECT_EQ(test::ReadFile(dataDir + "/res/manifest_2.dat"), manifest2);
+  EXPECT_EQ(test::ReadFile(dataDir + "/res/manifest_2.dat.sig"), test::ReadFile(signatureFile));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, SignedManifest,
+    ::testing::Values(
+        ManifestSignatureCase{"Signed", [](const std::string& m, const auto& k) { return std::optional(SignedManifest::SignatureOf("2", m, k)); }, ""},
+        ManifestSignatureCase{"Missing", [](const std::string&, const auto&) { return std::optional<std::string>(); }, "it has no signature"},
+        ManifestSignatureCase{"ByAnotherKey",
+                              [](const std::string& m, const auto&) {
+                                return std::optional(SignedManifest::SignatureOf("2", m, platform::signing::MakeKeyPair()));
+                              },
+                              "its signature does not match the package's key"},
+        // A genuine signature of the same bytes published as another version: no replay.
+        ManifestSignatureCase{"OfAnotherVersion", [](const std::string& m, const auto& k) { return std::optional(SignedManifest::SignatureOf("1", m, k)); },
+                              "its signature does not match the package's key"},
+        ManifestSignatureCase{"OfOtherBytes",
+                              [](const std::string& m, const auto& k) { return std::optional(SignedManifest::SignatureOf("2", m + "x\n", k)); },
+                              "its signature does not match the package's key"},
+        ManifestSignatureCase{"NoSignatureText", [](const std::string&, const auto&) { return std::optional<std::string>("not hex\n"); },
+                              "its signature file is not a signature (128 hexadecimal digits)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The package's own manifest, taken when no server answers, is checked the same way; the package
+// cannot change, so a refusal stops the start-up with the reason.
+TEST_F(StartupTest, ThePackagesManifestIsCheckedAgainstItsKeyToo) {
+  ConfigureApp(engine::Platform::Android);
+  const auto keys = platform::signing::MakeKeyPair();
+  test::WriteFile(packageDir + "/scripts.pub", platform::signing::ToHex(keys.publicKey) + "\n");
+  test::WriteFile(packageDir + "/res/manifest_1.dat.sig", res_manifest::SignatureText("2", {}, keys.secretKey));  // another version's
+  ContentServer& server = AddServer();
+  server.versionStatus = 503;
+  WriteServerList({server.Url()});
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return main()->failed(); }));
+  EXPECT_EQ(main()->stage(), Main::Stage::Manifest);
+  EXPECT_NE(engine::SceneObject::FindObjectOfType<Loading>()->errorText().find(
+                "The package's manifest res/manifest_1.dat is refused: its signature does not match the package's key"),
+            std::string::npos)
+      << engine::SceneObject::FindObjectOfType<Loading>()->errorText();
+}
+
 // Nothing can be written: the start-up still takes the manifest (from memory) and reaches the
 // bundles, whose downloads then fail and show the retry button.
 TEST_F(StartupTest, AReadOnlyDataFolderGoesOnWithTheManifestInMemory) {
@@ -571,8 +655,8 @@ TEST_P(DamagedScriptBundle, IsDownloadedAgainAndTheGameStarts) {
   ConfigureApp(engine::Platform::Android);
   const std::string assembly = test::ReadFile(GAMEHOST_SCRIPT_TESTS_DLL);
   BundleEntries entries{{"Assets/Resources/dll.bytes", assembly}};
+  const auto keys = platform::signing::MakeKeyPair();
   if (GetParam().signedEntries) {
-    const auto keys = platform::signing::MakeKeyPair();
     test::WriteFile(packageDir + "/scripts.pub", platform::signing::ToHex(keys.publicKey));
     auto signatureOf = [&](const std::string& bytes) {
       auto s = platform::signing::Sign({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, keys.secretKey);
@@ -584,7 +668,11 @@ TEST_P(DamagedScriptBundle, IsDownloadedAgainAndTheGameStarts) {
                     {"Assets/Resources/dll.bytes.mdb.sig", signatureOf(symbols)}});
   }
   test::WriteBundle(serverRoot + "/core.ab", entries);
-  test::WriteFile(serverRoot + "/res/manifest_2.dat", Record("core.ab", "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", ""));
+  const std::string manifest = Record("core.ab", "Assets/Resources/dll.bytes", serverRoot + "/core.ab", "1", "");
+  test::WriteFile(serverRoot + "/res/manifest_2.dat", manifest);
+  if (GetParam().signedEntries)
+    test::WriteFile(serverRoot + "/" + res_manifest::SignaturePath("2"),
+                    res_manifest::SignatureText("2", {reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()}, keys.secretKey));
   const std::string whole = test::ReadFile(serverRoot + "/core.ab");
   test::WriteFile(dataDir + "/core.ab", GetParam().onDevice(whole, entries));
   ContentServer& server = AddServer();

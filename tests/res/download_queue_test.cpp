@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/http.h"
+#include "res/content_name.h"
 #include "res/res_manager_internal.h"
 #include "sched/coroutine_manager.h"
 #include "support/bundle_fixture.h"
@@ -537,6 +538,59 @@ TEST_F(DownloadQueueTest, ABundleBodyThatIsCutShortEmptyOrGarbageIsAFailedAttemp
   test::RawHttpServer garbled([&](const std::string&) { return cases[4].answer; });
   Recorder done;
   ResManager::Download(garbled.Url("/loose.ab"), dataDir + "/loose.ab", done.handler(), -1);
+  ASSERT_TRUE(FramesUntil([&] { return done.called(); }));
+  EXPECT_TRUE(IsNull(done.results[0]));
+  EXPECT_FALSE(platform::files::Exists(dataDir + "/loose.ab"));
+}
+
+// A bundle whose name carries a content hash ("name.<16 hex>.ab") is stored only when its bytes
+// hash to it: another whole archive of the same size, served under that name, is a failed attempt
+// named with both hashes and is never written, so the right server is asked again next time.
+TEST_F(DownloadQueueTest, ABundleNamedByItsContentIsStoredOnlyWhenItsBytesHashToTheName) {
+  const std::string other = test::BundleBytes({{"Assets/Resources/a.txt", "asset b"}});
+  ASSERT_EQ(other.size(), kBundle.size());
+  auto bytesOf = [](const std::string& text) { return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()); };
+  const std::string right = res_content::HashDigits(bytesOf(kBundle)), wrong = res_content::HashDigits(bytesOf(other));
+  struct Case {
+    const char* name;
+    std::string file;  // what the server publishes the bundle as
+    const std::string* served;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"the published bytes", "ui." + right + ".ab", &kBundle, true},
+      {"other bytes of the same size", "ui." + right + ".ab", &other, false},
+      {"in a folder, with a query", "deep/ui." + right + ".ab?v=2", &other, false},
+      // No content hash in the name (upper-case digits, too few, no dot): size and archive only.
+      {"a name without a hash", "ui.ab", &other, true},
+      {"upper-case digits are no hash", "ui." + std::string(16, 'A') + ".ab", &other, true},
+      {"fifteen digits are no hash", "ui." + right.substr(1) + ".ab", &other, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RawHttpServer server([&](const std::string&) {
+      return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(c.served->size()) + "\r\n\r\n" + *c.served;
+    });
+    ResItem* entry = AddEntry("case" + std::to_string(n++) + ".ab", server.Url("/" + c.file));
+    entry->size = static_cast<int32_t>(kBundle.size());
+    Recorder done;
+    ResManager::DownloadResItem(entry, done.handler());
+    ASSERT_TRUE(FramesUntil([&] { return done.called(); }));
+    EXPECT_EQ(!IsNull(done.results[0]), c.stored);
+    EXPECT_EQ(entry->abFileExists, c.stored);
+    EXPECT_EQ(platform::files::Exists(entry->abFile), c.stored);
+    if (c.stored) continue;
+    EXPECT_EQ(server.requests(), 3);
+    EXPECT_TRUE(HasWarning("Download of " + entry->abUrl + " failed (attempt 1 of 3): the body's SHA-256 begins " + wrong +
+                           " where its name says " + right));
+  }
+  // Without a catalogue entry the URL's name decides the same way.
+  test::RawHttpServer server([&](const std::string&) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(other.size()) + "\r\n\r\n" + other;
+  });
+  Recorder done;
+  ResManager::Download(server.Url("/loose." + right + ".ab"), dataDir + "/loose.ab", done.handler(), -1);
   ASSERT_TRUE(FramesUntil([&] { return done.called(); }));
   EXPECT_TRUE(IsNull(done.results[0]));
   EXPECT_FALSE(platform::files::Exists(dataDir + "/loose.ab"));

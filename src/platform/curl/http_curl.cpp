@@ -106,6 +106,21 @@ Result Classify(CURLcode code, long status, bool hasStatus) {
 
 using AnswerHeaders = answer::Headers;
 
+// The file of certificate authorities HTTPS trusts instead of the system's store ("" for the
+// system's). Read wherever a transfer is set up, so it is guarded.
+struct TrustedAuthorities {
+  std::mutex mutex;
+  std::string pemFile;
+};
+TrustedAuthorities& Trusted() {
+  static auto* trusted = new TrustedAuthorities;
+  return *trusted;
+}
+std::string TrustedAuthoritiesFile() {
+  std::lock_guard lock(Trusted().mutex);
+  return Trusted().pemFile;
+}
+
 void Cancel(const RequestPtr& request);
 
 class CurlRequest final : public Request, public std::enable_shared_from_this<CurlRequest> {
@@ -179,6 +194,10 @@ class CurlRequest final : public Request, public std::enable_shared_from_this<Cu
     curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, 8L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (std::string authorities = TrustedAuthoritiesFile(); !authorities.empty()) {
+      curl_easy_setopt(easy_, CURLOPT_CAINFO, authorities.c_str());  // copied by curl
+      curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlRequest::OnBody);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
@@ -651,6 +670,11 @@ const char* ResultName(Result result) {
       return "DataProcessingError";
   }
   return "Unknown";
+}
+
+void TrustOnlyAuthoritiesIn(const std::string& pemFile) {
+  std::lock_guard lock(Trusted().mutex);
+  Trusted().pemFile = pemFile;
 }
 
 std::shared_ptr<Request> Get(const std::string& url, const GetOptions& options) {

@@ -85,6 +85,8 @@ void WaitUntil(std::chrono::steady_clock::time_point) { stub::NotAvailable(kFaci
 
 void Start() { stub::NotAvailable(kFacility, "Start"); }
 
+void TrustOnlyAuthoritiesIn(const std::string&) { stub::NotAvailable(kFacility, "TrustOnlyAuthoritiesIn"); }
+
 size_t RunningCount() {
   stub::NotAvailable(kFacility, "RunningCount");
   return 0;
