@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -28,6 +26,7 @@
 
 #include "app/content_check.h"
 #include "app/dev_files.h"
+#include "app/dev_watch.h"
 #include "app/pack.h"
 #include "app/serve.h"
 #include "app/sntp_serve.h"
@@ -242,13 +241,31 @@ bool Pack(const Folders& f, const std::string& serverUrl) {
   }
 }
 
-bool Build(const Folders& f, const std::string& serverUrl) {
+// Every source's name and bytes: what the compiled assembly was made from.
+std::string SourceText(const Folders& f) {
+  std::string text;
+  for (const std::string& source : Sources(f)) text += source + '\0' + engine::ReadWholeFile((f.game / source).string()).value_or("") + '\0';
+  return text;
+}
+
+// The compiler's run is most of a build: a save that changed no source (a picture, a prefab, a
+// text) keeps the assembly of the last compile.
+bool CompileWhenChanged(const Folders& f, std::string& compiledSources) {
+  std::string sources = SourceText(f);
+  if (!compiledSources.empty() && sources == compiledSources && fs::exists(f.compiled / "dll.bytes")) return true;
+  compiledSources.clear();
+  if (!Compile(f)) return false;
+  compiledSources = std::move(sources);
+  return true;
+}
+
+bool Build(const Folders& f, const std::string& serverUrl, std::string& compiledSources) {
   auto start = std::chrono::steady_clock::now();
   if (!fs::exists(f.game / "content.json")) {
     Say("no content.json in " + f.game.string());
     return false;
   }
-  if (!Compile(f)) {
+  if (!CompileWhenChanged(f, compiledSources)) {
     Say("the build failed; the running game stays");
     return false;
   }
@@ -326,68 +343,6 @@ std::string SelfPath() {
   return ec ? "gamehost" : self.string();
 }
 
-// Watches every folder below GAME but the state folder and hidden ones; new folders join.
-class Watcher {
- public:
-  explicit Watcher(fs::path root) : root_(std::move(root)), fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ >= 0) AddTree(root_);
-  }
-  ~Watcher() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int fd() const { return fd_; }
-
-  // Reads the pending events; true when one of them is a change a build must see.
-  bool Drain() {
-    bool changed = false;
-    alignas(inotify_event) char buffer[16 * 1024];
-    for (;;) {
-      ssize_t n = read(fd_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      for (char* p = buffer; p < buffer + n;) {
-        auto* event = reinterpret_cast<inotify_event*>(p);
-        p += sizeof(inotify_event) + event->len;
-        std::string name = event->len ? event->name : "";
-        if (Ignored(name)) continue;
-        auto folder = folders_.find(event->wd);
-        if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && folder != folders_.end())
-          AddTree(folder->second / name);
-        changed = true;
-      }
-    }
-    return changed;
-  }
-
- private:
-  // Editors' swap and backup files, and everything hidden (the state folder among them).
-  static bool Ignored(const std::string& name) {
-    if (name.empty()) return false;
-    if (name[0] == '.' || name.back() == '~' || name == "4913") return true;
-    return name.size() > 4 && (name.ends_with(".swp") || name.ends_with(".swx") || name.ends_with(".tmp"));
-  }
-  void AddTree(const fs::path& folder) {
-    Add(folder);
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (!it->is_directory(ec)) continue;
-      if (Ignored(it->path().filename().string())) {
-        it.disable_recursion_pending();
-        continue;
-      }
-      Add(it->path());
-    }
-  }
-  void Add(const fs::path& folder) {
-    int wd = inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
-    if (wd >= 0) folders_[wd] = folder;
-  }
-
-  fs::path root_;
-  int fd_;
-  std::map<int, fs::path> folders_;
-};
-
 }  // namespace
 
 std::string GameName(const std::string& folder) {
@@ -432,7 +387,8 @@ int RunDev(const DevOptions& options) {
   }
   Say("serving " + f.site.string() + " at " + server.url() + ", time at " + timeServer.endpoint());
 
-  std::vector<std::string> args = {SelfPath(), "run", "--package", f.package.string(), "--data", f.data.string()};
+  // A developer waits for the changed game, not for the device's loading bar.
+  std::vector<std::string> args = {SelfPath(), "run", "--package", f.package.string(), "--data", f.data.string(), "--quick-loading"};
   if (!HasOption(options.runArguments, "--time-servers"))
     args.insert(args.end(), {"--time-servers", timeServer.endpoint() + "," + timeServer.endpoint()});
   const char* display = std::getenv("DISPLAY");
@@ -445,9 +401,10 @@ int RunDev(const DevOptions& options) {
   args.insert(args.end(), options.runArguments.begin(), options.runArguments.end());
   Player player(args);
 
-  Watcher watcher(f.game);
+  dev_watch::Watcher watcher(f.game);
   if (watcher.fd() < 0) Say("cannot watch the game folder; changes are not picked up");
-  if (Build(f, server.url())) player.Start();
+  std::string compiledSources;
+  if (Build(f, server.url(), compiledSources)) player.Start();
   Say("watching " + f.game.string() + " (Ctrl-C stops)");
 
   int exitCode = 0;
@@ -459,7 +416,7 @@ int RunDev(const DevOptions& options) {
     if (changedAt && std::chrono::steady_clock::now() - *changedAt >= kSettleTime) {
       changedAt.reset();
       Say("change seen: building");
-      if (Build(f, server.url())) {
+      if (Build(f, server.url(), compiledSources)) {
         player.Stop();
         Say("restarting the game");
         player.Start();

@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
   run->add_option("--screenshot-frame", player.screenshotFrame, "Frame to write with --screenshot (1: the first; default 1)")
       ->check(CLI::PositiveNumber);
   run->add_flag("--progress", player.progress, "Print the loading bar's progress on the terminal");
+  run->add_flag("--quick-loading", player.quickLoading,
+                "Development: end the loading screen as soon as the download is done, without the bar's minimum run (gamehost dev passes it)");
   run->add_option("--input", player.inputScript, "Pointer input from a script file (wait, expect, tap, click, drag, wheel, screenshot, quit)")
       ->check(CLI::ExistingFile);
   run->add_option("--ads", player.adsFile, "Steering file (JSON) of the simulated ad network")->check(CLI::ExistingFile);

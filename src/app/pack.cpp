@@ -566,6 +566,14 @@ void MakeSigningKeys(const std::string& prefix) {
   WriteFileAtomically(publicPath, platform::signing::ToHex(keys.publicKey) + "\n");
 }
 
+std::vector<std::string> NamedContentFiles(const std::string& descriptionText, const std::string& fileName) {
+  ContentPlan plan = ParseDescription(descriptionText, fileName);
+  std::vector<std::string> files;
+  for (const BundlePlan& bundle : plan.bundles)
+    for (const std::string& asset : bundle.assets) files.push_back((fs::path(plan.resourcesRoot) / asset).lexically_normal().string());
+  return files;
+}
+
 PackResult Pack(const PackOptions& options) {
   try {
     return PackContent(options);

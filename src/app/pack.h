@@ -86,6 +86,10 @@ PackResult Pack(const PackOptions& options);
 // (public, what a package ships), both hexadecimal text. Throws PackError.
 void MakeSigningKeys(const std::string& prefix);
 
+// The asset files a content description names, relative to its content folder (the resources
+// root joined to each asset path). Throws PackError for a description that Pack refuses.
+std::vector<std::string> NamedContentFiles(const std::string& descriptionText, const std::string& fileName);
+
 // Names that become file names or URL paths: safe relative paths (engine/paths.h) whose segments
 // are non-empty and made of letters, digits and "._+-" only (no "." or ".." segment), so they
 // travel unchanged through every file system and URL.

@@ -103,6 +103,20 @@ void AttachProgressPrinter() {
   });
 }
 
+// One line on the first frame the game draws without the loading screen over it: the moment a
+// start (or a restart by `gamehost dev`) shows the game.
+void AttachFirstGameFrameLine() {
+  engine::FrameLoop::AddHook(engine::FrameLoop::Phase::Render, [coveredOnce = false, logged = false]() mutable {
+    if (logged) return;
+    if (Loading::Covers()) {
+      coveredOnce = true;
+    } else if (coveredOnce) {
+      logged = true;
+      engine::log::Info("The game's first frame: the loading screen is gone");
+    }
+  });
+}
+
 // The input script's actions; false (logged) when the file cannot be read or parsed.
 bool ReadInputScript(const std::string& path, std::vector<input_script::Action>& actions) {
   std::string text;
@@ -187,11 +201,13 @@ int RunPlayer(const PlayerOptions& options) {
   std::signal(SIGTERM, OnSignal);
 
   ConfigureReview(options);
+  Loading::holdsMinimumRun = !options.quickLoading;
   std::vector<input_script::Action> inputActions;
   if (!options.inputScript.empty() && !ReadInputScript(options.inputScript, inputActions)) return 1;
   if (!ConfigureAds(options)) return 1;
   if (!StartRenderer(options, input_script::NeedsPictures(inputActions))) return 1;
   if (options.progress) AttachProgressPrinter();
+  AttachFirstGameFrameLine();
   if (!options.inputScript.empty())
     input_script::Attach(
         std::move(inputActions),

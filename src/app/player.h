@@ -13,6 +13,7 @@ struct PlayerOptions {
   std::string screenshotPath;  // non-empty: render offscreen and save this frame (then stop, without --frames)
   long screenshotFrame = 1;
   bool progress = false;     // print the loading bar's progress on the terminal
+  bool quickLoading = false;  // development: the loading screen ends with the download, without its minimum run
   std::string inputScript;  // non-empty: pointer input from this file (see app/scripted_input.h)
   std::string adsFile;  // steering file of the simulated ad network; empty: its defaults
   std::string timeServers;  // non-empty: "HOST[:PORT],..." replaces the public time servers

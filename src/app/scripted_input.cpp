@@ -109,8 +109,9 @@ engine::ui::LayoutNode* TargetNode(const std::string& name) {
   return found ? engine::ui::RectOf(found) : nullptr;
 }
 
+// A point of the UI (y up) as the script writes points: window pixels, y down.
 std::string PointText(engine::Vector2 point) {
-  return std::to_string(static_cast<int>(point.x)) + "," + std::to_string(static_cast<int>(point.y));
+  return std::to_string(static_cast<int>(point.x)) + "," + std::to_string(static_cast<int>(engine::ui::ScreenSize().y - point.y));
 }
 
 // Whole window pixels, rounded as the renderer rounds a node's edges.
@@ -152,7 +153,8 @@ struct Runner {
   bool Run(const Action& a) {
     switch (a.kind) {
       case Action::Kind::Wait:
-        if (!FindGameObject(a.target)) return false;
+        // Until the loading screen is gone its canvas takes every tap meant for the game.
+        if (!FindGameObject(a.target) || Loading::Covers()) return false;
         engine::log::Info("Input script: " + a.target + " is there");
         return true;
       case Action::Kind::Expect:

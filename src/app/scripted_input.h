@@ -3,7 +3,8 @@
 // demos. One action per line, run in order; "#" starts a comment. Frame counts are relative to the
 // previous action, so a script reads as a sequence:
 //
-//   wait GameScreen            until an active object of the game of that name exists (then go on
+//   wait GameScreen            until an active object of the game of that name exists and the
+//                              loading screen is gone, so the game takes the next tap (then go on
 //                              at once; "10 wait X" first lets 10 frames pass); the loading
 //                              screen's objects do not count
 //   0 expect WinPanel          the run ends with exit status 3 unless an active object of the game
@@ -22,7 +23,8 @@
 //   30 quit                    ends the run
 //
 // Taps, drags and wheel steps go through the UI event system exactly as a mouse does; they take a
-// game object of that name before one of the loading screen. A line that cannot be
+// game object of that name before one of the loading screen. The log gives points as `click`
+// takes them: window pixels, y down. A line that cannot be
 // read is refused before the run starts, with its line number.
 #include <functional>
 #include <stdexcept>

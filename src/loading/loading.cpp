@@ -24,6 +24,18 @@ std::optional<std::vector<engine::Ref<SceneObject>>>& Loading::destroyObjectList
   return *list;
 }
 
+std::vector<engine::Ref<SceneObject>>& Loading::leavingObjects() {
+  static auto* list = new std::vector<engine::Ref<SceneObject>>;
+  return *list;
+}
+
+bool Loading::Covers() {
+  if (destroyObjectList()) return true;
+  auto& leaving = leavingObjects();
+  std::erase_if(leaving, [](const engine::Ref<SceneObject>& object) { return !object; });
+  return !leaving.empty();
+}
+
 void Loading::InitLang() { lang = loading::InitLang(langDict, langCountry); }
 
 float Loading::barSize() const { return scrollbar ? scrollbar->size() : 0; }
@@ -94,14 +106,20 @@ engine::Routine Loading::Run() {
     tween::Kill(this);
     percent = 0.15f;
     tween::To([this] { return percent; }, [this](float v) { percent = v; }, 1.0f, DUR_MIN).SetEase(tween::Ease::InOutSine).SetId(this);
-    engine::Wait wait{0.1f};
+    engine::Wait wait{holdsMinimumRun ? 0.1f : 0.0f};
     std::shared_ptr<ResAsyncResult> result = ResManager::LoadAbForGame();
     while (result->isLoading) {
       co_await wait;
       result->UpdateProgress();
-      SetBar(std::max(0.15f, std::min(result->progress, percent)));
+      SetBar(std::max(0.15f, holdsMinimumRun ? std::min(result->progress, percent) : result->progress));
     }
     const bool* allArrived = std::get_if<bool>(&result->obj);
+    if (allArrived && *allArrived && !holdsMinimumRun) {
+      tween::Kill(this);
+      percent = 1;
+      SetBar(percent);
+      co_return;
+    }
     if (allArrived && *allArrived) {
       while (percent < 0.99f) {
         co_await wait;
@@ -154,6 +172,7 @@ void Loading::ClearLoading() {
   if (!list) return;
   for (auto& object : *list) {
     engine::Ref<SceneObject> doomed = object;
+    leavingObjects().push_back(doomed);
     CoroutineManager::SetTimeout(0.1f, Action::from([doomed] {
                                    if (doomed) SceneObject::Destroy(doomed.get());
                                  }));

@@ -30,6 +30,9 @@ class Loading : public engine::Component {
   // Called by the game scripts once their own screen is up.
   static void RemoveAudioListener();
   static void ClearLoading();
+  // True from the screen's start until the game has cleared it and its objects are gone: while it
+  // is true the loading canvas lies over the game and takes every pointer event.
+  static bool Covers();
 
   // A start-up failure that no retry can mend (a broken package, say): shown in place of the tip.
   void ShowError(const std::string& message);
@@ -43,6 +46,9 @@ class Loading : public engine::Component {
   loading::LangDict langDict;
   std::string lang;
   static constexpr float DUR_MIN = 1.2f;
+  // Off only while a game is being developed: the bar then follows the download from frame to
+  // frame and the screen ends as soon as the download does, without the bar's minimum run.
+  static inline bool holdsMinimumRun = true;
   engine::Ref<engine::ui::Text> textError;
   engine::Ref<engine::ui::Text> textTips;
   engine::Ref<engine::ui::Button> button;
@@ -51,6 +57,8 @@ class Loading : public engine::Component {
   engine::Ref<engine::ui::Text> textPercent;
   float percent = 0;
   static std::optional<std::vector<engine::Ref<engine::SceneObject>>>& destroyObjectList();
+  // The screen's objects once cleared, until they are destroyed.
+  static std::vector<engine::Ref<engine::SceneObject>>& leavingObjects();
   engine::Ref<engine::ui::Scrollbar> scrollbar;
 
   std::string GetStr(int index) const { return loading::GetStr(langDict, lang, index); }

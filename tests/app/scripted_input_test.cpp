@@ -5,8 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/layout_node.h"
+#include "loading/loading.h"
+#include "sched/coroutine_manager.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -119,6 +123,60 @@ TEST_F(ScriptedLayout, ListsActiveNodesByPathInWindowPixelsWithYDown) {
   EXPECT_EQ(paths, (std::vector<std::string>{"Screen", "Screen/Bar"}));
   EXPECT_EQ(layout["objects"][1]["name"], "Bar");
   EXPECT_EQ(layout["objects"][1]["rect"], nlohmann::json({10, 1280 - 20 - 50, 100, 50}));
+}
+
+// `wait` holds the script while the loading screen lies over the game, so the tap that follows
+// lands on the game; the log names the point in window pixels with y down, as `click` takes it.
+class ScriptedTaps : public test::EngineTest {
+ protected:
+  engine::SceneObject* FullScreenCanvas(const char* name, int order) {
+    auto* object = engine::SceneObject::Create(name);
+    auto* node = object->AddComponent<engine::ui::LayoutNode>();
+    node->SetAnchorMin({0, 0});
+    node->SetAnchorMax({1, 1});
+    object->AddComponent<engine::ui::Canvas>()->sortingOrder = order;
+    return object;
+  }
+  std::string Log() {
+    std::string all;
+    for (const std::string& line : engine::log::Captured()) all += line + "\n";
+    return all;
+  }
+};
+
+TEST_F(ScriptedTaps, WaitHoldsUntilTheLoadingScreenIsGoneAndTheLogUsesYDown) {
+  engine::ui::SetScreenSize({720, 1280});
+  engine::SceneObject::Create("Boot")->AddComponent<CoroutineManager>();  // runs the clearing's timeout
+  auto* game = FullScreenCanvas("GameCanvas", 0);
+  auto* card = engine::SceneObject::Create("Card0", game);
+  auto* node = card->AddComponent<engine::ui::LayoutNode>();
+  node->SetAnchorMin({0, 1});
+  node->SetAnchorMax({0, 1});
+  node->SetPivot({0, 1});
+  node->SetSizeDelta({150, 150});
+  node->SetAnchoredPosition({36, -276});  // y 276-426 from the top
+  card->AddComponent<engine::ui::Image>();
+  int taps = 0;
+  card->AddComponent<engine::ui::Button>()->onClick.AddListener(engine::ui::ClickAction::Listener::from([&taps] { ++taps; }));
+  // The loading screen's canvas, in front of the game and covering it, as the game finds it.
+  auto* cover = FullScreenCanvas("LoadingCanvas", 10);
+  cover->AddComponent<engine::ui::Image>();
+  Loading::destroyObjectList() = std::vector<engine::Ref<engine::SceneObject>>{engine::Ref<engine::SceneObject>(cover)};
+
+  input_script::Attach(input_script::Parse("wait Card0\n0 tap Card0\n2 expect Card0\n"), [] {});
+  Frames(10);
+  EXPECT_EQ(Log().find("Input script: Card0 is there"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("Input script: tap"), std::string::npos) << Log();
+
+  Loading::ClearLoading();  // the game's screen is up; the loading canvas goes a little later
+  Frames(2);
+  EXPECT_TRUE(Loading::Covers());
+  EXPECT_EQ(Log().find("Input script: tap"), std::string::npos) << Log();
+  Frames(20);
+  EXPECT_FALSE(Loading::Covers());
+  EXPECT_EQ(taps, 1) << Log();
+  EXPECT_NE(Log().find("Input script: tap Card0 at 111,351"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("Input script: Card0 is there at 111,351"), std::string::npos) << Log();
 }
 
 }  // namespace

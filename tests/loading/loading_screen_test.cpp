@@ -120,6 +120,22 @@ TEST_F(LoadingScreenTest, WithEverythingPresentTheBarStillTakesTheFullAnimation)
   EXPECT_GE(screen->barSize(), 0.98f);
 }
 
+// While a game is being developed the screen does not hold the game for the bar's minimum run:
+// with everything present it ends within a few frames, the bar full.
+TEST_F(LoadingScreenTest, WithoutTheMinimumRunTheScreenEndsWithTheDownload) {
+  Loading::holdsMinimumRun = false;
+  Show();
+  StartRun();
+  int frames = 0;
+  while (Running() && frames < 600) {
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_FALSE(Running());
+  EXPECT_LE(frames, 3);
+  EXPECT_FLOAT_EQ(screen->barSize(), 1);
+}
+
 TEST_F(LoadingScreenTest, TheBarNeverRunsAheadOfASlowDownloadNorShowsLessThanTheStart) {
   std::string noise(200000, '\0');
   std::mt19937 random(7);
