@@ -213,7 +213,7 @@ std::string ArchiveFault(const void* data, size_t size) {
 // The writer thread's check of a bundle's body: the content hash its name carries (the URL's, the
 // name the server published it under), then the archive. Hashing a big body takes a frame's time.
 platform::files::BytesCheck BundleBodyCheck(const DownloadItem& item) {
-  return [url = item.url](const void* data, size_t size) {
+  return [url = item.url()](const void* data, size_t size) {
     std::string fault = res_content::NamedHashFault(url, {static_cast<const uint8_t*>(data), size});
     return fault.empty() ? ArchiveFault(data, size) : fault;
   };

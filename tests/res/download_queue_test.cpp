@@ -579,10 +579,10 @@ TEST_F(DownloadQueueTest, ABundleNamedByItsContentIsStoredOnlyWhenItsBytesHashTo
     ASSERT_TRUE(FramesUntil([&] { return done.called(); }));
     EXPECT_EQ(!IsNull(done.results[0]), c.stored);
     EXPECT_EQ(entry->abFileExists, c.stored);
-    EXPECT_EQ(platform::files::Exists(entry->abFile), c.stored);
+    EXPECT_EQ(platform::files::Exists(entry->abFile()), c.stored);
     if (c.stored) continue;
     EXPECT_EQ(server.requests(), 3);
-    EXPECT_TRUE(HasWarning("Download of " + entry->abUrl + " failed (attempt 1 of 3): the body's SHA-256 begins " + wrong +
+    EXPECT_TRUE(HasWarning("Download of " + entry->abUrl() + " failed (attempt 1 of 3): the body's SHA-256 begins " + wrong +
                            " where its name says " + right));
   }
   // Without a catalogue entry the URL's name decides the same way.
