@@ -8,7 +8,7 @@ public static class GameAds {
     // Every way through the consent flow starts the ads SDK; the managers load their pools then.
     MobAdsManager.StartConsentRequest();
     BannerAdManager.Show(true);
-    // A level is not timed while a full-screen ad covers it.
+    // A level is not timed, and its hint waits, while a full-screen ad covers it.
     RewardedAdManager.onShowEvent.AddListener(game.PauseClock);
     RewardedAdManager.onCloseEvent.AddListener(game.ResumeClock);
     InterstitialAdManager.onShowEvent.AddListener(game.PauseClock);
@@ -18,7 +18,8 @@ public static class GameAds {
         InterstitialAdManager.Play(result => Log.Info("Sort puzzle: interstitial before level " + level + ": " + result));
 
     Button extraTube = TransformUtils.FindComponent<Button>(game.sceneObject, "ExtraTubeButton");
-    extraTube.AddClickListener(() => PlayForExtraTube(game));
+    // A tap made during a pour asks for the ad once the pour has ended.
+    extraTube.AddClickListener(() => game.AfterPour(() => PlayForExtraTube(game)));
 
     CoroutineManager.AddApplicationPauseHandler(OnPause);
   }

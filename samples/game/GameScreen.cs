@@ -14,9 +14,14 @@ public sealed class GameScreen : ScriptComponent {
   // The screen's bands, in canvas units: the header on top, the buttons and the hint above the
   // banner strip at the bottom, the board in between.
   const float HeaderBand = 196f, Margin = 16f, ButtonHeight = 96f, ButtonWidth = 210f, HintHeight = 60f;
-  // Room kept for the banner before it has loaded: an adaptive banner on a phone held upright is
-  // about this share of the screen width tall.
-  const float BannerShareOfWidth = 0.16f;
+  // Room kept for the banner before it has loaded: an adaptive banner is about this share of the
+  // screen's shorter side tall (its width on a phone held upright), however the screen is held.
+  const float BannerShareOfShorterSide = 0.16f;
+  // Two rows of tubes only when their tubes come out this much larger than one row's: a row that
+  // nearly fits reads better than two short ones.
+  const float TwoRowsGain = 1.1f;
+  // Taps made during a pour wait for it; a player cannot be more than a few taps ahead.
+  const int MostTapsWaiting = 4;
 
   static readonly Color[] Palette = {
     Color.FromHex("#F2545B"), Color.FromHex("#3D8BFD"), Color.FromHex("#4CD07D"), Color.FromHex("#FFD23F"),
@@ -41,7 +46,8 @@ public sealed class GameScreen : ScriptComponent {
   bool clockRunning;
   bool extraTubeGiven;  // the rewarded ad's empty tube, at most one a level
   RoutineHandle hintTimeout;
-  Action afterPour;  // a Levels or Restart tap made during a pour, carried out when it ends
+  // Taps made during a pour (tubes, Restart, Levels, "+1 Tube"), carried out in order when it ends.
+  readonly Queue<Action> tapsDuringPour = new Queue<Action>();
 
   // The level clock stands still while a full-screen ad, the level picker or a pause is up.
   int pauseReasons;
@@ -51,6 +57,7 @@ public sealed class GameScreen : ScriptComponent {
   Vector2 laidOutSize;
   float laidOutInset = -1;
   float boardScale = 1f;
+  int perRow = 1;  // tubes in the board's top row: all of them, or half when two rows give larger tubes
   Vector2 boardOffset;  // where the tubes' block is centred, relative to the board's centre
   Button extraTubeButton;
 
@@ -70,10 +77,27 @@ public sealed class GameScreen : ScriptComponent {
   /// <summary>The bottom strip kept free for the banner, in canvas units.</summary>
   public float BottomInset { get { return laidOutInset < 0 ? BannerInset() : laidOutInset; } }
 
-  // A tap that would pull the board away mid-pour waits for the pour to end.
-  void AfterPour(Action action) {
-    if (busy) afterPour = action;
-    else action();
+  /// <summary>Carries out a tap now or, made during a pour, once the pour has ended: the flying
+  /// pieces know where they go, so nothing may change the board under them.</summary>
+  public void AfterPour(Action action) {
+    if (!busy) {
+      action();
+      return;
+    }
+    if (tapsDuringPour.Count >= MostTapsWaiting) tapsDuringPour.Dequeue();
+    tapsDuringPour.Enqueue(action);
+  }
+
+  // The taps made during the pour act in order, until one starts the next pour (the rest wait for
+  // its end) or something covers the board (the panel, the picker, an ad: the rest are dropped).
+  void RunTapsMadeDuringPour() {
+    while (tapsDuringPour.Count > 0 && !busy) {
+      if (winPanel.activeSelf || pauseReasons > 0) {
+        tapsDuringPour.Clear();
+        return;
+      }
+      tapsDuringPour.Dequeue()();
+    }
   }
 
   public void Setup(Level[] levels, Prefab tube, Prefab piece) {
@@ -112,7 +136,7 @@ public sealed class GameScreen : ScriptComponent {
 
   float BannerInset() {
     float pixels = BannerAdManager.bannerAdHeight;
-    if (pixels <= 0) pixels = Screen.size.x * BannerShareOfWidth;
+    if (pixels <= 0) pixels = Math.Min(Screen.size.x, Screen.size.y) * BannerShareOfShorterSide;
     return pixels / CanvasScale();
   }
 
@@ -152,18 +176,26 @@ public sealed class GameScreen : ScriptComponent {
     if (picker != null && picker.isOpen) picker.LayOut(laidOutInset);
   }
 
-  // The board's scale: tubes and pieces shrink together until both rows, with room for a flying
-  // piece over the top row, fit the board.
+  // The board's rows and scale: tubes and pieces shrink together until the rows, with room for a
+  // flying piece over the top row, fit the board. The tubes stand in one row unless two rows make
+  // them clearly larger (a tall screen with many tubes).
   void FitBoard() {
-    int perRow = PerRow;
-    int rows = (current.tubes.Count + perRow - 1) / perRow;
+    int count = current.tubes.Count;
+    float oneRow = Math.Min(1f, ScaleToFit(count, 1));
+    float twoRows = count > 1 ? Math.Min(1f, ScaleToFit((count + 1) / 2, 2)) : 0;
+    bool inTwoRows = twoRows > oneRow * TwoRowsGain;
+    perRow = inTwoRows ? (count + 1) / 2 : count;
+    // A window too small for any board still gets one, if a tiny one.
+    boardScale = Math.Max(0.1f, inTwoRows ? twoRows : oneRow);
+    boardOffset = new Vector2(0, -FlightRoom * boardScale / 2);
+  }
+
+  float ScaleToFit(int tubesPerRow, int rows) {
     float boardWidth = laidOutSize.x - 2 * Margin;
     float boardHeight = laidOutSize.y - HeaderBand - board.layoutNode.offsetMin.y;
-    float needWidth = perRow * TubeWidth + (perRow - 1) * TubeGap;
+    float needWidth = tubesPerRow * TubeWidth + (tubesPerRow - 1) * TubeGap;
     float needHeight = rows * TubeHeight + (rows - 1) * RowGap + FlightRoom;
-    // A window too small for any board still gets one, if a tiny one.
-    boardScale = Math.Max(0.1f, Math.Min(1f, Math.Min(boardWidth / needWidth, boardHeight / needHeight)));
-    boardOffset = new Vector2(0, -FlightRoom * boardScale / 2);
+    return Math.Min(boardWidth / needWidth, boardHeight / needHeight);
   }
 
   /// <summary>The level stored as reached (the first on a fresh install).</summary>
@@ -213,7 +245,7 @@ public sealed class GameScreen : ScriptComponent {
     levelStartStamp = TimeManager.timestamp;
     selected = -1;
     busy = false;
-    afterPour = null;
+    tapsDuringPour.Clear();
     extraTubeGiven = false;
     ShowExtraTubeUsed(false);
     pausedSeconds = 0;
@@ -275,13 +307,11 @@ public sealed class GameScreen : ScriptComponent {
     pieceObjects.Clear();
   }
 
-  int PerRow { get { return current.tubes.Count <= 5 ? current.tubes.Count : (current.tubes.Count + 1) / 2; } }
   float TubeHeight { get { return Level.Capacity * PieceStep + 64f; } }
 
   // Tubes sit in one or two centred rows; positions are relative to the board's centre, at the
   // board's scale.
   public Vector2 TubeCenter(int index) {
-    int perRow = PerRow;
     int rows = (current.tubes.Count + perRow - 1) / perRow;
     int row = index / perRow, column = index % perRow;
     int inRow = Math.Min(perRow, current.tubes.Count - row * perRow);
@@ -356,7 +386,11 @@ public sealed class GameScreen : ScriptComponent {
   // ---- play ----
 
   public void OnTubeTapped(int index) {
-    if (busy || winPanel.activeSelf) return;
+    if (busy) {
+      AfterPour(() => OnTubeTapped(index));
+      return;
+    }
+    if (winPanel.activeSelf) return;
     CancelHint();
     if (selected < 0) {
       if (current.tubes[index].Count == 0) return;
@@ -373,6 +407,7 @@ public sealed class GameScreen : ScriptComponent {
       WrongMove(index);
       return;
     }
+    GameEvents.RaisePoured(from, index);
     StartRoutine(PourRoutine(from, index, amount));
   }
 
@@ -383,6 +418,7 @@ public sealed class GameScreen : ScriptComponent {
 
   void Select(int tube) {
     selected = tube;
+    GameEvents.RaiseSelectionChanged(tube);
     int run = current.TopRun(tube);
     var column = pieceObjects[tube];
     for (int slot = 0; slot < column.Count; ++slot) {
@@ -400,6 +436,7 @@ public sealed class GameScreen : ScriptComponent {
     if (selected < 0) return;
     int tube = selected;
     selected = -1;
+    GameEvents.RaiseSelectionChanged(-1);
     var column = pieceObjects[tube];
     for (int slot = 0; slot < column.Count; ++slot) {
       Tweens.KillTarget(column[slot].layoutNode, false);
@@ -422,6 +459,7 @@ public sealed class GameScreen : ScriptComponent {
   IEnumerator PourRoutine(int from, int to, int amount) {
     busy = true;
     selected = -1;
+    GameEvents.RaiseSelectionChanged(-1);
     List<SceneObject> flying = TopPieces(from, amount);
     flying.Reverse();  // the topmost piece leaves first and lands lowest
     int landed = pieceObjects[to].Count;
@@ -447,14 +485,13 @@ public sealed class GameScreen : ScriptComponent {
     UpdateCounters();
     busy = false;
     PlaceBoard();  // whatever the intro or a new layout left undone while the pieces flew
-    Action waiting = afterPour;
-    afterPour = null;
-    // A solved level's panel covers the buttons: a tap made on them during the last pour is dropped.
+    // A solved level's panel covers the board and the buttons: taps made during the last pour are dropped.
     if (current.IsSolved()) {
+      tapsDuringPour.Clear();
       Win();
     } else {
       ArmHint();
-      if (waiting != null) waiting();
+      RunTapsMadeDuringPour();
     }
   }
 
@@ -504,14 +541,20 @@ public sealed class GameScreen : ScriptComponent {
     return (int)Math.Max(0, TimeManager.timestamp - levelStartStamp - (long)Math.Round(paused));
   }
 
-  /// <summary>Stops the level clock until as many ResumeClock calls (an ad, the level picker, a pause).</summary>
+  /// <summary>Stops the level clock and the hint's timer until as many ResumeClock calls (an ad,
+  /// the level picker, a pause): a hint is for a player stuck on the board, not for one away from it.</summary>
   public void PauseClock() {
-    if (pauseReasons++ == 0) pausedSince = Time.unscaledTime;
+    if (pauseReasons++ > 0) return;
+    pausedSince = Time.unscaledTime;
+    CancelHint();
   }
 
   public void ResumeClock() {
     if (pauseReasons == 0) return;
-    if (--pauseReasons == 0) pausedSeconds += Time.unscaledTime - pausedSince;
+    if (--pauseReasons > 0) return;
+    pausedSeconds += Time.unscaledTime - pausedSince;
+    // The hint's wait starts afresh once the board is back in front of the player.
+    if (current != null && !current.IsSolved()) ArmHint();
   }
 
   static string FormatClock(int s) { return (s / 60) + ":" + (s % 60).ToString("00"); }
@@ -523,6 +566,7 @@ public sealed class GameScreen : ScriptComponent {
 
   void ArmHint() {
     CancelHint();
+    if (pauseReasons > 0) return;  // ResumeClock arms it
     hintTimeout = CoroutineManager.SetTimeout(HintDelay, ShowHint);
   }
 
@@ -538,5 +582,6 @@ public sealed class GameScreen : ScriptComponent {
     hint.text = selected < 0 ? "Tap a tube to pick up its top pieces" : "Now tap the tube to pour them into";
     TransformUtils.SetAlpha(hint, 0);
     Tweens.FadeTo(hint, 0.85f, 0.4f);
+    Log.Info("Sort puzzle: hint shown");
   }
 }

@@ -1,36 +1,35 @@
 using System;
 
-/// <summary>The first level's tutorial: a tap mark over the tube to pick up from, then over the
-/// tube to pour into. The mark lets every touch through to the tube below it (pass-through), so
-/// the player simply taps where it points. It shows once per install.</summary>
+/// <summary>The first level's tutorial: a tap mark over the tube to pick up from, then, while a
+/// tube's pieces are lifted, over the empty tube to pour them into. The mark lets every touch
+/// through to the tube below it (pass-through), so the player simply taps where it points. It is
+/// done, once per install, when the player has made a pour; a tap that lifts nothing or is refused
+/// leaves the mark where it is needed.</summary>
 public static class Tutorial {
   const string DoneKey = "sort.tutorialDone";
+  const int FirstTube = 0, EmptyTube = 2;  // level 1: "RRBB BBRR ."
   static SceneObject mark;
-  static int step;
+  static int pointedAt;
 
   public static void Attach(Prefab tapHint, GameScreen screen) {
     // A board laid out anew (another window, the banner's strip) moves the tubes under the mark.
-    screen.BoardLaidOut += () => { if (mark) PointAt(screen, step == 0 ? 0 : 2); };
+    screen.BoardLaidOut += () => PointAt(screen, pointedAt);
     GameEvents.LevelStarted += level => {
       Remove();
       if (level != 1 || Settings.GetInt(DoneKey, 0) != 0) return;
       mark = tapHint.Instantiate(screen.board);
       mark.name = "TapHint";
-      step = 0;
-      PointAt(screen, 0);
+      PointAt(screen, FirstTube);
       Log.Info("Sort puzzle: tutorial shown");
-      // The tap finishes (its click reaches the tube below) before the mark moves on.
-      mark.GetComponent<UIEventListener>().AddClickListener(data => CoroutineManager.CallLater(() => Advance(screen)));
     };
+    // The mark follows what the board does, not the taps on it: the empty tube takes whatever is lifted.
+    GameEvents.SelectionChanged += tube => PointAt(screen, tube < 0 ? FirstTube : EmptyTube);
+    GameEvents.Poured += (from, to) => Done();
     GameEvents.LevelWon += (level, moves, seconds) => Remove();
   }
 
-  static void Advance(GameScreen screen) {
-    ++step;
-    if (step == 1) {
-      PointAt(screen, 2);
-      return;
-    }
+  static void Done() {
+    if (!mark) return;
     Settings.SetInt(DoneKey, 1);
     Remove();
     Log.Info("Sort puzzle: tutorial done");
@@ -38,6 +37,7 @@ public static class Tutorial {
 
   static void PointAt(GameScreen screen, int tube) {
     if (!mark) return;
+    pointedAt = tube;
     LayoutNode node = mark.layoutNode;
     Tweens.KillTarget(mark, false);
     node.anchoredPosition = screen.TubeCenter(tube);

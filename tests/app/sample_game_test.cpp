@@ -10,10 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -56,10 +59,10 @@ class SampleGame : public ::testing::Test {
 
   // Runs the player headless with an input script; its exit code. The frame limit only guards
   // against a script that never finishes.
-  int Play(const std::string& script, const std::string& logName, std::vector<std::string> extra = {}) {
+  int Play(const std::string& script, const std::string& logName, std::vector<std::string> extra = {}, int frameLimit = 20000) {
     test::WriteFile(work + "/input.txt", script);
     std::vector<std::string> command = {GAMEHOST_BINARY, "run", "--package", work + "/package", "--data", work + "/data", "--platform", "android",
-                                        "--headless", "--input", work + "/input.txt", "--frames", "20000", "--time-servers",
+                                        "--headless", "--input", work + "/input.txt", "--frames", std::to_string(frameLimit), "--time-servers",
                                         timeServer.endpoint() + "," + timeServer.endpoint()};
     command.insert(command.end(), extra.begin(), extra.end());
     return test::WaitExit(test::Spawn(command, work + "/" + logName));
@@ -249,6 +252,49 @@ TEST_F(SampleGame, AWatchedRewardedAdGivesOneExtraEmptyTube) {
   EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
 }
 
+// A player a step ahead of the board and of the tutorial, on level 1 ("RRBB BBRR ."). The mark
+// follows the board: a tube lifted and put back, or a tap on the empty tube with nothing lifted,
+// does not move the tutorial on; a refused pour vibrates. Taps made during a pour (a tube, then
+// another, then "+1 Tube") act in order once it ends: the second pour starts, and the ad waits for
+// its end. The hint's wait stands still under the ad and starts afresh when it closes.
+TEST_F(SampleGame, TapsDuringAPourWaitForItTheTutorialFollowsTheBoardAndTheHintWaitsForTheAd) {
+  test::WriteFile(work + "/ads.json", R"({"rewarded": {"loadLatency": 0, "openSeconds": 3}})");
+  const std::string script = "wait GameScreen\n0 wait Tube0\n40 tap Tube0\n20 tap Tube0\n20 tap Tube2\n20 layout " + work +
+                             "/mark.json\n"
+                             "0 tap Tube1\n20 tap Tube0\n"                    // RR onto B: refused
+                             "20 tap Tube0\n20 tap Tube2\n"                   // BB into the empty tube
+                             "5 tap Tube1\n5 tap Tube0\n5 tap ExtraTubeButton\n"  // during that pour
+                             "0 wait Tube3\n400 tap Tube1\n20 tap Tube2\n0 wait WinPanel\n10 quit\n";
+  ASSERT_EQ(Play(script, "run1.log", {"--ads", work + "/ads.json"}, 3000), 0) << test::ReadFile(work + "/run1.log");
+  std::string log = test::ReadFile(work + "/data/gamehost.log");
+  EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+
+  // Until the first pour the mark stayed where the next step is: over the first tube.
+  nlohmann::json layout = nlohmann::json::parse(test::ReadFile(work + "/mark.json"), nullptr, false);
+  ASSERT_FALSE(layout.is_discarded());
+  std::map<std::string, std::array<int, 4>> rects;
+  for (const auto& object : layout["objects"]) rects[object["name"].get<std::string>()] = object["rect"].get<std::array<int, 4>>();
+  ASSERT_TRUE(rects.count("TapHint") && rects.count("Tube0")) << layout.dump();
+  auto [mx, my, mw, mh] = rects["TapHint"];
+  auto [tx, ty, tw, th] = rects["Tube0"];
+  EXPECT_TRUE(mx + mw / 2 >= tx && mx + mw / 2 <= tx + tw && my + mh / 2 >= ty && my + mh / 2 <= ty + th) << layout.dump();
+  size_t refused = log.find("vibrate 40 ms (no vibrator on this desktop)");
+  ASSERT_NE(refused, std::string::npos) << "what a phone's vibrator would do is logged\n" << log;
+  EXPECT_GT(log.find("Sort puzzle: tutorial done"), refused) << "done only once the player has poured\n" << log;
+  EXPECT_NE(log.find("Sort puzzle: tutorial done"), std::string::npos) << log;
+
+  // The two taps made during the first pour made the second; "+1 Tube" then played its ad.
+  EXPECT_NE(log.find("Sort puzzle: extra tube added (4 tubes)"), std::string::npos) << log;
+  EXPECT_NE(log.find("Sort puzzle: level 1 solved in 3 moves"), std::string::npos) << log;
+
+  // The hint came 6 s after the ad closed, not 6 s after the last pour (under the ad).
+  double opened = LoggedAt(log, "RewardedAd OnAdOpening"), closed = LoggedAt(log, "RewardedAd OnAdClosed");
+  double hint = LoggedAt(log, "Sort puzzle: hint shown");
+  ASSERT_GT(closed - opened, 2.5) << log;
+  EXPECT_GT(hint - closed, 5.5) << log;
+  EXPECT_LT(hint - closed, 7) << log;
+}
+
 // The layout of every level and of the level picker at the window shapes of common phones and a
 // tablet: the board fits between the header and the buttons, and the banner covers no button.
 struct Box {
@@ -258,7 +304,15 @@ struct Box {
 Box BoxOf(const nlohmann::json& rect) { return {rect[0].get<int>(), rect[1].get<int>(), rect[2].get<int>(), rect[3].get<int>()}; }
 bool EndsWith(const std::string& s, const std::string& end) { return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0; }
 
-class SampleGameLayout : public SampleGame, public ::testing::WithParamInterface<const char*> {};
+// A window shape and what its boards look like: tubes stand in one row up to this many (two rows
+// above), and every tube is wide enough for a finger.
+struct WindowShape {
+  const char* window;
+  size_t mostTubesInOneRow;
+};
+constexpr int kLeastTubeWidth = 44;
+
+class SampleGameLayout : public SampleGame, public ::testing::WithParamInterface<WindowShape> {};
 
 TEST_P(SampleGameLayout, NoTubeCoversTheHeaderAButtonOrTheHintAndNoButtonLiesUnderTheBanner) {
   StoreSetting("sort.reachedLevel", 8);
@@ -272,14 +326,20 @@ TEST_P(SampleGameLayout, NoTubeCoversTheHeaderAButtonOrTheHintAndNoButtonLiesUnd
   for (int level = 1; level <= kLevels; ++level) {
     script += "2 tap LevelsButton\n0 wait Chapter1\n";
     if (level == 1) script += "15 layout " + work + "/picker.json\n";
+    // The second chapter lies below the first: in a low window the page is scrolled up to it.
+    if (level > 4) script += "15 drag Chapter1 0 -300 10\n40 expect Level" + std::to_string(level) + "Button\n";
     script += "2 tap Level" + std::to_string(level) + "Button\n3 layout " + work + "/level" + std::to_string(level) + ".json\n";
   }
   script += "0 quit\n";
-  ASSERT_EQ(Play(script, "run.log", {"--window", GetParam(), "--ads", work + "/ads.json"}), 0) << test::ReadFile(work + "/run.log");
+  const WindowShape shape = GetParam();
+  ASSERT_EQ(Play(script, "run.log", {"--window", shape.window, "--ads", work + "/ads.json"}), 0) << test::ReadFile(work + "/run.log");
   std::string log = test::ReadFile(work + "/data/gamehost.log");
   ASSERT_NE(log.find("extra tube added (9 tubes)"), std::string::npos) << log;
   size_t restarted = log.find("Sort puzzle: level 8 started", log.find("Sort puzzle: level 8 started") + 1);
   EXPECT_LT(restarted, log.find("extra tube added")) << "restarted after the pour\n" << log;
+  for (int level = 1; level <= kLevels; ++level)
+    EXPECT_NE(log.find("Sort puzzle: level " + std::to_string(level) + " started", log.find("extra tube added")), std::string::npos)
+        << "picked in the level picker\n" << log;
 
   std::vector<std::string> dumps = {"start", "extra", "picker"};
   for (int level = 1; level <= kLevels; ++level) dumps.push_back("level" + std::to_string(level));
@@ -288,13 +348,15 @@ TEST_P(SampleGameLayout, NoTubeCoversTheHeaderAButtonOrTheHintAndNoButtonLiesUnd
     nlohmann::json layout = nlohmann::json::parse(test::ReadFile(work + "/" + dump + ".json"), nullptr, false);
     ASSERT_FALSE(layout.is_discarded());
     int w = 0, h = 0;
-    ASSERT_EQ(std::sscanf(GetParam(), "%dx%d", &w, &h), 2);
+    ASSERT_EQ(std::sscanf(shape.window, "%dx%d", &w, &h), 2);
     EXPECT_EQ(layout["window"], nlohmann::json({w, h}));
     std::optional<Box> banner;
     for (const auto& overlay : layout["overlays"])
       if (overlay["name"] == "banner") banner = BoxOf(overlay["rect"]);
     ASSERT_TRUE(banner) << "the banner is shown at the bottom";
     EXPECT_EQ(banner->y + banner->h, h);
+    // An adaptive banner is about a sixth of the shorter side tall, however the window is held.
+    EXPECT_LE(banner->h, std::min(w, h) * 16 / 100);
     std::vector<std::pair<std::string, Box>> tubes, keepClear;
     for (const auto& object : layout["objects"]) {
       std::string name = object["name"], path = object["path"];
@@ -306,7 +368,11 @@ TEST_P(SampleGameLayout, NoTubeCoversTheHeaderAButtonOrTheHintAndNoButtonLiesUnd
     }
     if (dump == "picker") continue;  // the picker covers the board
     EXPECT_GE(tubes.size(), 3u);
+    std::set<int> rows;
+    for (const auto& [tube, box] : tubes) rows.insert(box.y);
+    EXPECT_EQ(rows.size(), tubes.size() <= shape.mostTubesInOneRow ? 1u : 2u) << tubes.size() << " tubes";
     for (const auto& [tube, box] : tubes) {
+      EXPECT_GE(box.w, kLeastTubeWidth) << tube;
       EXPECT_GE(box.x, 0) << tube;
       EXPECT_LE(box.x + box.w, w) << tube;
       EXPECT_FALSE(box.Overlaps(*banner)) << tube << " under the banner";
@@ -315,8 +381,10 @@ TEST_P(SampleGameLayout, NoTubeCoversTheHeaderAButtonOrTheHintAndNoButtonLiesUnd
   }
 }
 
-// A phone (9:16), a tablet (3:4) and a tall phone (9:19.5).
-INSTANTIATE_TEST_SUITE_P(WindowShapes, SampleGameLayout, ::testing::Values("720x1280", "960x1280", "720x1560"),
-                         [](const auto& info) { return std::string(info.param).replace(std::string(info.param).find('x'), 1, "by"); });
+// A phone (9:16), a tablet (3:4), a tall phone (9:19.5) and a landscape window (3:2).
+INSTANTIATE_TEST_SUITE_P(WindowShapes, SampleGameLayout,
+                         ::testing::Values(WindowShape{"720x1280", 6}, WindowShape{"960x1280", 9}, WindowShape{"720x1560", 5},
+                                           WindowShape{"900x600", 9}),
+                         [](const auto& info) { return std::string(info.param.window).replace(std::string(info.param.window).find('x'), 1, "by"); });
 
 }  // namespace

@@ -58,10 +58,10 @@ TEST(DeviceUtilsTest, TimezoneNameFromTheSystem) {
   EXPECT_FALSE(DeviceUtils::GetTimezoneName().empty());
 }
 
-TEST(AndroidUtilsTest, TheActivityIsLookedUpOnceAndHasNoVibrator) {
+TEST(AndroidUtilsTest, TheActivityIsLookedUpOnceAndHandsOutTheDesktopVibrator) {
   auto activity = AndroidUtils::currentActivity();
   ASSERT_FALSE(activity.IsNull());
-  EXPECT_TRUE(activity.Call<platform::java::JavaObject>("getSystemService", "vibrator").IsNull());
+  EXPECT_FALSE(activity.Call<platform::java::JavaObject>("getSystemService", "vibrator").IsNull());
 }
 
 }  // namespace

@@ -2,17 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/log.h"
 #include "engine/time.h"
+#include "platform/desktop/java_bridge_desktop.h"
 #include "support/engine_fixture.h"
 
 namespace {
 
-// Frames of 1/16 s (exact in binary): one frame is within the 0.1 s interval, two pass it.
+// Frames of 1/16 s (exact in binary): one frame is within the 0.1 s interval, two pass it. The
+// tests play a device without a vibrator unless they say otherwise.
 class VibrateManagerTest : public test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
     clock->SetFrameTime(1.0 / 16);
+    platform::java::desktop::SetHasVibrator(false);
+  }
+  void TearDown() override {
+    platform::java::desktop::SetHasVibrator(true);
+    EngineTest::TearDown();
+  }
+  static int VibrationsLogged() {
+    int n = 0;
+    for (const auto& line : engine::log::Captured()) n += line == "I vibrate 40 ms (no vibrator on this desktop)";
+    return n;
   }
 };
 
@@ -38,6 +51,24 @@ TEST_F(VibrateManagerTest, WithoutAVibratorTheFirstAttemptTurnsVibrationOff) {
   Frames(2);
   VibrateManager::Short();
   EXPECT_FALSE(VibrateManager::enabled);
+}
+
+// The desktop's stand-in vibrator takes every vibration that passes the interval: vibration
+// stays on and each is logged as the phone would play it.
+TEST_F(VibrateManagerTest, WithTheDesktopVibratorEveryVibrationThatPassesIsLoggedAndVibrationStaysOn) {
+  platform::java::desktop::SetHasVibrator(true);
+  Frames(3);
+  VibrateManager::Short();
+  Frames(1);
+  VibrateManager::Short();  // within the interval
+  Frames(2);
+  VibrateManager::Short();
+  EXPECT_TRUE(VibrateManager::enabled);
+  EXPECT_EQ(VibrationsLogged(), 2);
+  VibrateManager::enabled = false;  // a script's switch
+  Frames(2);
+  VibrateManager::Short();
+  EXPECT_EQ(VibrationsLogged(), 2);
 }
 
 TEST_F(VibrateManagerTest, OnlyCallsThatPassTheIntervalMoveTheLastVibrationTime) {

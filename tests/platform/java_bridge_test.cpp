@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include "engine/log.h"
+#include "platform/desktop/java_bridge_desktop.h"
+
 using platform::java::JavaClass;
 using platform::java::JavaException;
 using platform::java::JavaObject;
@@ -78,9 +81,45 @@ TEST(JavaBridgeDesktopTest, EverythingElseFailsAsAMissingJavaPieceWould) {
   EXPECT_EQ(JavaTypeThrownBy([&] { locales.Call<JavaObject>("get", 1); }), "java.lang.IndexOutOfBoundsException");
   EXPECT_EQ(JavaTypeThrownBy([&] { locales.Call<JavaObject>("get", "0"); }), "java.lang.NoSuchMethodError");
   // Android answers null for a system service the device lacks; calling on null fails.
+  JavaObject location = activity.Call<JavaObject>("getSystemService", "location");
+  EXPECT_TRUE(location.IsNull());
+  EXPECT_EQ(JavaTypeThrownBy([&] { location.Call("vibrate", std::vector<int64_t>{0, 40}, -1); }), "java.lang.NullPointerException");
+  EXPECT_EQ(JavaTypeThrownBy([&] { activity.Call<JavaObject>("getSystemService", 7); }), "java.lang.NoSuchMethodError");
+}
+
+// The desktop stands in a vibrator that logs what a phone's motor would do, and refuses what
+// Android refuses; told it has none, it answers null as a phone without one does.
+TEST(JavaBridgeDesktopTest, TheStandInVibratorLogsEachVibrationAndRefusesABadPattern) {
+  engine::log::StartCapture();
+  JavaObject activity = JavaClass(platform::java::kPlayerClass).GetStatic<JavaObject>(platform::java::kCurrentActivityField);
   JavaObject vibrator = activity.Call<JavaObject>("getSystemService", "vibrator");
-  EXPECT_TRUE(vibrator.IsNull());
-  EXPECT_EQ(JavaTypeThrownBy([&] { vibrator.Call("vibrate", std::vector<int64_t>{0, 40}, -1); }), "java.lang.NullPointerException");
+  ASSERT_FALSE(vibrator.IsNull());
+  struct Case {
+    std::vector<int64_t> pattern;
+    int32_t repeat;
+    const char* outcome;  // the line logged, or the Java exception thrown
+  };
+  const Case cases[] = {
+      {{0, 40}, -1, "I vibrate 40 ms (no vibrator on this desktop)"},
+      {{10, 40, 20, 60}, -1, "I vibrate 100 ms (no vibrator on this desktop)"},
+      {{0, 40, 100}, 0, "I vibrate 40 ms, repeating from step 0 (no vibrator on this desktop)"},
+      {{0, 40}, 2, "java.lang.ArrayIndexOutOfBoundsException"},
+      {{0, 40}, -2, "java.lang.ArrayIndexOutOfBoundsException"},
+      {{}, -1, "I vibrate 0 ms (no vibrator on this desktop)"},
+      {{0, -40}, -1, "java.lang.IllegalArgumentException"},
+  };
+  for (const Case& c : cases) {
+    size_t before = engine::log::Captured().size();
+    std::string thrown = JavaTypeThrownBy([&] { vibrator.Call("vibrate", c.pattern, c.repeat); });
+    auto lines = engine::log::Captured();
+    std::string outcome = lines.size() > before ? lines.back() : thrown;
+    EXPECT_EQ(outcome, c.outcome) << ::testing::PrintToString(c.pattern) << " repeat " << c.repeat;
+  }
+  EXPECT_EQ(JavaTypeThrownBy([&] { vibrator.Call("vibrate", int64_t{40}); }), "java.lang.NoSuchMethodError");
+
+  platform::java::desktop::SetHasVibrator(false);
+  EXPECT_TRUE(activity.Call<JavaObject>("getSystemService", "vibrator").IsNull());
+  platform::java::desktop::SetHasVibrator(true);
 }
 
 TEST(JavaBridgeDesktopTest, AReleasedProxyCanNoLongerBeUsed) {

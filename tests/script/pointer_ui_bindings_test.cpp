@@ -4,6 +4,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_input.h"
 #include "engine/ui/layout_node.h"
+#include "platform/desktop/java_bridge_desktop.h"
 #include "platform/desktop/review_desktop.h"
 #include "support/script_fixture.h"
 #include "ui/horizontal_scroll_rect.h"
@@ -75,9 +76,11 @@ TEST_F(PointerUiBindingsTest, AScriptComponentIsToldTheWheelSteps) {
   EXPECT_TRUE(Logged("wheel 0 -2")) << AllLogged();
 }
 
-TEST_F(PointerUiBindingsTest, VibrationTurnsItselfOffOnTheDesktopAndAScriptMaySwitchItOn) {
+TEST_F(PointerUiBindingsTest, VibrationTurnsItselfOffWithoutAVibratorAndAScriptMaySwitchItOn) {
+  platform::java::desktop::SetHasVibrator(false);
   Frames(10);  // past the first vibration interval
   Call("PointerUi", "Vibrate");
+  platform::java::desktop::SetHasVibrator(true);
   EXPECT_TRUE(Logged("vibration False")) << AllLogged();
   EXPECT_TRUE(Logged("vibration again True")) << AllLogged();
 }

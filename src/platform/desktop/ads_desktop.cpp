@@ -218,10 +218,15 @@ void Load(sim::Format format, const std::string& adUnitId, LoadCompletion<Ad> on
   });
 }
 
-// The desktop screen stands for a phone 360 units wide.
-constexpr double kScreenWidthUnits = 360;
-int ScreenWidthPx() { return static_cast<int>(engine::ui::ScreenSize().x); }
-double Density() { return ScreenWidthPx() / kScreenWidthUnits; }
+// The desktop screen stands for a phone 360 units across its shorter side, held upright or on its
+// side.
+constexpr double kShorterSideUnits = 360;
+double Density() {
+  engine::Vector2 screen = engine::ui::ScreenSize();
+  double shorter = std::min(screen.x, screen.y);
+  return shorter > 0 ? shorter / kShorterSideUnits : 1;
+}
+double ScreenUnits(float px) { return px / Density(); }
 
 class SimBannerSlot : public BannerSlot, public Dispatchable {
  public:
@@ -316,9 +321,12 @@ void LoadAppOpenAd(const std::string& adUnitId, const RequestOptions&, LoadCompl
 }
 
 BannerSize AdaptiveBannerSize(int width) {
-  int w = width == kScreenWidth ? static_cast<int>(std::lround(ScreenWidthPx() / Density())) : std::max(0, width);
-  // Adaptive banners are about a sixth of the width tall, within the network's 50 to 90 units.
-  int h = std::clamp(static_cast<int>(std::lround(w * 0.15625)), 50, 90);
+  engine::Vector2 screen = engine::ui::ScreenSize();
+  int w = width == kScreenWidth ? static_cast<int>(std::lround(ScreenUnits(screen.x))) : std::max(0, width);
+  // Adaptive banners are about a sixth of their width tall, within the network's 50 to 90 units;
+  // a screen held on its side gives a banner no taller than its shorter side held upright would.
+  double across = std::min<double>(w, ScreenUnits(screen.y));
+  int h = std::clamp(static_cast<int>(std::lround(across * 0.15625)), 50, 90);
   return {w, h};
 }
 

@@ -1,7 +1,10 @@
 // Desktop Java bridge: there is no Java runtime here, so the bridge answers the two Java call
 // chains whose answers the operating system knows as well — the device locale (from the process
-// locale) and the default time zone — and fails everything else the way a phone fails when a Java
-// class, method or field is missing. The host's fallbacks then run exactly as they would there.
+// locale) and the default time zone — and stands in a vibrator service that logs what a phone's
+// would do; it fails everything else the way a phone fails when a Java class, method or field is
+// missing. The host's fallbacks then run exactly as they would there.
+#include "platform/desktop/java_bridge_desktop.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 
 #include "engine/file_read.h"
 #include "engine/base/white_space.h"
+#include "engine/log.h"
 #include "platform/java_bridge.h"
 
 namespace platform::java {
@@ -18,7 +22,7 @@ namespace backend {
 
 // The few Java objects the desktop knows, each a node of one of the two answered chains.
 struct Ref {
-  enum class What { PlayerClass, Activity, Resources, Configuration, LocaleList, Locale, TimeZoneClass, TimeZone };
+  enum class What { PlayerClass, Activity, Resources, Configuration, LocaleList, Locale, TimeZoneClass, TimeZone, Vibrator };
   What what;
   std::string language, country;  // Locale
   std::string zoneId;             // TimeZone
@@ -32,6 +36,8 @@ using backend::Ref;
 using What = Ref::What;
 
 constexpr const char* kTimeZoneClass = "java.util.TimeZone";
+
+bool hasVibrator = true;
 
 [[noreturn]] void NoSuchMethod(const std::string& method) {
   throw JavaException("java.lang.NoSuchMethodError", method);
@@ -115,6 +121,25 @@ std::string SystemZoneId() {
   return "UTC";
 }
 
+// Vibrator.vibrate(long[] pattern, int repeat): the pattern alternates off and on spans in
+// milliseconds, starting with off; repeat is the index to loop from, -1 for once. A bad pattern or
+// index fails as Android's checks do; a good one is logged as what the motor would do.
+void Vibrate(std::span<const Value> args) {
+  const auto* pattern = std::get_if<std::vector<int64_t>>(&args[0]);
+  const int32_t* repeat = std::get_if<int32_t>(&args[1]);
+  if (!pattern || !repeat) NoSuchMethod("Vibrator.vibrate with those argument types");
+  if (*repeat < -1 || *repeat >= static_cast<int64_t>(pattern->size()))
+    throw JavaException("java.lang.ArrayIndexOutOfBoundsException", "repeat index " + std::to_string(*repeat));
+  int64_t on = 0;
+  for (size_t i = 0; i < pattern->size(); ++i) {
+    if ((*pattern)[i] < 0) throw JavaException("java.lang.IllegalArgumentException", "negative time in the vibration pattern");
+    if (i % 2 == 1) on += (*pattern)[i];
+  }
+  std::string what = "vibrate " + std::to_string(on) + " ms";
+  if (*repeat >= 0) what += ", repeating from step " + std::to_string(*repeat);
+  engine::log::Info(what + " (no vibrator on this desktop)");
+}
+
 std::string MemberName(const Ref& ref, const std::string& member) {
   switch (ref.what) {
     case What::PlayerClass: return std::string(kPlayerClass) + "." + member;
@@ -159,8 +184,17 @@ Value Call(const Ref& object, const std::string& method, Kind result, std::span<
     return true;
   };
   if (answer(What::Activity, "getResources", Kind::Object, 0)) return JavaObject(Make(What::Resources));
-  // Android answers null for a system service the device does not have; a desktop has none.
-  if (answer(What::Activity, "getSystemService", Kind::Object, 1)) return JavaObject();
+  // Android answers null for a system service the device does not have; the desktop stands in the
+  // vibrator only (unless told it has none).
+  if (answer(What::Activity, "getSystemService", Kind::Object, 1)) {
+    const std::string* service = std::get_if<std::string>(&args[0]);
+    if (!service) NoSuchMethod("getSystemService with that argument type");
+    return *service == "vibrator" && hasVibrator ? JavaObject(Make(What::Vibrator)) : JavaObject();
+  }
+  if (answer(What::Vibrator, "vibrate", Kind::Void, 2)) {
+    Vibrate(args);
+    return {};
+  }
   if (answer(What::Resources, "getConfiguration", Kind::Object, 0)) return JavaObject(Make(What::Configuration));
   if (answer(What::Configuration, "getLocales", Kind::Object, 0)) return JavaObject(Make(What::LocaleList));
   if (answer(What::LocaleList, "get", Kind::Object, 1)) {
@@ -177,5 +211,9 @@ Value Call(const Ref& object, const std::string& method, Kind result, std::span<
 }
 
 }  // namespace backend
+
+namespace desktop {
+void SetHasVibrator(bool on) { hasVibrator = on; }
+}  // namespace desktop
 
 }  // namespace platform::java
