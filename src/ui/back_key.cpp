@@ -1,0 +1,3 @@
+#include "ui/back_key.h"
+
+void BackKey::Press() { onPressed.Invoke(); }
