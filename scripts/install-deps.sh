@@ -11,6 +11,8 @@ packages=(
   libmono-2.0-dev mono-mcs libmonosgen-2.0-1 libmono-corlib4.5-dll libmono-system4.0-cil
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  # the window tests: a private X server and real X events (xdotool; xprop and xwininfo)
+  xvfb xdotool x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

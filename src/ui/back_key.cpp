@@ -1,3 +1,8 @@
 #include "ui/back_key.h"
 
-void BackKey::Press() { onPressed.Invoke(); }
+engine::ui::ListenerList<>& BackKey::onPressed() {
+  static auto* listeners = new engine::ui::ListenerList<>;
+  return *listeners;
+}
+
+void BackKey::Press() { onPressed().Invoke(); }

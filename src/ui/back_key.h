@@ -6,8 +6,9 @@
 
 class BackKey {
  public:
-  // Told of every press of the back key, in the order the listeners were added.
-  static inline engine::ui::ListenerList<> onPressed;
+  // Told of every press of the back key, in the order the listeners were added. Never destroyed:
+  // script listeners in it must not outlive the script domain at exit.
+  static engine::ui::ListenerList<>& onPressed();
   // A press: the window's Escape key, or an input script's "key escape".
   static void Press();
 };

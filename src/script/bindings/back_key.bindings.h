@@ -7,8 +7,8 @@
 namespace script_bindings::back_key {
 using namespace script::binding;
 
-inline void AddListener(Action listener) { BackKey::onPressed.AddListener(listener); }
-inline void RemoveListener(Action listener) { BackKey::onPressed.RemoveListener(listener); }
+inline void AddListener(Action listener) { BackKey::onPressed().AddListener(listener); }
+inline void RemoveListener(Action listener) { BackKey::onPressed().RemoveListener(listener); }
 
 inline constexpr auto table = std::make_tuple(
     Static<&AddListener>{"BackKey", "AddPressedListener", "listener", "Used by BackKey.onPressed.", Wrapped, Internal},
