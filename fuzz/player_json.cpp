@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "engine/base/paths.h"
+#include "engine/base/utf8.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -32,5 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   // The identifier names the default data folder: it must never lead out of it.
   if (!engine::paths::IsSafeRelativePath(engine::Application::identifier()) || engine::Application::identifier().find('/') != std::string::npos)
     __builtin_trap();
+  // The game's name titles the window: one line of text, never empty.
+  const std::string& name = engine::Application::gameName();
+  if (name.empty() || !engine::IsWellFormedUtf8(name) || name.find_first_of("\n\r") != std::string::npos) __builtin_trap();
   return 0;
 }

@@ -15,6 +15,8 @@ packages=(
   # the HTTPS test: its content server (cpp-httplib over OpenSSL) and its certificates (the openssl tool)
   libssl-dev openssl
   clang libclang-rt-14-dev
+  # the window tests: a private X server and real X events (xdotool; xprop and xwininfo)
+  xvfb xdotool x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,14 +3,19 @@ using System;
 /// <summary>A parameterless host event: scripts add and remove their own listeners. Two listeners
 /// are the same when they are the same method of the same object.</summary>
 public sealed class HostEvent {
-  readonly int id;
-  internal HostEvent(int id) { this.id = id; }
+  readonly Action<Action> add, remove;
+  // An ad manager's event, by its number in AdEvents.
+  internal HostEvent(int id) : this(listener => AdEvents.AddListener(id, listener), listener => AdEvents.RemoveListener(id, listener)) {}
+  internal HostEvent(Action<Action> add, Action<Action> remove) {
+    this.add = add;
+    this.remove = remove;
+  }
 
   /// <summary>Calls the listener each time the event is raised.</summary>
-  public void AddListener(Action listener) { AdEvents.AddListener(id, listener); }
+  public void AddListener(Action listener) { add(listener); }
 
   /// <summary>Removes the first equal listener.</summary>
-  public void RemoveListener(Action listener) { AdEvents.RemoveListener(id, listener); }
+  public void RemoveListener(Action listener) { remove(listener); }
 }
 
 public static partial class RewardedAdManager {

@@ -4,7 +4,7 @@ using System.Collections.Generic;
 
 /// <summary>The game's one screen: the board of tubes, the header with the level, the clock and
 /// the moves, the restart button and the panel shown when a level is solved.</summary>
-public sealed class GameScreen : ScriptComponent {
+public sealed partial class GameScreen : ScriptComponent {
   const string ReachedLevelKey = "sort.reachedLevel";
   // Board sizes at full scale; a board with more tubes than fit is drawn smaller, all together.
   const float PieceSize = 84f, PieceStep = 88f, TubeWidth = 116f, TubeGap = 22f, RowGap = 40f;
@@ -116,6 +116,7 @@ public sealed class GameScreen : ScriptComponent {
     TransformUtils.FindComponent<Button>(root, "RestartButton").AddClickListener(Restart);
     TransformUtils.FindComponent<Button>(root, "WinPanel/Panel/NextButton").AddClickListener(NextLevel);
     extraTubeButton = TransformUtils.FindComponent<Button>(root, "ExtraTubeButton");
+    ListenToBackKey();
     CoroutineManager.AddApplicationPauseHandler(paused => {
       if (!(paused is bool)) return;
       if ((bool)paused) PauseClock();

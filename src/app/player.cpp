@@ -23,6 +23,7 @@
 #include "platform/files.h"
 #include "platform/script_runtime.h"
 #include "res/res_manager.h"
+#include "ui/back_key.h"
 #include "script/script_watchdog.h"
 #include "nettime/time_manager.h"
 #include "platform/app_services.h"
@@ -58,6 +59,8 @@ bool StartRenderer(const PlayerOptions& options, bool scriptTakesPictures) {
   target.width = options.windowWidth;
   target.height = options.windowHeight;
   target.target = screenshot ? engine::render::Target::Offscreen : engine::render::Target::Window;
+  target.title = engine::Application::gameName();
+  target.iconPath = engine::Application::iconFile();
   if (!engine::render::Start(target)) {
     if (!screenshot) engine::log::Error("No window could be opened; run with --headless where there is no display");
     return false;
@@ -69,6 +72,7 @@ bool StartRenderer(const PlayerOptions& options, bool scriptTakesPictures) {
     stopReason = "Window closed";
     stopRequested = true;
   };
+  hooks.onBack = [] { BackKey::Press(); };
   // Without a frame limit a screenshot run ends with its picture; a failed one ends at once.
   hooks.onScreenshot = [stopAfter = options.frames == 0](bool saved) {
     screenshotSaved = saved;

@@ -17,6 +17,7 @@
 #include "engine/ui/layout_node.h"
 #include "loading/loading.h"
 #include "platform/files.h"
+#include "ui/back_key.h"
 
 namespace input_script {
 
@@ -70,6 +71,9 @@ Action ParseLine(std::istringstream& in, int line) {
     if (!(in >> a.target)) Fail(line, "layout needs a file name");
   } else if (verb == "quit") {
     a.kind = Action::Kind::Quit;
+  } else if (verb == "key") {
+    a.kind = Action::Kind::Key;
+    if (!(in >> a.target) || a.target != "escape") Fail(line, "key needs \"escape\" (the back key), the one key a script presses");
   } else {
     Fail(line, "unknown action \"" + verb + "\"");
   }
@@ -213,6 +217,10 @@ struct Runner {
           engine::log::Info("Input script: layout written to " + a.target);
         return true;
       }
+      case Action::Kind::Key:
+        engine::log::Info("Input script: key escape");
+        BackKey::Press();
+        return true;
       case Action::Kind::Quit:
         engine::log::Info("Input script: quit");
         if (quit) quit();

@@ -20,6 +20,7 @@
 //   5 layout frame.json        that frame's layout as JSON: the window size, every active scene
 //                              object with a layout node (name, path from its root, rectangle)
 //                              and what the overlays cover, all in window pixels (x, y, w, h; y down)
+//   10 key escape              a press of the back key, as the window's Escape key gives it
 //   30 quit                    ends the run
 //
 // Taps, drags and wheel steps go through the UI event system exactly as a mouse does; they take a
@@ -34,7 +35,7 @@
 namespace input_script {
 
 struct Action {
-  enum class Kind { Wait, Tap, Click, Screenshot, Layout, Quit, Drag, Wheel, Expect };
+  enum class Kind { Wait, Tap, Click, Screenshot, Layout, Quit, Drag, Wheel, Expect, Key };
   Kind kind = Kind::Click;
   long frames = 0;     // frames to wait after the previous action
   std::string target;  // object name (Wait, Tap, Drag, Wheel, Expect) or file (Screenshot, Layout)

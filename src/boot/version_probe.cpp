@@ -21,6 +21,13 @@ namespace {
 
 bool Failed(const platform::http::Request& r) { return r.result() == Result::ConnectionError || r.result() == Result::ProtocolError; }
 
+// "http://a: Could not connect; http://b: 404": why each server of a round gave no answer.
+// Why a server gave no answer (refused, a certificate not trusted, ...) is what the log reader needs.
+void AddFailure(std::string& failures, const platform::http::Request& r) {
+  if (!failures.empty()) failures += "; ";
+  failures += r.url().substr(0, r.url().find("/rs_")) + ": " + (r.error().empty() ? platform::http::ResultName(r.result()) : r.error());
+}
+
 }  // namespace
 
 std::string Main::NewRequestId() {
@@ -127,6 +134,9 @@ engine::Routine Main::DownloadVersionFile() {
   int64_t startTime = GetCurrentTime();
   auto versionRequestList = SendVersionRequest();
   co_await engine::NextFrame{};
+  // An offline start says once why the servers gave no version, not again on every retry.
+  bool failureLogged = false;
+  std::string failures;
 
   for (;;) {
     for (size_t i = 0; i < versionRequestList.size();) {
@@ -137,12 +147,15 @@ engine::Routine Main::DownloadVersionFile() {
       }
       versionRequestList.erase(versionRequestList.begin() + static_cast<std::ptrdiff_t>(i));
       if (Failed(*request)) {
-        // Why a server gave no answer (refused, a certificate not trusted, ...) is what the log reader needs.
-        engine::log::Warning("No version answer from " + request->url() + ": " +
-                             (request->error().empty() ? platform::http::ResultName(request->result()) : request->error()));
+        AddFailure(failures, *request);
         continue;
       }
       if (TakeVersionAnswer(*request)) break;
+    }
+    if (versionRequestList.empty() && versionInside && !failures.empty() && !failureLogged) {
+      failureLogged = true;
+      engine::log::Warning("The version probe got no version from any server (" + failures + "); " +
+                           (isDev ? "waiting for a retry" : "using the package's version " + version));
     }
     if (!versionRequestList.empty() && versionInside) {
       if (GetCurrentTime() - startTime <= timeout) {
@@ -160,6 +173,7 @@ engine::Routine Main::DownloadVersionFile() {
     }
     co_await WaitBeforeRetry();
     startTime = GetCurrentTime();
+    failures.clear();
     versionRequestList = SendVersionRequest();
     co_await engine::NextFrame{};
   }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/utf8.h"
 #include "engine/file_read.h"
 #include "engine/log.h"
 
@@ -12,7 +13,7 @@ namespace {
 struct State {
   Platform platform = Platform::Linux;
   std::string version = "1.0.0", identifier = "com.gamehost.sample";
-  std::string packageFolder = ".", dataFolder = ".", dataPath = ".", firstScene = "LoadingScene";
+  std::string packageFolder = ".", dataFolder = ".", dataPath = ".", firstScene = "LoadingScene", gameName = "gamehost";
   int targetFrameRate = -1;
 };
 State& S() {
@@ -36,6 +37,8 @@ const std::string& packageFolder() { return S().packageFolder; }
 const std::string& dataFolder() { return S().dataFolder; }
 const std::string& dataPath() { return S().dataPath; }
 const std::string& firstScene() { return S().firstScene; }
+const std::string& gameName() { return S().gameName; }
+std::string iconFile() { return S().packageFolder + "/icon.png"; }
 int targetFrameRate() { return S().targetFrameRate; }
 void SetTargetFrameRate(int fps) { S().targetFrameRate = fps; }
 
@@ -46,6 +49,15 @@ bool IsPackageIdentifier(const std::string& id) {
     const bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     if (!letterOrDigit && c != '.' && c != '_' && c != '-') return false;
   }
+  return true;
+}
+
+// A title bar shows one short line: no control characters, no broken UTF-8, not empty.
+constexpr size_t kLongestGameName = 100;
+bool IsGameName(const std::string& name) {
+  if (name.empty() || name.size() > kLongestGameName || !IsWellFormedUtf8(name)) return false;
+  for (char32_t c : DecodeUtf8(name))
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029) return false;
   return true;
 }
 }  // namespace
@@ -80,6 +92,12 @@ bool Configure(const Facts& facts) {
     s.identifier = "com.gamehost.sample";
   }
   s.firstScene = text("firstScene", "", "LoadingScene");
+  s.gameName = text("name", "", "gamehost");
+  if (!IsGameName(s.gameName)) {
+    log::Warning("The game's name in player.json is no single line of at most " + std::to_string(kLongestGameName) +
+                 " bytes of text; the window is titled gamehost");
+    s.gameName = "gamehost";
+  }
 
   std::string data = facts.dataFolder.empty() ? DefaultDataHome() + "/gamehost/" + s.identifier : facts.dataFolder;
   fs::create_directories(data, ec);

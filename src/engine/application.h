@@ -1,6 +1,6 @@
 #pragma once
 // Application facts and folders, set once at start-up from the player's command line and the
-// package's player settings ("player.json": version, identifier, first scene).
+// package's player settings ("player.json": version, identifier, first scene, the game's name).
 #include <string>
 
 namespace engine {
@@ -19,6 +19,10 @@ const std::string& dataFolder();
 // Where the installed app's own content lies.
 const std::string& dataPath();
 const std::string& firstScene();
+// The game's name, for its window's title: "name" of player.json, else "gamehost".
+const std::string& gameName();
+// The picture its window shows as its icon: "icon.png" in the package (it may not exist).
+std::string iconFile();
 int targetFrameRate();
 void SetTargetFrameRate(int fps);
 

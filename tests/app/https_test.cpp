@@ -119,7 +119,7 @@ TEST_P(HttpsStart, ReachesTheGameOnlyWithAValidCertificateFromTheAuthorityThePac
     EXPECT_EQ(test::ReadFile(work + "/data/res/manifest_1.0.1.dat"), test::ReadFile(work + "/site/res/manifest_1.0.1.dat"));
     return;
   }
-  EXPECT_NE(log.find("No version answer from " + url + "/rs_"), std::string::npos) << log;
+  EXPECT_NE(log.find("The version probe got no version from any server (" + url + ": "), std::string::npos) << log;
   EXPECT_NE(log.find(c.logged), std::string::npos) << log;
   EXPECT_FALSE(std::filesystem::exists(work + "/data/res/manifest_1.0.1.dat"));  // nothing of the server's was taken
 }

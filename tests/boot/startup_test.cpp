@@ -432,6 +432,40 @@ TEST_F(StartupTest, DevelopmentBuildShowsRetryAndAsksAgainWithFreshIdentifiers) 
   EXPECT_FALSE(main()->versionInside);
 }
 
+// A start without a reachable server says once, whatever the retries, why it has no version.
+struct OfflineCase {
+  const char* name;
+  engine::Platform platform;
+  const char* consequence;
+  friend void PrintTo(const OfflineCase& c, std::ostream* os) { *os << c.name; }
+};
+class OfflineStart : public StartupTest, public ::testing::WithParamInterface<OfflineCase> {};
+
+TEST_P(OfflineStart, LogsTheFailedVersionProbeOnce) {
+  const OfflineCase& c = GetParam();
+  ConfigureApp(c.platform);
+  WriteServerList({"http://127.0.0.1:1"});
+  Boot();
+  if (c.platform == engine::Platform::Editor) {
+    ASSERT_TRUE(RunUntil([&] { return RetryShown(); }));
+    PressRetry();
+    RunUntil([] { return false; }, 30);
+    ASSERT_TRUE(RunUntil([&] { return RetryShown(); }));
+  } else {
+    ASSERT_TRUE(RunUntil([&] { return main()->stage() >= Main::Stage::Manifest; }));
+  }
+  const std::string line = std::string("W The version probe got no version from any server (http://127.0.0.1:1: ");
+  auto lines = engine::log::Captured();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(line); }), 1);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& l) { return l.starts_with(line) && l.ends_with(std::string("); ") + c.consequence); }));
+}
+INSTANTIATE_TEST_SUITE_P(Platforms, OfflineStart,
+                         ::testing::Values(OfflineCase{"EditorWaitsForARetry", engine::Platform::Editor, "waiting for a retry"},
+                                           OfflineCase{"ReleaseGoesOnWithThePackage", engine::Platform::Android,
+                                                       "using the package's version 1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Answers no server of ours sends are no answer: a release build goes on with the package's
 // version at once, as when every server failed, and asks no server for a manifest.
 struct BadAnswerCase {

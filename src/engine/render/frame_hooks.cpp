@@ -8,6 +8,7 @@
 #include "engine/render/pointer_pump.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_painter.h"
+#include "engine/render/window_presence.h"
 #include "engine/ui/canvas.h"
 
 #include <vector>
@@ -104,6 +105,11 @@ void PumpEvents() {
       case SDL_QUIT:
         if (S().options.onQuit) S().options.onQuit();
         break;
+      case SDL_KEYDOWN:
+        // One press, not the repeats of a key held down.
+        if ((event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) && !event.key.repeat && S().options.onBack)
+          S().options.onBack();
+        break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         // What lies over the UI (a simulated ad) takes its presses first, unless a system dialog
@@ -114,6 +120,8 @@ void PumpEvents() {
         ForwardPointerEvent(event);
         break;
       case SDL_WINDOWEVENT:
+        TakeWindowEvent(event.window.event);
+        ForwardPointerEvent(event);  // a lost focus lets go of the pointers held down
         switch (event.window.event) {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SHOWN:

@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/render/draw.h"
 #include "engine/render/font_chain.h"
+#include "engine/render/window_icon.h"
 #include "engine/render/window_presenter.h"
 #include "engine/ui/canvas.h"
 
@@ -105,6 +106,7 @@ bool CreateWindowTarget(State& s) {
                                 kWindowFlags);
     if (!s.window) return false;
   }
+  SetWindowIcon(s.window, s.options.iconPath);
   if (!s.renderer) {
     // Drawn in software at the logical size, then scaled into the window's own pixels; SDL would
     // otherwise show those through OpenGL, the very thing avoided.

@@ -20,6 +20,7 @@ struct Options {
   int width = 720;  // logical size in pixels
   int height = 1280;
   std::string title = "gamehost";
+  std::string iconPath;  // a picture file for the window's icon; empty or missing: none
 };
 
 // Initialises SDL video, SDL_ttf and SDL_image and creates the target; false (logged) when that

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/app_pause.h"
 #include "engine/file_read.h"
 #include "engine/frame_loop.h"
 #include "engine/main_thread.h"
@@ -106,31 +107,11 @@ sim::Network& Net() {
 // On a phone a full-screen ad (or the page a banner click opens) covers the game's activity, so the
 // app is paused while it is open and resumed when it closes; the game reacts to that (an app-open
 // ad on resume), so the desktop does the same.
-class PauseWhileOpen {
+class PauseWhileOpen : public engine::PauseHold {
  public:
-  PauseWhileOpen() = default;
-  PauseWhileOpen(PauseWhileOpen&& other) noexcept : paused_(std::exchange(other.paused_, false)) {}
-  PauseWhileOpen& operator=(PauseWhileOpen&& other) noexcept {
-    if (this != &other) {
-      Close();
-      paused_ = std::exchange(other.paused_, false);
-    }
-    return *this;
-  }
-  ~PauseWhileOpen() { Close(); }
-  void Open() {
-    if (paused_) return;
-    paused_ = true;
-    engine::FrameLoop::SendApplicationPause(true);
-  }
-  void Close() {
-    if (!paused_) return;
-    paused_ = false;
-    engine::FrameLoop::SendApplicationPause(false);
-  }
-
- private:
-  bool paused_ = false;
+  PauseWhileOpen() : PauseHold("an ad covers it") {}
+  void Open() { Begin(); }
+  void Close() { End(); }
 };
 
 template <class Base>
