@@ -16,7 +16,7 @@ using Queue = DownloadIndex::Queue;
 // What the index stands for: the first item of the URL, walking the queue.
 DownloadItem* FirstByWalking(const std::string& url, const Queue& queue) {
   for (const auto& item : queue)
-    if (item->url() == url) return item.get();
+    if (item->HasUrl(url)) return item.get();
   return nullptr;
 }
 
