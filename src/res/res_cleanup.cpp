@@ -15,6 +15,7 @@
 #include "engine/base/paths.h"
 #include "platform/files.h"
 #include "platform/tasks.h"
+#include "res/manifest_signature.h"
 #include "res/res_manager_internal.h"
 
 namespace files = platform::files;
@@ -100,8 +101,11 @@ Removed RemoveBundlesOfEarlierManifests(const Job& job) {
         removed.bytes += *bytes;
       }
     }
-    // The copy goes last: a removal cut short by the process ending is finished by the next start.
-    if (files::RemoveWithoutLinks(*root, copy, [](const files::FileIdentity&) { return true; })) ++removed.copies;
+    // The publisher's signature kept beside the copy goes with it, and the copy goes last: a
+    // removal cut short by the process ending is finished by the next start.
+    const auto any = [](const files::FileIdentity&) { return true; };
+    files::RemoveWithoutLinks(*root, copy + std::string(res_manifest::kSignatureSuffix), any);
+    if (files::RemoveWithoutLinks(*root, copy, any)) ++removed.copies;
   }
   return removed;
 }

@@ -72,8 +72,13 @@ TEST_F(CleanupTest, OnlyBundlesThatOnlyAnEarlierManifestNamedGo) {
   KeepManifest("2", {"game/kept.ab", "game/dotted.ab", "game//doubled.ab", "alias/now-via-link.ab", "game/hard-now.ab",
                      "game/file-link-target.ab"});
   KeepManifest("0", {"old/gone.ab"});  // an even older copy naming the same bundle
+  // The publisher's signatures kept beside the copies go with their copy.
+  test::WriteFile(dataDir + "/res/manifest_1.dat.sig", "signature of 1");
+  test::WriteFile(dataDir + "/res/manifest_2.dat.sig", "signature of 2");
 
   EXPECT_EQ(RemoveForVersion2({"shipped.ab"}), 1u);
+  EXPECT_FALSE(fs::exists(dataDir + "/res/manifest_1.dat.sig"));
+  EXPECT_TRUE(fs::exists(dataDir + "/res/manifest_2.dat.sig"));
 
   EXPECT_FALSE(fs::exists(dataDir + "/old/gone.ab"));
   EXPECT_FALSE(fs::exists(dataDir + "/res/manifest_1.dat"));
