@@ -18,17 +18,19 @@
 class DownloadFile {
  public:
   DownloadFile() = default;
-  explicit DownloadFile(std::string path) : path_(std::move(path)) {}
+  explicit DownloadFile(std::string path) : path_(path.empty() ? nullptr : std::make_unique<const std::string>(std::move(path))) {}
   explicit DownloadFile(ResItem& entry) : entry_(&entry) {}
 
-  std::string path() const { return entry_ ? entry_->abFile() : path_; }
-  bool empty() const { return !entry_ && path_.empty(); }
+  std::string path() const { return entry_ ? entry_->abFile() : path_ ? *path_ : std::string(); }
+  bool empty() const { return !entry_ && !path_; }
   // The entry this is the file of, or null for a file named by its path.
   ResItem* entry() const { return entry_; }
 
  private:
+  // A path of its own only for a file named by its path (no entry): an item of every queued
+  // bundle holds one of these, and an inline string would be most of its size.
   ResItem* entry_ = nullptr;
-  std::string path_;
+  std::unique_ptr<const std::string> path_;
 };
 
 struct DownloadItem {
@@ -37,17 +39,17 @@ struct DownloadItem {
   DownloadItem(std::string url, ResItem* firstEntryOfUrl);
 
   // The URL: the entry's abUrl for a bundle of the catalogue, which then keeps no copy.
-  std::string url() const { return resItem ? resItem->abUrl() : url_; }
-  bool HasUrl(std::string_view url) const { return resItem ? resItem->HasUrl(url) : url_ == url; }
+  std::string url() const { return resItem ? resItem->abUrl() : url_ ? *url_ : std::string(); }
+  bool HasUrl(std::string_view url) const { return resItem ? resItem->HasUrl(url) : (url_ ? std::string_view(*url_) : "") == url; }
   // Local file to its handlers; keys keep the order they were first added.
   InlineList<std::pair<DownloadFile, InlineList<ResLoadedHandler>>> fileHandlerDict;
   std::shared_ptr<platform::http::Request> request;
-  int32_t errorCount = 0;
-  int32_t timeout = -1;
-  ResItem* resItem = nullptr;
-  bool isAbort = false;
   // The last failed attempt, whose body the next attempt continues where the server allows it.
   std::shared_ptr<platform::http::Request> interruptedRequest;
+  ResItem* resItem = nullptr;
+  int32_t errorCount = 0;
+  int32_t timeout = -1;
+  bool isAbort = false;
   // Place in the queue, growing with every item queued: requests are sent and results delivered
   // in this order. Zero for an item not (yet) in the queue.
   uint64_t queueOrder = 0;
@@ -58,5 +60,5 @@ struct DownloadItem {
   void Release();
 
  private:
-  std::string url_;  // only for a URL that is no catalogue bundle's
+  std::unique_ptr<const std::string> url_;  // only for a URL that is no catalogue bundle's
 };

@@ -436,7 +436,7 @@ DownloadItem::DownloadItem(std::string url, ResItem* firstEntryOfUrl) {
   if (resItem) {
     resItem->isDownloadError = false;
   } else {
-    url_ = std::move(url);
+    url_ = std::make_unique<const std::string>(std::move(url));
   }
 }
 

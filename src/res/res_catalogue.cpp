@@ -93,11 +93,12 @@ struct Catalogue {
   // those appended since it last looked.
   EntriesByUrl entriesByUrl;
   size_t indexedEntries = 0;
-  // Per indexed entry, in catalogue order: the hash of the URL it was indexed under (an entry whose
-  // URL changed since shows up as another hash) and whether it was the first entry of that URL.
+  // Per indexed entry, in catalogue order: a check of what its URL was built from when it was
+  // indexed (an entry whose name or location changed since shows up with another) and whether it
+  // was the first entry of that URL. Eight bytes, and no URL built to tell.
   struct IndexedUrl {
-    size_t hash;
-    bool first;
+    uint32_t source : 31;
+    uint32_t first : 1;
   };
   std::vector<IndexedUrl> indexedUrls;
 };
@@ -108,6 +109,13 @@ Catalogue& C() {
 }
 
 size_t UrlHash(const std::string& url) { return std::hash<std::string>{}(url); }
+
+// What an entry's abUrl is made of, hashed without building it: its file name, or the URL it was
+// given. Only compared with itself, to notice an entry changed after it was indexed.
+uint32_t UrlSourceCheck(const ResItem& entry) {
+  auto [source, given] = entry.UrlSource();
+  return static_cast<uint32_t>(std::hash<std::string_view>{}(source) >> 2) ^ (given ? 0x40000000u : 0);
+}
 
 void Reindex(Catalogue& c);
 
@@ -124,7 +132,10 @@ void IndexNewEntries(Catalogue& c) {
   std::string urls[kUrlsKept];
   WithSlotsAhead(
       count, [&](size_t k) { return UrlHash(urls[k % kUrlsKept] = entry(k)->abUrl()); }, [&](size_t hash) { c.entriesByUrl.Prefetch(hash); },
-      [&](size_t k, size_t hash) { c.indexedUrls.push_back({hash, c.entriesByUrl.Add(entry(k), urls[k % kUrlsKept], hash)}); });
+      [&](size_t k, size_t hash) {
+        const bool first = c.entriesByUrl.Add(entry(k), urls[k % kUrlsKept], hash);
+        c.indexedUrls.push_back({UrlSourceCheck(*entry(k)) & 0x7fffffffu, first});
+      });
   c.indexedEntries = c.resItemList.size();
 }
 
@@ -138,7 +149,7 @@ void Reindex(Catalogue& c) {
 
 // The tables compare keys through the entries themselves, so an entry whose string changed after
 // it was indexed (only tests do that) is found under neither string until a rebuild, which
-// IsFirstEntryOfItsUrl makes when it notices the change by the hash kept per entry.
+// IsFirstEntryOfItsUrl makes when it notices the change by the check kept per entry.
 const std::vector<ResItem*>& EntriesOfUrl(const std::string& url) {
   // Valid until the next call: callers walk it at once.
   static auto* found = new std::vector<ResItem*>;
@@ -341,7 +352,7 @@ bool res_internal::IsFirstEntryOfItsUrl(size_t position) {
   auto& c = C();
   IndexNewEntries(c);
   if (position >= c.indexedUrls.size()) return false;
-  if (c.indexedUrls[position].hash != UrlHash(c.resItemList[position]->abUrl())) Reindex(c);
+  if (c.indexedUrls[position].source != (UrlSourceCheck(*c.resItemList[position]) & 0x7fffffffu)) Reindex(c);
   return c.indexedUrls[position].first;
 }
 
@@ -364,6 +375,11 @@ bool ResItem::HasUrl(std::string_view url) const {
   const std::optional<std::string>& server = C().httpUrl;
   return server && url.size() == server->size() + 1 + abFileName.size() && url.starts_with(*server) && url[server->size()] == '/' &&
          url.ends_with(abFileName);
+}
+
+std::pair<std::string_view, bool> ResItem::UrlSource() const {
+  if (given_) return {given_->url, true};
+  return {abFileName, false};
 }
 
 void ResItem::SetLocation(std::string url, std::string file) { given_ = std::make_unique<Location>(Location{std::move(url), std::move(file)}); }

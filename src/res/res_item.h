@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -32,6 +33,8 @@ struct ResItem {
   std::string abFile() const;
   // Whether abUrl() is `url`, compared piece by piece without building it.
   bool HasUrl(std::string_view url) const;
+  // What abUrl() is built from without the server: the URL SetLocation gave (true) or abFileName.
+  std::pair<std::string_view, bool> UrlSource() const;
   // For an entry made outside a manifest: the URL and local file it names itself.
   void SetLocation(std::string url, std::string file);
 
