@@ -120,8 +120,10 @@ void Step() {
   RunHooks(Phase::Routines);
   RunHooks(Phase::Tweens);
   world::LateUpdateAll();
-  RunHooks(Phase::Render);
+  // What the frame destroyed is gone before it is drawn: a board taken down and built again in
+  // one frame must not show through the new one.
   world::DestroyPending();
+  RunHooks(Phase::Render);
   scenes::SetInsideFrame(false);
   scenes::ProcessPendingLoads();
 }

@@ -8,9 +8,10 @@
 //        Network     HTTP polling
 //        Components  components added since the last frame start; every active component updates
 //        Routines    frame routines that are due resume
-//        Tweens      tweens move; then every active component's late update
+//        Tweens      tweens move; then every active component's late update; then the
+//                    frame's deferred destroys, so nothing destroyed is drawn
 //        Render      the frame is drawn (and screenshots taken)
-//   4. deferred destroys, then pending scene loads.
+//   4. pending scene loads.
 // A backend joins the phase its work belongs to, so the order does not depend on which part of
 // the program registered first. A hook added while hooks run is called from the next frame on.
 // A hook that fails is logged and the frame goes on.

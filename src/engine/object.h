@@ -6,8 +6,8 @@
 // the usual lifecycle: Wake when added to an active object (or when it first becomes active),
 // OnEnable/OnDisable with the active state, Start before their first Update, Update every frame,
 // LateUpdate after every Update of the frame, OnDestroy, and the application pause notification.
-// Destroy is deferred to the end of the frame; every handle to a destroyed object then reads as
-// null.
+// Destroy is deferred until the frame's updates, routines and tweens are done, before the frame is
+// drawn; every handle to a destroyed object then reads as null.
 //
 // A tree that is built in one go (a scene, a prefab, a copy) wakes only once it is whole: every
 // Wake, then every OnEnable, in tree order (see TreeBuild). A failing lifecycle call is logged with
@@ -64,7 +64,7 @@ class Component : public Object {
   void SetEnabled(bool on);
   // Whether the engine has woken it (it wakes once, on an active object).
   bool awoken() const { return awoken_; }
-  // Destroyed this frame: it still exists until the frame's end, but lookups pass it by.
+  // Destroyed this frame: it still exists until the frame is drawn, but lookups pass it by.
   bool destroying() const { return destroying_; }
   bool isActiveAndEnabled() const;
 
@@ -124,8 +124,9 @@ class SceneObject : public Object {
   static SceneObject* Create(std::string name, SceneObject* parent = nullptr);
   // Finds an active object by name anywhere in the loaded objects.
   static SceneObject* Find(std::string_view name);
-  // Destroys at the end of the frame, so that code still running this frame (the rest of an update,
-  // a listener walk) never meets a freed object; components or whole objects.
+  // Destroys once the frame's updates, routines and tweens are done (before it is drawn), so that
+  // code still running this frame (the rest of an update, a listener walk) never meets a freed
+  // object; components or whole objects.
   static void Destroy(Object* object);
   // Destroys now, with OnDestroy; used by scene loads and tests.
   static void DestroyImmediate(Object* object);

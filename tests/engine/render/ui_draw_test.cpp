@@ -319,6 +319,17 @@ TEST_F(UiDrawTest, AFrameDrawnOnlyWhereItChangedEqualsTheWholeFrame) {
       {"error text appears", [&] { error->text = "Failed to obtain the latest version"; }, true},
       {"content scrolled", [&] { ui::RectOf(content)->SetAnchoredPosition({-70, 30}); }, true},
       {"content scrolled out of view", [&] { ui::RectOf(content)->SetAnchoredPosition({0, 400}); }, true},
+      // Destroyed during the frame: gone from the frame drawn, like a board taken down and built
+      // again in one frame (the new one shows what lies under it).
+      {"spinner faded and destroyed", [&] {
+         spinner->color = {1, 1, 1, 0.4f};
+         SceneObject::Destroy(circle);
+       }, true},
+      {"button destroyed and a translucent one built in its place", [&] {
+         SceneObject::Destroy(button);
+         auto* again = Node("Button again", loading, {{"anchorMin", {0.5, 0.42}}, {"anchorMax", {0.5, 0.42}}, {"sizeDelta", {180, 70}}});
+         again->AddComponent<ui::Image>()->color = {0.9f, 0.9f, 0.2f, 0.5f};
+       }, true},
       {"background turned", [&] { SceneObject::Find("Gg")->GetComponent<ui::Image>()->rotation = 5; }, false},
       {"camera colour", [&] { ui::CamerasInDrawOrder().front()->backgroundColor = {0.3f, 0, 0, 1}; }, false},
   };
