@@ -6,6 +6,10 @@ using System;
 public abstract partial class HostObject {
   internal ulong handle;
 
+  /// <summary>For the classes of host objects and script components; a new one stands for no
+  /// host object until the host gives it one.</summary>
+  protected HostObject() {}
+
   internal static ulong HandleOf(HostObject o) { return ReferenceEquals(o, null) ? 0UL : o.handle; }
 
   // Another script object of the same class for another host object (a copy of this one).

@@ -9,6 +9,9 @@
 //   2. Add an entry to the file's `table`: Static<&Fn>{"Class", "Member", "param, names", "doc"},
 //      Instance<&Fn>{...} (Fn's first parameter is the receiver), Property<&Get, &Set>{"Class",
 //      "name", "doc"}, InstanceProperty<...>, Enum<E, N>{...} or Handle<T>{"Base", "doc", "EngineType"}.
+//      The doc text is the summary, then a line for each parameter ("\nname: text") and one for
+//      a result ("\nreturns: text"); an Enum's doc gives a line for each value. A class of static
+//      members gets its summary from a Class{"Name", "doc"} entry.
 //   3. Add Fast after the doc only for calls that never block, call back or fail (Static entries
 //      may add Internal after it for plumbing of the assembly itself, hidden from scripts).
 //   Object parameters (host objects, strings, callbacks, routines, handles) refuse null with an
