@@ -7,9 +7,11 @@ public sealed class HostEvent {
   internal HostEvent(int id) { this.id = id; }
 
   /// <summary>Calls the listener each time the event is raised.</summary>
+  /// <param name="listener">The method called.</param>
   public void AddListener(Action listener) { AdEvents.AddListener(id, listener); }
 
   /// <summary>Removes the first equal listener.</summary>
+  /// <param name="listener">The method no longer called.</param>
   public void RemoveListener(Action listener) { AdEvents.RemoveListener(id, listener); }
 }
 
