@@ -131,6 +131,8 @@ static class ApiDocCheck {
     var info = method as MethodInfo;
     if (info != null && !accessor && info.ReturnType != typeof(void) && Text(doc, "returns") == null)
       problems.Add(id + ": no returns");
+    if ((info == null || info.ReturnType == typeof(void)) && doc.SelectSingleNode("returns") != null)
+      problems.Add(id + ": returns on a member without a result");
   }
 
   static string Text(XmlElement doc, string tag) {
