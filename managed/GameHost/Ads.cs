@@ -12,9 +12,11 @@ public sealed class HostEvent {
   }
 
   /// <summary>Calls the listener each time the event is raised.</summary>
+  /// <param name="listener">The method called.</param>
   public void AddListener(Action listener) { add(listener); }
 
-  /// <summary>Removes the first equal listener.</summary>
+  /// <summary>Removes the listener: every listener equal to it is no longer called.</summary>
+  /// <param name="listener">The method no longer called.</param>
   public void RemoveListener(Action listener) { remove(listener); }
 }
 

@@ -69,8 +69,9 @@ sealed class FrameContext : SynchronizationContext {
 public static partial class CoroutineManager {
   /// <summary>A task that completes once this many seconds of game time have passed: it follows
   /// the time scale (at 0 it waits until the scale rises again), unlike Task.Delay, which waits in
-  /// real time. Awaited on the frame thread, the code goes on there. Zero or less completes on the
-  /// next frame. Call it on the frame thread.</summary>
+  /// real time. Awaited on the frame thread, the code goes on there. Call it on the frame thread.</summary>
+  /// <param name="seconds">Seconds of game time; zero or less completes on the next frame.</param>
+  /// <returns>The task to await.</returns>
   public static System.Threading.Tasks.Task WaitGameSeconds(float seconds) {
     var done = new System.Threading.Tasks.TaskCompletionSource<bool>();
     AddCoroutine(WaitThen(new Wait(seconds), done));
@@ -81,6 +82,8 @@ public static partial class CoroutineManager {
   /// time scale (a wait that runs on while the game is stopped at a time scale of 0). Awaited on
   /// the frame thread, the code goes on there, on the first frame after the time. Call it on the
   /// frame thread.</summary>
+  /// <param name="seconds">Seconds of real time.</param>
+  /// <returns>The task to await.</returns>
   public static System.Threading.Tasks.Task WaitRealSeconds(float seconds) {
     var done = new System.Threading.Tasks.TaskCompletionSource<bool>();
     AddCoroutine(WaitRealThen(Time.unscaledTime + seconds, done));
@@ -106,6 +109,7 @@ public static partial class CoroutineManager {
 
   /// <summary>Calls the callback once, on the next frame. Any thread may call it: from another
   /// thread the callback still runs on the frame thread, at the start of the next frame.</summary>
+  /// <param name="callback">The call; null fails with an ArgumentNullException.</param>
   public static void CallLater(Action callback) {
     if (callback == null) throw new ArgumentNullException("callback", "the callback is null");
     if (FrameContext.OnFrameThread)

@@ -4,8 +4,8 @@ using System.Collections.Generic;
 using System.Reflection;
 using System.Runtime.CompilerServices;
 
-/// <summary>The public fields of script components, as scene and prefab files set them and as a
-/// copied object takes them over.</summary>
+// The public fields of script components, as scene and prefab files set them and as a
+// copied object takes them over.
 static class ScriptFields {
   const BindingFlags PublicInstance = BindingFlags.Public | BindingFlags.Instance;
 

@@ -18,7 +18,8 @@ inline EnumPLATFORM GetPlatform() { return Main::platform; }
 inline void SetPlatform(EnumPLATFORM value) { Main::platform = value; }
 
 inline constexpr auto table = std::make_tuple(
-    Enum<EnumPLATFORM, 3>{"The platform the game reports.",
+    Class{"Main", "What the start-up leaves for the game: zone, language and platform."},
+    Enum<EnumPLATFORM, 3>{"The platform the game reports.\neditor: the engine's own editor\nandroid: an Android device\nios: an iOS device",
                           {{"editor", EnumPLATFORM::editor}, {"android", EnumPLATFORM::android}, {"ios", EnumPLATFORM::ios}}},
     Property<&GetZone, &SetZone>{"Main", "zone", "The game's zone; kept for the scripts, the host never reads it."},
     Property<&GetLangCountry, &SetLangCountry>{"Main", "lang_country", "The language chosen at start-up (\"zh_CN\", ...)."},

@@ -9,6 +9,7 @@ namespace script_bindings::loading {
 using namespace script::binding;
 
 inline constexpr auto table = std::make_tuple(
+    Class{"Loading", "The loading screen shown while the game starts."},
     Static<&Loading::ClearLoading>{"Loading", "ClearLoading", "", "Removes the loading screen once the game's own screen is up."},
     Static<&Loading::RemoveAudioListener>{"Loading", "RemoveAudioListener", "",
                                           "Removes the loading screen's audio listener (the game brings its own)."});

@@ -420,10 +420,16 @@ struct HandleText {
   std::string name, base, doc, engineType;  // engineType: the engine's registered component name
 };
 
+// The summary of a static class of members (Log, Time, ...), which no handle entry describes.
+struct ClassText {
+  std::string name, doc;
+};
+
 struct TableText {
   std::vector<MemberText> members;
   std::vector<EnumText> enums;
   std::vector<HandleText> handles;
+  std::vector<ClassText> classes;
 };
 
 // The C# values a script cannot pass as null: numbers, bool, enums and the engine's value types.
@@ -554,6 +560,8 @@ template <auto Get, auto Set = nullptr>
 using InstanceProperty = PropertyEntry<MemberKind::InstanceProperty, Get, Set>;
 
 // A host enum with its values: Enum<EnumPLATFORM>{"doc", {{"editor", EnumPLATFORM::editor}, ...}}.
+// The doc text gives each value's words on a line of its own ("\neditor: text"), as a member's
+// doc text gives its parameters'.
 template <class E, size_t N>
 struct Enum {
   const char* doc;
@@ -580,6 +588,17 @@ struct Handle {
   }
 };
 
+// The summary of a static class: Class{"Log", "doc"}, once, in the table that adds the class's
+// first members.
+struct Class {
+  const char* name;
+  const char* doc;
+  template <bool WithThunks>
+  ClassText Describe() const {
+    return {name, doc};
+  }
+};
+
 template <class T>
 concept MemberEntry = requires(const T& t) {
   { t.template Describe<false>() } -> std::same_as<MemberText>;
@@ -587,6 +606,10 @@ concept MemberEntry = requires(const T& t) {
 template <class T>
 concept EnumEntry = requires(const T& t) {
   { t.template Describe<false>() } -> std::same_as<EnumText>;
+};
+template <class T>
+concept ClassEntry = requires(const T& t) {
+  { t.template Describe<false>() } -> std::same_as<ClassText>;
 };
 
 template <bool WithThunks, class Tuple>
@@ -599,6 +622,8 @@ void Collect(const Tuple& table, TableText& out) {
             out.members.push_back(e.template Describe<WithThunks>());
           else if constexpr (EnumEntry<E>)
             out.enums.push_back(e.template Describe<WithThunks>());
+          else if constexpr (ClassEntry<E>)
+            out.classes.push_back(e.template Describe<WithThunks>());
           else
             out.handles.push_back(e.template Describe<WithThunks>());
         };

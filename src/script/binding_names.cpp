@@ -82,6 +82,7 @@ void Append(TableText& all, TableText&& table) {
   for (auto& m : table.members) all.members.push_back(std::move(m));
   for (auto& e : table.enums) all.enums.push_back(std::move(e));
   for (auto& h : table.handles) all.handles.push_back(std::move(h));
+  for (auto& c : table.classes) all.classes.push_back(std::move(c));
 }
 
 std::string SetterExternName(const TableText& all, size_t memberIndex) { return all.members[memberIndex].name + "__set"; }

@@ -4,6 +4,8 @@
 
 #include "script/binding.h"
 #include "support/engine_fixture.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -25,6 +27,17 @@ TEST(ApiDocs, TheBuiltXmlDocsCarryAnEntrysParametersAndResult) {
   std::string member = xml.substr(at, xml.find("</member>", at) - at);
   EXPECT_NE(member.find(R"(<param name="name">the object's name)"), std::string::npos) << member;
   EXPECT_NE(member.find("<returns>the first active object of that name"), std::string::npos) << member;
+}
+
+// Every public type, member and parameter of the built assembly has its words, and nothing a
+// script cannot reach has any; the check lists what is missing, first problems first.
+TEST(ApiDocs, EveryPublicMemberAndParameterIsDocumentedAndNothingElse) {
+  test::TempFolder folder{"gh-apidocs"};
+  std::string log = folder.path() + "/check.log";
+  int status = test::WaitExit(test::Spawn({GAMEHOST_MONO, GAMEHOST_API_DOC_CHECK, GAMEHOST_API_DLL, GAMEHOST_API_XML}, log));
+  std::string report = test::ReadFile(log);
+  EXPECT_EQ(status, 0) << report.substr(0, 4000);
+  EXPECT_NE(report.find("api docs complete"), std::string::npos) << report.substr(0, 4000);
 }
 
 }  // namespace

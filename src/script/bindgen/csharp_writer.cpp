@@ -77,7 +77,8 @@ struct Writer {
     }
     std::string externName = script::binding::ExternName(all, index);
     const char* access = m.internalOnly ? "internal " : "public ";
-    MemberDoc(out, m.doc);
+    // Plumbing of the assembly itself stays out of the script author's docs.
+    if (!m.internalOnly) MemberDoc(out, m.doc);
     if (script::binding::IsDirect(all, index)) {
       out << "  " << kIcall << "\n  " << access << "static extern " << m.result.cs << " " << m.name << "(" << publicParams << ");\n";
       return;
@@ -121,11 +122,18 @@ std::string WriteCSharp(const TableText& all) {
   out << "using System;\nusing System.Runtime.CompilerServices;\n\n";
 
   for (const auto& e : all.enums) {
-    Doc(out, e.doc, "");
+    script::binding::DocParts parts = script::binding::SplitDoc(e.doc);
+    std::map<std::string, std::string> valueDocs(parts.params.begin(), parts.params.end());
+    Doc(out, parts.summary, "");
     out << "public enum " << e.name << " {\n";
-    for (const auto& [name, value] : e.values) out << "  " << name << " = " << value << ",\n";
+    for (const auto& [name, value] : e.values) {
+      if (auto it = valueDocs.find(name); it != valueDocs.end()) Doc(out, it->second, "  ");
+      out << "  " << name << " = " << value << ",\n";
+    }
     out << "}\n\n";
   }
+  std::map<std::string, std::string> classDocs;
+  for (const auto& c : all.classes) classDocs[c.name] = c.doc;
 
   std::set<std::string> handleClasses;
   std::map<std::string, const script::binding::HandleText*> handleByName;
@@ -145,9 +153,16 @@ std::string WriteCSharp(const TableText& all) {
     if (auto it = handleByName.find(cls); it != handleByName.end()) {
       Doc(out, it->second->doc, "");
       out << "public partial class " << cls << (it->second->base[0] ? std::string(" : ") + it->second->base : "") << " {\n";
+      // Written out so that it carries words; the compiler's own would have none. The root class
+      // (abstract, hand-written in part) writes its own.
+      if (it->second->base[0])
+        out << "  /// <summary>A script object that stands for no host object (it compares equal to null); host "
+               "objects reach scripts from the host's calls.</summary>\n  public "
+            << cls << "() {}\n";
     } else {
       bool anyPublic = false;
       for (const auto& m : all.members) anyPublic |= m.cls == cls && !m.internalOnly;
+      if (auto it = classDocs.find(cls); it != classDocs.end() && anyPublic) Doc(out, it->second, "");
       out << (anyPublic ? "public " : "") << "static partial class " << cls << " {\n";
     }
     for (size_t i = 0; i < all.members.size(); ++i) {

@@ -64,7 +64,7 @@ inline engine::SceneObject* InstantiatePrefab(engine::Asset* prefab, engine::Sce
 }
 
 inline constexpr auto table = std::make_tuple(
-    Enum<engine::AssetKind, 6>{"What an asset holds; it follows the file extension.",
+    Enum<engine::AssetKind, 6>{"What an asset holds; it follows the file extension.\nTextAsset: data or text; every asset can be read as one\nTexture: a picture (.png, .jpg, .bmp)\nScene: a scene file\nSound: a sound\nFont: a font\nPrefab: an object tree to copy (.prefab)",
                                {{"TextAsset", engine::AssetKind::TextAsset},
                                 {"Texture", engine::AssetKind::Picture},
                                 {"Scene", engine::AssetKind::SceneFile},
@@ -80,7 +80,7 @@ inline constexpr auto table = std::make_tuple(
     InstanceProperty<&Kind>{"Asset", "kind", "What the asset holds."},
     Static<&LoadOfKind>{"ResManager", "Load", "path, kind",
                         "The asset at this path below the resources root (extension kept) when it is of that kind (TextAsset: "
-                        "any); null when absent or of another kind."},
+                        "any); null when absent or of another kind.\npath: the asset's path below the resources root, extension kept\nkind: the kind it must be\nreturns: the asset, or null"},
     Static<&InstantiatePrefab>{"Prefab", "InstantiateAsset", "prefab, parent?",
                                "Builds a copy of a prefab's tree under a parent (a root when null) and returns its root.", Wrapped, Internal});
 

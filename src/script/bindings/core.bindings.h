@@ -9,6 +9,9 @@
 //   2. Add an entry to the file's `table`: Static<&Fn>{"Class", "Member", "param, names", "doc"},
 //      Instance<&Fn>{...} (Fn's first parameter is the receiver), Property<&Get, &Set>{"Class",
 //      "name", "doc"}, InstanceProperty<...>, Enum<E, N>{...} or Handle<T>{"Base", "doc", "EngineType"}.
+//      The doc text is the summary, then a line for each parameter ("\nname: text") and one for
+//      a result ("\nreturns: text"); an Enum's doc gives a line for each value. A class of static
+//      members gets its summary from a Class{"Name", "doc"} entry.
 //   3. Add Fast after the doc only for calls that never block, call back or fail (Static entries
 //      may add Internal after it for plumbing of the assembly itself, hidden from scripts).
 //   Object parameters (host objects, strings, callbacks, routines, handles) refuse null with an
@@ -72,23 +75,23 @@ inline constexpr auto table = std::make_tuple(
                                            "its Wake, OnEnable, Start, Update, FixedStep, LateUpdate, OnDisable and OnDestroy "
                                            "are called like an engine component's.",
                                            ""},
-    Static<&IsAlive, AnyThread>{"HostObject", "IsAlive", "handle", "Whether a host object still exists (any thread).", Fast},
-    Static<&Destroy>{"HostObject", "Destroy", "obj", "Destroys a scene object or component at the end of the frame."},
-    Static<&CreateObject>{"SceneObject", "Create", "name", "A new root object of the active scene."},
+    Static<&IsAlive, AnyThread>{"HostObject", "IsAlive", "handle", "Whether a host object still exists (any thread).\nhandle: the host object's handle\nreturns: whether it still exists", Fast},
+    Static<&Destroy>{"HostObject", "Destroy", "obj", "Destroys a scene object or component at the end of the frame.\nobj: the scene object or component"},
+    Static<&CreateObject>{"SceneObject", "Create", "name", "A new root object of the active scene.\nname: the object's name\nreturns: the new object"},
     Static<&FindObject>{"SceneObject", "Find", "name",
                         "An active scene object by name, or null.\n"
                         "name: the object's name, as its name property gives it\n"
                         "returns: the first active object of that name, or null when there is none"},
     InstanceProperty<&GetName, &SetName>{"SceneObject", "name", "The object's name."},
     InstanceProperty<&GetActiveSelf>{"SceneObject", "activeSelf", "The object's own active switch."},
-    Instance<&SetActiveSelf>{"SceneObject", "SetActive", "value", "Switches the object on or off."},
+    Instance<&SetActiveSelf>{"SceneObject", "SetActive", "value", "Switches the object on or off.\nvalue: on or off"},
     InstanceProperty<&GetParent, &SetParent>{"SceneObject", "parent", "The parent object, or null for a root object.", Wrapped,
                                          NullAccepted},
     InstanceProperty<&SceneObjectOf>{"Component", "sceneObject", "The scene object the component is on."},
     InstanceProperty<&GetEnabled, &SetEnabled>{"Component", "enabled", "Whether the component takes part in updates."},
     Instance<&StartRoutine>{"ScriptComponent", "StartRoutine", "routine",
-                            "Starts a frame routine owned by this component (it stops when the component is destroyed)."},
-    Instance<&StopRoutine>{"ScriptComponent", "StopRoutine", "handle?", "Stops a routine of this component."},
+                            "Starts a frame routine owned by this component (it stops when the component is destroyed).\nroutine: the routine's steps: each yield waits a frame, or as long as the Wait it yields\nreturns: the handle to stop it by"},
+    Instance<&StopRoutine>{"ScriptComponent", "StopRoutine", "handle?", "Stops a routine of this component.\nhandle: the routine's handle; null does nothing"},
     Static<&script::RedirectGeneric>{"HostRuntime", "RedirectGeneric", "target, method, type",
                                      "The redirected generic methods of SceneObject (AddComponent<T>, GetComponent<T>).", Wrapped, Internal});
 

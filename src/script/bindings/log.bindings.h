@@ -9,9 +9,11 @@ namespace script_bindings::log {
 using namespace script::binding;
 
 inline constexpr auto table = std::make_tuple(
-    Static<&engine::log::Info, AnyThread>{"Log", "Info", "text?", "Writes an information line to the log (any thread)."},
-    Static<&engine::log::Warning, AnyThread>{"Log", "Warning", "text?", "Writes a warning to the log (any thread)."},
-    Static<&engine::log::Error, AnyThread>{"Log", "Error", "text?", "Writes an error to the log (any thread)."},
+    Class{"Log", "The engine log: lines of information, warnings and errors, from any thread."},
+    Class{"Time", "The frame clock: game time, which follows the time scale, and unscaled time."},
+    Static<&engine::log::Info, AnyThread>{"Log", "Info", "text?", "Writes an information line to the log (any thread).\ntext: the line; null writes an empty one"},
+    Static<&engine::log::Warning, AnyThread>{"Log", "Warning", "text?", "Writes a warning to the log (any thread).\ntext: the warning; null writes an empty one"},
+    Static<&engine::log::Error, AnyThread>{"Log", "Error", "text?", "Writes an error to the log (any thread).\ntext: the error; null writes an empty one"},
     Property<&engine::Time::time>{"Time", "time", "Game time in seconds since the start (follows the time scale).", Fast},
     Property<&engine::Time::deltaTime>{"Time", "deltaTime", "Game time of the current frame, in seconds.", Fast},
     Property<&engine::Time::unscaledTime>{"Time", "unscaledTime", "Seconds since the start, not scaled.", Fast},

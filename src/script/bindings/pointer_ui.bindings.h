@@ -53,12 +53,12 @@ inline void SetOnEndDrag(HorizontalScrollRect* h, engine::ui::ScrollViewEvent* e
 
 inline constexpr auto table = std::make_tuple(
     Handle<UIEventListener>{"Component", "Pointer-down, pointer-up and click listeners of a UI element, with pass-through.", "UIEventListener"},
-    Instance<&AddDownListener>{"UIEventListener", "AddDownListener", "call", "Appends a pointer-down listener (also when it is listed)."},
-    Instance<&AddUpListener>{"UIEventListener", "AddUpListener", "call", "Appends a pointer-up listener (also when it is listed)."},
-    Instance<&AddClickListener>{"UIEventListener", "AddClickListener", "call", "Appends a click listener (also when it is listed)."},
-    Instance<&RemoveDownListener>{"UIEventListener", "RemoveDownListener", "call", "Removes the first equal pointer-down listener."},
-    Instance<&RemoveUpListener>{"UIEventListener", "RemoveUpListener", "call", "Removes the first equal pointer-up listener."},
-    Instance<&RemoveClickListener>{"UIEventListener", "RemoveClickListener", "call", "Removes the first equal click listener."},
+    Instance<&AddDownListener>{"UIEventListener", "AddDownListener", "call", "Appends a pointer-down listener (also when it is listed).\ncall: called with each pointer-down event"},
+    Instance<&AddUpListener>{"UIEventListener", "AddUpListener", "call", "Appends a pointer-up listener (also when it is listed).\ncall: called with each pointer-up event"},
+    Instance<&AddClickListener>{"UIEventListener", "AddClickListener", "call", "Appends a click listener (also when it is listed).\ncall: called with each click"},
+    Instance<&RemoveDownListener>{"UIEventListener", "RemoveDownListener", "call", "Removes the first equal pointer-down listener.\ncall: the listener to remove"},
+    Instance<&RemoveUpListener>{"UIEventListener", "RemoveUpListener", "call", "Removes the first equal pointer-up listener.\ncall: the listener to remove"},
+    Instance<&RemoveClickListener>{"UIEventListener", "RemoveClickListener", "call", "Removes the first equal click listener.\ncall: the listener to remove"},
     InstanceProperty<&GetAllowThrough, &SetAllowThrough>{"UIEventListener", "isAllowThrough",
                                                          "After its own listeners, hand each event to the nearest element below that takes it."},
     Handle<engine::ui::ScrollView>{"Component", "A scroll view: drag and wheel move its content inside its viewport.", "ScrollView"},
@@ -67,7 +67,7 @@ inline constexpr auto table = std::make_tuple(
                                          "start (left, top), 1 its end (right, bottom); an axis with nothing to scroll is at 0."},
     Instance<&ScrollTo>{"ScrollView", "ScrollTo", "position",
                         "Puts the content at once at a scroll position (each axis clamped to 0 to 1, as scrollPosition "
-                        "gives it); an axis the view does not scroll stays as it is."},
+                        "gives it); an axis the view does not scroll stays as it is.\nposition: the scroll position, 0 to 1 per axis"},
     Handle<CustomScrollRect>{"ScrollView", "A scroll view that hands drags across its direction to the enclosing one.", "CustomScrollRect"},
     Handle<HorizontalScrollRect>{"ScrollView", "A scroll view that reports where each drag began and ended.", "HorizontalScrollRect"},
     InstanceProperty<&GetOnBegionDrag, &SetOnBegionDrag>{"HorizontalScrollRect", "onBegionDrag",
@@ -75,9 +75,9 @@ inline constexpr auto table = std::make_tuple(
     InstanceProperty<&GetOnEndDrag, &SetOnEndDrag>{"HorizontalScrollRect", "onEndDrag",
                                                    "Raised with the screen point where a drag ended, after the view ended it."},
     Handle<engine::ui::ScrollViewEvent>{"HostObject", "An event of a scroll view whose listeners take one point.", ""},
-    Instance<&AddPointListener>{"ScrollViewEvent", "AddListener", "call", "Appends a listener."},
-    Instance<&RemovePointListener>{"ScrollViewEvent", "RemoveListener", "call", "Removes every equal listener."},
+    Instance<&AddPointListener>{"ScrollViewEvent", "AddListener", "call", "Appends a listener.\ncall: called with the point each time the event is raised"},
+    Instance<&RemovePointListener>{"ScrollViewEvent", "RemoveListener", "call", "Removes every equal listener.\ncall: the listener to remove"},
     Instance<&RemoveAllPointListeners>{"ScrollViewEvent", "RemoveAllListeners", "", "Removes every listener."},
-    Instance<&InvokePoint>{"ScrollViewEvent", "Invoke", "point", "Calls every listener with the point."});
+    Instance<&InvokePoint>{"ScrollViewEvent", "Invoke", "point", "Calls every listener with the point.\npoint: the screen point handed to the listeners"});
 
 }  // namespace script_bindings::pointer_ui

@@ -19,9 +19,9 @@ inline constexpr auto table = std::make_tuple(
     InstanceProperty<&AssetText>{"Asset", "text", "The asset's data as text."},
     InstanceProperty<&AssetName>{"Asset", "name", "The asset's name."},
     Static<&Load>{"ResManager", "Load", "path",
-                  "The asset at this path below the resources root (extension kept), from its bundle; null when absent."},
-    Static<&ResManager::GetHttpUrl>{"ResManager", "GetHttpUrl", "", "The chosen server's base URL, or null without one."},
+                  "The asset at this path below the resources root (extension kept), from its bundle; null when absent.\npath: the asset's path below the resources root, extension kept\nreturns: the asset, or null"},
+    Static<&ResManager::GetHttpUrl>{"ResManager", "GetHttpUrl", "", "The chosen server's base URL, or null without one.\nreturns: the base URL, or null"},
     Static<&ResManager::LoadScene>{"ResManager", "LoadScene", "path, handler?",
-                                   "Loads a scene (downloading its bundle when needed); the handler gets null when done."});
+                                   "Loads a scene (downloading its bundle when needed); the handler gets null when done.\npath: the scene's path\nhandler: called with null once the scene is loaded; null for none"});
 
 }  // namespace script_bindings::res

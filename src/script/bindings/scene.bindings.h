@@ -74,19 +74,19 @@ inline constexpr auto table = std::make_tuple(
                                       "A layout node: a rectangle placed inside its parent's by two anchors (fractions of the parent), "
                                       "a size delta, a pivot and an anchored position. Screen units are pixels, y up.",
                                       "LayoutNode"},
-    Static<&CreateChild>{"SceneObject", "Create", "name, parent?", "A new object under a parent (a root object when the parent is null)."},
+    Static<&CreateChild>{"SceneObject", "Create", "name, parent?", "A new object under a parent (a root object when the parent is null).\nname: the object's name\nparent: the parent; null for a root object\nreturns: the new object"},
     InstanceProperty<&GetActiveInHierarchy>{"SceneObject", "activeInHierarchy", "Whether the object and all its parents are on."},
     InstanceProperty<&ChildCount>{"SceneObject", "childCount", "The number of children."},
-    Instance<&GetChild>{"SceneObject", "GetChild", "index", "The child at this sibling index (0 first, drawn first)."},
-    Instance<&FindChild>{"SceneObject", "FindChild", "path", "A descendant by a path of names separated by \"/\", or null."},
+    Instance<&GetChild>{"SceneObject", "GetChild", "index", "The child at this sibling index (0 first, drawn first).\nindex: the sibling index; out of range fails with an ArgumentException\nreturns: the child"},
+    Instance<&FindChild>{"SceneObject", "FindChild", "path", "A descendant by a path of names separated by \"/\", or null.\npath: names separated by \"/\", from this object down\nreturns: the descendant, or null"},
     Instance<&SetParentKeeping>{"SceneObject", "SetParent", "parent?, worldPositionStays",
-                                "Reparents; with worldPositionStays the world position and scale are kept."},
+                                "Reparents; with worldPositionStays the world position and scale are kept.\nparent: the new parent; null makes it a root object\nworldPositionStays: whether the world position and scale are kept"},
     InstanceProperty<&GetSiblingIndex, &SetSiblingIndex>{"SceneObject", "siblingIndex",
                                                          "The place among the siblings (an index past the end puts it last)."},
     Static<&Instantiate>{"SceneObject", "Instantiate", "source, parent?",
                          "A copy of an object with its children and components, under a parent (a root when null); "
-                         "script components are new objects of their class with the public field values copied."},
-    Static<&KeepAcrossScenes>{"SceneObject", "KeepAcrossScenes", "obj", "Keeps a root object (and its tree) across scene loads."},
+                         "script components are new objects of their class with the public field values copied.\nsource: the object copied\nparent: where the copy goes; null for a root object\nreturns: the copy"},
+    Static<&KeepAcrossScenes>{"SceneObject", "KeepAcrossScenes", "obj", "Keeps a root object (and its tree) across scene loads.\nobj: the root object kept"},
     InstanceProperty<&GetLocalPosition, &SetLocalPosition>{"SceneObject", "localPosition", "Position relative to the parent."},
     InstanceProperty<&GetPosition, &SetPosition>{"SceneObject", "position", "World position."},
     InstanceProperty<&GetLocalScale, &SetLocalScale>{"SceneObject", "localScale", "Scale relative to the parent."},
@@ -102,6 +102,6 @@ inline constexpr auto table = std::make_tuple(
     InstanceProperty<&GetSize>{"LayoutNode", "size", "The rectangle's own width and height (before scale)."},
     InstanceProperty<&GetScreenCenter>{"LayoutNode", "screenCenter", "The centre of the rectangle on screen (pixels, y up)."},
     InstanceProperty<&GetScreenSize>{"LayoutNode", "screenSize", "The rectangle's size on screen, scales applied."},
-    Instance<&ContainsScreenPoint>{"LayoutNode", "ContainsScreenPoint", "point", "Whether a screen point lies inside the rectangle."});
+    Instance<&ContainsScreenPoint>{"LayoutNode", "ContainsScreenPoint", "point", "Whether a screen point lies inside the rectangle.\npoint: the screen point, in pixels, y up\nreturns: true when it lies inside"});
 
 }  // namespace script_bindings::scene

@@ -62,7 +62,7 @@ inline int32_t KillTarget(engine::Object* node, bool complete) { return node ? t
 inline float Evaluate(tw::Ease ease, float t) { return tw::Evaluate(CheckedEase(ease), t); }
 
 inline constexpr auto table = std::make_tuple(
-    Enum<tw::Ease, 11>{"Easing curves of a tween.",
+    Enum<tw::Ease, 11>{"Easing curves of a tween.\nLinear: the same speed throughout\nInSine: starts slowly, along a quarter sine wave\nOutSine: ends slowly, along a quarter sine wave\nInOutSine: starts and ends slowly, along half a sine wave\nInQuad: starts slowly, by the square of time\nOutQuad: ends slowly, by the square of time\nInOutQuad: starts and ends slowly, by the square of time\nInCubic: starts slowly, by the cube of time\nOutCubic: ends slowly, by the cube of time\nInOutCubic: starts and ends slowly, by the cube of time\nOutBack: overshoots the end a little and comes back",
                        {{"Linear", tw::Ease::Linear},
                         {"InSine", tw::Ease::InSine},
                         {"OutSine", tw::Ease::OutSine},
@@ -74,10 +74,10 @@ inline constexpr auto table = std::make_tuple(
                         {"OutCubic", tw::Ease::OutCubic},
                         {"InOutCubic", tw::Ease::InOutCubic},
                         {"OutBack", tw::Ease::OutBack}}},
-    Enum<tw::LoopType, 2>{"How a looping tween starts its next loop.", {{"Restart", tw::LoopType::Restart}, {"Yoyo", tw::LoopType::Yoyo}}},
+    Enum<tw::LoopType, 2>{"How a looping tween starts its next loop.\nRestart: each loop starts again from the start value\nYoyo: each loop runs back the way the previous one came", {{"Restart", tw::LoopType::Restart}, {"Yoyo", tw::LoopType::Yoyo}}},
     Static<&To>{"Tweens", "To", "getter, setter, endValue, duration",
                 "Drives a float from getter() (read when it starts) to endValue over duration seconds of game time, calling "
-                "setter on every frame."},
+                "setter on every frame.\ngetter: reads the value when the tween starts\nsetter: called with each new value\nendValue: the value it ends at\nduration: seconds of game time it takes\nreturns: the running tween"},
     Static<&IsActive>{"Tweens", "IsActive", "tween", "Whether the tween still runs.", Fast, Internal},
     Static<&SetEase>{"Tweens", "SetEase", "tween, ease", "The easing curve.", Wrapped, Internal},
     Static<&SetDelay>{"Tweens", "SetDelay", "tween, seconds", "Seconds before it starts.", Wrapped, Internal},
@@ -89,12 +89,12 @@ inline constexpr auto table = std::make_tuple(
     Static<&SetIdNumber>{"Tweens", "SetId", "tween, id", "An id to kill it by.", Wrapped, Internal},
     Static<&SetIdText>{"Tweens", "SetId", "tween, id", "An id to kill it by.", Wrapped, Internal},
     Static<&Kill>{"Tweens", "Kill", "tween, complete", "Stops it; with complete it first jumps to the end and runs its completion call.", Wrapped, Internal},
-    Static<&KillByObject>{"Tweens", "Kill", "id, complete", "Stops every tween with this id; the number stopped."},
-    Static<&KillByNumber>{"Tweens", "Kill", "id, complete", "Stops every tween with this id; the number stopped."},
-    Static<&KillByText>{"Tweens", "Kill", "id, complete", "Stops every tween with this id; the number stopped."},
-    Static<&KillTarget>{"Tweens", "KillTarget", "node, complete", "Stops every tween running on this object; the number stopped."},
+    Static<&KillByObject>{"Tweens", "Kill", "id, complete", "Stops every tween with this id; the number stopped.\nid: the object id the tweens were given\ncomplete: whether each first jumps to its end and runs its completion call\nreturns: the number stopped"},
+    Static<&KillByNumber>{"Tweens", "Kill", "id, complete", "Stops every tween with this id; the number stopped.\nid: the number id the tweens were given\ncomplete: whether each first jumps to its end and runs its completion call\nreturns: the number stopped"},
+    Static<&KillByText>{"Tweens", "Kill", "id, complete", "Stops every tween with this id; the number stopped.\nid: the text id the tweens were given\ncomplete: whether each first jumps to its end and runs its completion call\nreturns: the number stopped"},
+    Static<&KillTarget>{"Tweens", "KillTarget", "node, complete", "Stops every tween running on this object; the number stopped.\nnode: the object the tweens run on\ncomplete: whether each first jumps to its end and runs its completion call\nreturns: the number stopped"},
     Static<&tw::KillAll>{"Tweens", "KillAll", "", "Stops every tween."},
     Property<&tw::ActiveCount>{"Tweens", "activeCount", "The number of running tweens.", Fast},
-    Static<&Evaluate>{"Tweens", "Evaluate", "ease, t", "The value fraction of an easing curve at time fraction t (0..1)."});
+    Static<&Evaluate>{"Tweens", "Evaluate", "ease, t", "The value fraction of an easing curve at time fraction t (0..1).\nease: the curve\nt: the time fraction, 0 to 1\nreturns: the value fraction at that time"});
 
 }  // namespace script_bindings::tween

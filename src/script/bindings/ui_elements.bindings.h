@@ -83,6 +83,7 @@ using Node = engine::SceneObject*;
 inline Node FindNode(Node node, const std::optional<std::string>& path) { return TransformUtils::FindNode(node, path ? path->c_str() : nullptr); }
 
 inline constexpr auto table = std::make_tuple(
+    Class{"Screen", "The screen the game draws on."},
     Handle<ui::Graphic>{"Component", "A drawn UI element with a colour.", ""},
     Handle<ui::Image>{"Graphic", "A UI image: a picture (sprite) tinted by its colour, or a plain rectangle without one.", "Image"},
     Handle<ui::Button>{"Component",
@@ -90,7 +91,7 @@ inline constexpr auto table = std::make_tuple(
                        "Button"},
     Handle<ui::Scrollbar>{"Component", "A scroll bar (or progress bar): a handle at a value covering a share of the bar.", "Scrollbar"},
     Handle<ui::Canvas>{"Component", "The root of a UI tree: its rectangle is the screen, scaled to a reference resolution.", "Canvas"},
-    Enum<ui::TextAlignment, 9>{"Where text sits in its rectangle.",
+    Enum<ui::TextAlignment, 9>{"Where text sits in its rectangle.\nTopLeft: against the top and left edges\nTop: against the top edge, centred across\nTopRight: against the top and right edges\nLeft: against the left edge, centred up and down\nCenter: centred both ways\nRight: against the right edge, centred up and down\nBottomLeft: against the bottom and left edges\nBottom: against the bottom edge, centred across\nBottomRight: against the bottom and right edges",
                             {{"TopLeft", ui::TextAlignment::TopLeft},
                              {"Top", ui::TextAlignment::Top},
                              {"TopRight", ui::TextAlignment::TopRight},
@@ -110,8 +111,8 @@ inline constexpr auto table = std::make_tuple(
                                              "The picture's asset path below the resources root, extension kept (\"\" for none)."},
     InstanceProperty<&GetPreserveAspect, &SetPreserveAspect>{"Image", "preserveAspect", "Fit the picture without stretching it."},
     InstanceProperty<&GetRotation, &SetRotation>{"Image", "rotation", "Degrees counter-clockwise about the centre (the picture only)."},
-    Instance<&AddClickListener>{"Button", "AddClickListener", "listener", "Called on every click while the button is interactable."},
-    Instance<&RemoveClickListener>{"Button", "RemoveClickListener", "listener", "Removes every equal listener."},
+    Instance<&AddClickListener>{"Button", "AddClickListener", "listener", "Called on every click while the button is interactable.\nlistener: called with each click"},
+    Instance<&RemoveClickListener>{"Button", "RemoveClickListener", "listener", "Removes every equal listener.\nlistener: the listener to remove"},
     Instance<&RemoveAllClickListeners>{"Button", "RemoveAllClickListeners", "", "Removes every listener."},
     Instance<&Click>{"Button", "Click", "", "Calls the click listeners as a click would (when interactable)."},
     InstanceProperty<&GetInteractable, &SetInteractable>{"Button", "interactable", "Whether the button takes clicks."},
@@ -124,7 +125,7 @@ inline constexpr auto table = std::make_tuple(
     InstanceProperty<&GetScaleFactor>{"Canvas", "scaleFactor", "Screen pixels per canvas unit."},
     Property<&ScreenSize>{"Screen", "size", "The screen (or window) size in pixels.", Fast},
     Static<&FindNode>{"TransformUtils", "FindNode", "node, path",
-                      "The node a child path leads to (the node itself for a null path); fails when nothing is found."},
-    Static<&TransformUtils::SetAlpha>{"TransformUtils", "SetAlpha", "graphic, alpha", "The graphic's alpha; red, green and blue stay."});
+                      "The node a child path leads to (the node itself for a null path); fails when nothing is found.\nnode: where the path starts\npath: a child path (\"a/b\"), or null for the node itself\nreturns: the node found"},
+    Static<&TransformUtils::SetAlpha>{"TransformUtils", "SetAlpha", "graphic, alpha", "The graphic's alpha; red, green and blue stay.\ngraphic: the graphic changed\nalpha: the new alpha, 0 to 1"});
 
 }  // namespace script_bindings::ui_elements
