@@ -94,6 +94,8 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   static std::string NewRequestId();
   // How long a retry waits when there is no retry button to press.
   static constexpr float kRetryWithoutButtonSeconds = 1.0f;
+  // The part of a frame the catalogue build takes: half a frame at 60 frames a second.
+  static constexpr std::chrono::milliseconds kCatalogueSlice{8};
 
  protected:
   void Start() override;
@@ -114,8 +116,6 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   // Builds the catalogue from the manifest over as many frames as it takes; fails the start-up
   // when the manifest cannot be read.
   engine::Routine PrepareCatalogue();
-  // The part of a frame the catalogue build takes: half a frame at 60 frames a second.
-  static constexpr std::chrono::milliseconds kCatalogueSlice{8};
   engine::Routine InitHttp();
   engine::Routine DownloadVersionFile();
   std::vector<std::shared_ptr<platform::http::Request>> SendVersionRequest();
