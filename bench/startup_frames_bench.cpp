@@ -1,12 +1,17 @@
 // The frames of a cold start-up download: every bundle of a catalogue of tiny bundles missing and
 // fetched from a local content server, with the progress updated every 0.1 s as the loading screen
 // does. Prints, per catalogue size, the longest frame and the 99th percentile against the frame
-// time, and what one progress update costs (median and longest).
+// time, and what one progress update costs (median and longest). The frames counted start with
+// the catalogue build, spread over frames as the boot controller spreads it, and the frame that
+// starts the download.
 //
-//   startup_frames_bench [--runs N] [--sizes 20000,50000,100000] [--site FOLDER]
+//   startup_frames_bench [--runs N] [--sizes 20000,50000,100000,1000000] [--site FOLDER] [--whole-build 1]
+//
+// --whole-build 1 builds the catalogue in one frame instead (PrepareForAb), for comparison.
 //
 // The bundles are written once into FOLDER (default under the temporary folder) and kept there for
-// later runs. The resource manager's state lives for the process, so each run is a child process
+// later runs. Above kLargestSiteWritten bundles only the manifest is written: the bundles are
+// missing on the server too, and a run counts the frames of its first kFramesOfUnservedSeconds. The resource manager's state lives for the process, so each run is a child process
 // of its own; the median of the runs counts. A plain program: one run takes seconds.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +32,8 @@
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/object.h"
+#include "boot/main.h"
+#include "res/catalogue_build.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
 #include "support/bundle_fixture.h"
@@ -44,6 +51,9 @@ struct Figures {
   bool complete = false;
 };
 
+constexpr int kLargestSiteWritten = 100000;
+constexpr double kFramesOfUnservedSeconds = 3;
+
 std::string BundleName(int k) { return "b/" + std::to_string(k % 100) + "/t" + std::to_string(k) + ".ab"; }
 
 // The site's bundles and the manifest lines naming them (with their sizes), made once.
@@ -54,9 +64,13 @@ std::vector<std::string> MakeSite(const std::string& site, int bundles) {
     std::ofstream out(manifest + ".partial");
     for (int k = 0; k < bundles; ++k) {
       const std::string name = BundleName(k);
-      fs::create_directories(fs::path(site + "/" + name).parent_path());
-      test::WriteBundle(site + "/" + name, {{"Assets/Resources/t" + std::to_string(k) + ".txt", "t" + std::to_string(k)}});
-      out << name << "\nAssets/Resources/t" << k << ".txt\n" << fs::file_size(site + "/" + name) << "\n1\n\n";
+      uintmax_t size = 200;
+      if (bundles <= kLargestSiteWritten) {
+        fs::create_directories(fs::path(site + "/" + name).parent_path());
+        test::WriteBundle(site + "/" + name, {{"Assets/Resources/t" + std::to_string(k) + ".txt", "t" + std::to_string(k)}});
+        size = fs::file_size(site + "/" + name);
+      }
+      out << name << "\nAssets/Resources/t" << k << ".txt\n" << size << "\n1\n\n";
     }
     out.close();
     fs::rename(manifest + ".partial", manifest);
@@ -67,6 +81,9 @@ std::vector<std::string> MakeSite(const std::string& site, int bundles) {
   lines.emplace_back();
   return lines;
 }
+
+// The catalogue built in one frame, as before the boot spread it.
+bool wholeBuild = false;
 
 Figures MeasureInThisProcess(const std::string& site, std::vector<std::string> lines, const std::string& data) {
   engine::log::SetConsole(false);
@@ -86,15 +103,30 @@ Figures MeasureInThisProcess(const std::string& site, std::vector<std::string> l
   options.rootFolder = site;
   serve::ContentServer server(options);
   server.Start();
-  ResManager::PrepareForAb(server.url(), lines, {});
-  std::vector<std::string>().swap(lines);
+  const bool served = lines.size() / 5 <= static_cast<size_t>(kLargestSiteWritten);
 
   Figures f;
   std::vector<double> frames, updates;
   auto started = Clock::now(), lastUpdate = started;
-  auto result = ResManager::LoadAbForGame();
   auto frameStart = Clock::now();
-  while (result->isLoading && Clock::now() - started < std::chrono::minutes(10)) {
+  auto endFrame = [&] {
+    auto now = Clock::now();
+    frames.push_back(std::chrono::duration<double>(now - frameStart).count());
+    frameStart = now;
+  };
+  {
+    CatalogueBuild build(server.url(), lines, {}, CatalogueBuild::DataFolderListing::OnWorker);
+    const auto slice = wholeBuild ? std::chrono::nanoseconds::max() : std::chrono::nanoseconds(Main::kCatalogueSlice);
+    while (!build.Advance(slice)) {
+      engine::FrameLoop::Step();
+      endFrame();
+    }
+  }
+  std::vector<std::string>().swap(lines);
+  auto result = ResManager::LoadAbForGame();
+  const auto end = served ? started + std::chrono::minutes(10)
+                          : Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFramesOfUnservedSeconds));
+  while (result->isLoading && Clock::now() < end) {
     engine::FrameLoop::Step();
     if (Clock::now() - lastUpdate >= std::chrono::milliseconds(100)) {
       auto t0 = Clock::now();
@@ -102,12 +134,10 @@ Figures MeasureInThisProcess(const std::string& site, std::vector<std::string> l
       lastUpdate = Clock::now();
       updates.push_back(std::chrono::duration<double>(lastUpdate - t0).count());
     }
-    auto now = Clock::now();
-    frames.push_back(std::chrono::duration<double>(now - frameStart).count());
-    frameStart = now;
+    endFrame();
   }
   f.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-  f.complete = !result->isLoading && std::get_if<bool>(&result->obj) && *std::get_if<bool>(&result->obj);
+  f.complete = !served || (!result->isLoading && std::get_if<bool>(&result->obj) && *std::get_if<bool>(&result->obj));
   std::sort(frames.begin(), frames.end());
   std::sort(updates.begin(), updates.end());
   if (!frames.empty()) {
@@ -158,6 +188,7 @@ int main(int argc, char** argv) {
     const std::string option = argv[i];
     if (option == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
     if (option == "--site") siteRoot = argv[i + 1];
+    if (option == "--whole-build") wholeBuild = std::string(argv[i + 1]) == "1";
     if (option == "--sizes") {
       sizes.clear();
       for (const char* at = argv[i + 1]; *at;) {

@@ -117,7 +117,8 @@ engine::Routine Main::Run() {
     co_await DownloadManifestFile();
     if (failed_) co_return;
     stage_ = Stage::Bundles;
-    if (!PrepareCatalogue()) co_return;
+    co_await PrepareCatalogue();
+    if (failed_) co_return;
     StartRoutine(PrepareScriptRuntime());
     if (Loading* screen = engine::SceneObject::FindObjectOfType<Loading>()) co_await screen->Run();
     stage_ = Stage::Scripts;

@@ -2,6 +2,7 @@
 // The boot controller: takes the app from a cold start to the running game. It sits on the boot
 // object of "LoadingScene" next to CoroutineManager, applies the start-up settings, starts the
 // platform services and runs the start-up routine `Run`, five stages, then removes itself.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -93,6 +94,8 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   static std::string NewRequestId();
   // How long a retry waits when there is no retry button to press.
   static constexpr float kRetryWithoutButtonSeconds = 1.0f;
+  // The part of a frame the catalogue build takes: half a frame at 60 frames a second.
+  static constexpr std::chrono::milliseconds kCatalogueSlice{8};
 
  protected:
   void Start() override;
@@ -110,7 +113,9 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
 
   // Stage steps of the content update.
   void StartDownloadQueue();
-  bool PrepareCatalogue();
+  // Builds the catalogue from the manifest over as many frames as it takes; fails the start-up
+  // when the manifest cannot be read.
+  engine::Routine PrepareCatalogue();
   engine::Routine InitHttp();
   engine::Routine DownloadVersionFile();
   std::vector<std::shared_ptr<platform::http::Request>> SendVersionRequest();

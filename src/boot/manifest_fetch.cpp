@@ -9,6 +9,7 @@
 #include "engine/base/text_split.h"
 #include "platform/files.h"
 #include "loading/loading.h"
+#include "res/catalogue_build.h"
 #include "res/manifest_signature.h"
 #include "res/res_manager.h"
 #include "script/script_runtime_manager.h"
@@ -139,22 +140,29 @@ engine::Routine Main::WaitBeforeRetry() {
   co_await engine::Wait{kRetryWithoutButtonSeconds};
 }
 
-bool Main::PrepareCatalogue() {
+engine::Routine Main::PrepareCatalogue() {
   // Writes cut short by a killed process leave temporary files in the host's own folder; only
   // there, so a game's own file that happens to look like one is never touched.
   platform::files::RemoveTemporaryFiles(ResManager::GetPartialWritesFolder());
+  // Spread over frames, the data folder listed on a worker: at a million bundles the whole build
+  // is most of a second, which would stop the loading screen that has just come up.
+  CatalogueBuild build(hasHttpUrl ? std::optional<std::string>(httpUrl) : std::nullopt, manifestLineAry, packageFileList,
+                       CatalogueBuild::DataFolderListing::OnWorker);
+  for (;;) {
+    bool over = false;
+    try {
+      over = build.Advance(kCatalogueSlice);
+    } catch (const std::exception& e) {
+      Fail(std::string("The content manifest of version ") + version + " cannot be read: " + e.what());
+      over = true;
+    }
+    if (over) break;
+    co_await engine::NextFrame{};
+  }
   // The catalogue is all that is read from the lines afterwards: they go before the start-up
   // download queues its bundles, whose items would otherwise come on top of them (a third of the
   // memory of a start-up at a million bundles).
-  bool built = true;
-  try {
-    ResManager::PrepareForAb(hasHttpUrl ? std::optional<std::string>(httpUrl) : std::nullopt, manifestLineAry, packageFileList);
-  } catch (const std::exception& e) {
-    Fail(std::string("The content manifest of version ") + version + " cannot be read: " + e.what());
-    built = false;
-  }
   std::vector<std::string>().swap(manifestLineAry);
-  return built;
 }
 
 engine::Routine Main::RepairScriptBundle() {

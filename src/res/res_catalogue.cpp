@@ -1,14 +1,18 @@
 // The bundle catalogue: the content manifest turned into ResItem entries, where each bundle comes
 // from and lies on the device, and the asset path rules.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory_resource>
+#include <thread>
 #include <unordered_set>
 
 #include "engine/application.h"
 #include "engine/base/paths.h"
 #include "engine/base/text_split.h"
 #include "platform/files.h"
+#include "platform/tasks.h"
+#include "res/catalogue_build.h"
 #include "res/probe_slots.h"
 #include "res/res_manager_internal.h"
 
@@ -20,16 +24,21 @@ constexpr size_t kLinesPerRecord = 5;
 // few items ahead: at a million records every probe lands on memory that is not in any cache, and
 // waiting for them one after another was most of what a record cost.
 constexpr size_t kSlotsAhead = 16;
+// Items begin..end-1 (a slice of a build spread over frames) or 0..count-1.
 template <class Hash, class Prefetch, class Visit>
-void WithSlotsAhead(size_t count, Hash&& hashOf, Prefetch&& prefetch, Visit&& visit) {
+void WithSlotsAhead(size_t begin, size_t end, Hash&& hashOf, Prefetch&& prefetch, Visit&& visit) {
   constexpr size_t kAhead = kSlotsAhead;
   size_t ahead[kAhead];
-  for (size_t i = 0; i < std::min(count, kAhead); ++i) prefetch(ahead[i] = hashOf(i));
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = begin; i < std::min(end, begin + kAhead); ++i) prefetch(ahead[i % kAhead] = hashOf(i));
+  for (size_t i = begin; i < end; ++i) {
     const size_t hash = ahead[i % kAhead];
-    if (i + kAhead < count) prefetch(ahead[i % kAhead] = hashOf(i + kAhead));
+    if (i + kAhead < end) prefetch(ahead[i % kAhead] = hashOf(i + kAhead));
     visit(i, hash);
   }
+}
+template <class Hash, class Prefetch, class Visit>
+void WithSlotsAhead(size_t count, Hash&& hashOf, Prefetch&& prefetch, Visit&& visit) {
+  WithSlotsAhead(0, count, hashOf, prefetch, visit);
 }
 
 constexpr const char* kRememberedMarker = "Common";
@@ -119,10 +128,9 @@ uint32_t UrlSourceCheck(const ResItem& entry) {
 
 void Reindex(Catalogue& c);
 
-void IndexNewEntries(Catalogue& c) {
-  // Entries taken out of the list (only tests do that) leave pointers the index must drop.
-  if (c.indexedEntries > c.resItemList.size()) return Reindex(c);
-  const size_t from = c.indexedEntries, count = c.resItemList.size() - from;
+// Indexes the entries from the first one not indexed yet up to (not including) `end`.
+void IndexEntriesUpTo(Catalogue& c, size_t end) {
+  const size_t from = c.indexedEntries, count = end > from ? end - from : 0;
   if (count == 0) return;
   c.entriesByUrl.Reserve(c.resItemList.size());
   auto entry = [&](size_t k) { return c.resItemList[from + k].get(); };
@@ -136,7 +144,13 @@ void IndexNewEntries(Catalogue& c) {
         const bool first = c.entriesByUrl.Add(entry(k), urls[k % kUrlsKept], hash);
         c.indexedUrls.push_back({UrlSourceCheck(*entry(k)) & 0x7fffffffu, first});
       });
-  c.indexedEntries = c.resItemList.size();
+  c.indexedEntries = end;
+}
+
+void IndexNewEntries(Catalogue& c) {
+  // Entries taken out of the list (only tests do that) leave pointers the index must drop.
+  if (c.indexedEntries > c.resItemList.size()) return Reindex(c);
+  IndexEntriesUpTo(c, c.resItemList.size());
 }
 
 // An entry changed after it was indexed (only tests do that) makes the index start over.
@@ -455,6 +469,200 @@ std::vector<std::string> ResManager::SplitLines(const std::string& text) { retur
 
 void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const std::vector<std::string>& manifestLineAry,
                               const std::vector<std::string>& packageFileList) {
+  CatalogueBuild(httpUrl, manifestLineAry, packageFileList).Advance(std::chrono::nanoseconds::max());
+}
+
+// The build's steps, in order. Each step but the listing goes through its items a slice at a time.
+enum class BuildStep { Records, Names, Dependencies, Listing, PresentFiles, Presence, AssetCount, AssetList, Assets, Index, Done };
+
+struct CatalogueBuild::State {
+  State(const std::vector<std::string>& lines, const std::vector<std::string>& packageFiles)
+      : lines(lines), lineCount(lines.size()), recordCount(lineCount > 1 ? (lineCount - 2) / kLinesPerRecord + 1 : 0),
+        packageFiles(packageFiles), lastOfName(recordCount) {}
+
+  const std::vector<std::string>& lines;
+  // Records start while their first line is before the last line, so a final LF (one empty last
+  // line) is not read as the start of another record.
+  const size_t lineCount, recordCount;
+  const std::vector<std::string>& packageFiles;
+  BuildStep step = BuildStep::Records;
+  size_t at = 0;  // the next item of the step
+
+  // The build's own lookup tables live in one growing buffer, released at once: freed one node
+  // at a time they would leave 100,000 small chunks for the allocator to sort out in the next
+  // allocations, which are the start-up download's.
+  std::pmr::monotonic_buffer_resource scratch;
+  std::vector<ResItem*> records;
+  // Line 5 is kept by bundle file name, so a name given twice takes the later record's line for
+  // both. The table holds, per name, the last record that gave it; it compares names through the
+  // records, so it copies nothing, and a manifest whose names are all different (every real one)
+  // never looks anything up again.
+  LastRecordOfName lastOfName;
+  bool nameGivenTwice = false;
+  // The data folder is listed once; presence is never looked up on disk again.
+  std::optional<platform::tasks::Task<std::vector<std::string>>> listing;
+  std::vector<std::string> dataFiles;
+  std::pmr::unordered_set<std::string_view> present{&scratch};
+  std::pmr::unordered_set<std::string_view> shipped{&scratch};
+  size_t assets = 0;
+  std::pmr::vector<std::pair<ResItem*, uint32_t>> assetsToSet{&scratch};
+};
+
+namespace {
+
+using BuildClock = std::chrono::steady_clock;
+
+// The end of an Advance: items are done in slices of kSliceItems, and the clock is read between
+// slices only.
+class Deadline {
+ public:
+  explicit Deadline(std::chrono::nanoseconds budget)
+      : unbounded_(budget == std::chrono::nanoseconds::max()), at_(unbounded_ ? BuildClock::time_point::max() : BuildClock::now() + budget) {}
+  bool unbounded() const { return unbounded_; }
+  bool passed() const { return !unbounded_ && BuildClock::now() >= at_; }
+
+ private:
+  bool unbounded_;
+  BuildClock::time_point at_;
+};
+
+// A few milliseconds of work at a million records: small enough for a frame, large enough that
+// reading the clock costs nothing.
+constexpr size_t kSliceItems = 4096;
+
+// Hands `slice` the items from `at` to `end` a slice at a time (at least one) until the deadline;
+// true when it reached `end`.
+template <class Slice>
+bool InSlices(size_t& at, size_t end, const Deadline& deadline, Slice&& slice) {
+  do {
+    const size_t to = std::min(end, at + kSliceItems);
+    slice(at, to);
+    at = to;
+  } while (at < end && !deadline.passed());
+  return at >= end;
+}
+
+void ReadRecords(CatalogueBuild::State& s, Catalogue& c, size_t from, size_t to) {
+  for (size_t record = from; record < to; ++record) {
+    const size_t first = record * kLinesPerRecord;
+    if (first + kLinesPerRecord > s.lineCount)
+      throw ManifestError(RecordPlace(record) + ": cut short, " + std::to_string(s.lineCount - first) + " of " +
+                          std::to_string(kLinesPerRecord) + " lines");
+    const std::string& fileName = s.lines[first];
+    CheckBundleFileName(fileName, record);
+    auto item = std::make_unique<ResItem>();
+    item->abFileName = fileName;
+    item->resFileNameList = engine::text::Split(s.lines[first + 1], ',');
+    item->size = RecordNumber(s.lines[first + 2], record, "size");
+    item->level = RecordNumber(s.lines[first + 3], record, "level");
+    s.records.push_back(item.get());
+    c.resItemList.push_back(std::move(item));
+  }
+}
+
+// What a step does before its first slice.
+void Enter(CatalogueBuild::State& s, Catalogue& c, BuildStep step) {
+  s.step = step;
+  s.at = 0;
+  switch (step) {
+    case BuildStep::PresentFiles:
+      s.present.reserve(s.dataFiles.size());
+      break;
+    case BuildStep::AssetList:
+      // Room for every asset at once: growing step by step rehashes the table again and again.
+      c.resDict.reserve(c.resDict.size() + s.assets);
+      s.assetsToSet.reserve(s.assets);
+      break;
+    case BuildStep::Index:
+      // The queue looks entries up by URL from the first download on; the index is built with the
+      // catalogue, not inside the first frame that queues every bundle.
+      c.entriesByUrl.Reserve(c.resItemList.size());
+      c.indexedUrls.reserve(c.resItemList.size());
+      break;
+    default:
+      break;
+  }
+}
+
+// Runs the current step until it is over or the deadline has passed; true when it is over.
+bool RunStep(CatalogueBuild::State& s, Catalogue& c, const Deadline& deadline) {
+  const auto& records = s.records;
+  switch (s.step) {
+    case BuildStep::Records:
+      return InSlices(s.at, s.recordCount, deadline, [&](size_t from, size_t to) { ReadRecords(s, c, from, to); });
+    case BuildStep::Names:
+      return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
+        WithSlotsAhead(
+            from, to, [&](size_t i) { return LastRecordOfName::HashOf(records[i]->abFileName); },
+            [&](size_t hash) { s.lastOfName.Prefetch(hash); },
+            [&](size_t i, size_t hash) { s.nameGivenTwice |= !s.lastOfName.Set(records, i, hash); });
+      });
+    case BuildStep::Dependencies:
+      return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+          const size_t source = s.nameGivenTwice ? s.lastOfName.Get(records, i) : i;
+          records[i]->depResItemList = LinkDependencies(s.lines[source * kLinesPerRecord + kLinesPerRecord - 1], i, records);
+        }
+      });
+    case BuildStep::Listing:
+      if (!s.listing) {
+        s.dataFiles = platform::files::ListFilesRecursive(engine::Application::dataFolder());
+        return true;
+      }
+      while (!s.listing->isDone()) {
+        if (!deadline.unbounded()) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+      s.dataFiles = std::move(s.listing->result());
+      s.listing.reset();
+      return true;
+    case BuildStep::PresentFiles:
+      return InSlices(s.at, s.dataFiles.size(), deadline, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) s.present.insert(s.dataFiles[i]);
+      });
+    case BuildStep::Presence:
+      return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+          ResItem* item = records[i];
+          item->inPackage = s.shipped.count(item->abFileName) != 0;
+          item->abFileExists = item->inPackage || s.present.count(item->abFile()) != 0;
+        }
+      });
+    case BuildStep::AssetCount:
+      return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) s.assets += records[i]->resFileNameList.size();
+      });
+    case BuildStep::AssetList:
+      return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+          for (uint32_t k = 0; k < records[i]->resFileNameList.size(); ++k) s.assetsToSet.emplace_back(records[i], k);
+      });
+    case BuildStep::Assets: {
+      const auto& assets = s.assetsToSet;
+      return InSlices(s.at, assets.size(), deadline, [&](size_t from, size_t to) {
+        WithSlotsAhead(
+            from, to, [&](size_t i) { return AssetTable::HashOf(assets[i].first->resFileNameList[assets[i].second]); },
+            [&](size_t hash) { c.resDict.Prefetch(static_cast<uint32_t>(hash)); },
+            [&](size_t i, size_t hash) { c.resDict.Set(assets[i].first, assets[i].second, static_cast<uint32_t>(hash)); });
+      });
+    }
+    case BuildStep::Index:
+      // Whatever looked an entry up meanwhile has indexed the entries before it already.
+      if (c.indexedEntries > c.resItemList.size()) Reindex(c);
+      do {
+        IndexEntriesUpTo(c, std::min(c.resItemList.size(), c.indexedEntries + kSliceItems));
+      } while (c.indexedEntries < c.resItemList.size() && !deadline.passed());
+      return c.indexedEntries >= c.resItemList.size();
+    case BuildStep::Done:
+      return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+CatalogueBuild::CatalogueBuild(const std::optional<std::string>& httpUrl, const std::vector<std::string>& manifestLineAry,
+                               const std::vector<std::string>& packageFileList, DataFolderListing listing) {
   auto& c = C();
   c.httpUrl = httpUrl;
   if (!httpUrl) return;
@@ -464,71 +672,36 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
     Reindex(c);
     c.resDict.clear();
   }
+  state_ = std::make_unique<State>(manifestLineAry, packageFileList);
+  state_->records.reserve(state_->recordCount);
+  state_->shipped.reserve(packageFileList.size());
+  state_->shipped.insert(packageFileList.begin(), packageFileList.end());
+  if (listing == DataFolderListing::OnWorker)
+    state_->listing = platform::tasks::Run([folder = engine::Application::dataFolder()] { return platform::files::ListFilesRecursive(folder); });
+}
 
-  // Records start while their first line is before the last line, so a final LF (one empty last
-  // line) is not read as the start of another record.
-  // The build's own lookup tables live in one growing buffer, released at once: freed one node
-  // at a time they would leave 100,000 small chunks for the allocator to sort out in the next
-  // allocations, which are the start-up download's in the same frame.
-  std::pmr::monotonic_buffer_resource scratch;
-  std::vector<ResItem*> records;
-  const size_t lineCount = manifestLineAry.size();
-  records.reserve(lineCount / kLinesPerRecord);
-  // Line 5 is kept by bundle file name, so a name given twice takes the later record's line for
-  // both. The table holds, per name, the last record that gave it; it compares names through the
-  // records, so it copies nothing, and a manifest whose names are all different (every real one)
-  // never looks anything up again.
-  LastRecordOfName lastOfName(lineCount / kLinesPerRecord);
-  bool nameGivenTwice = false;
-  for (size_t first = 0; first + 1 < lineCount; first += kLinesPerRecord) {
-    size_t record = first / kLinesPerRecord;
-    if (first + kLinesPerRecord > lineCount)
-      throw ManifestError(RecordPlace(record) + ": cut short, " + std::to_string(lineCount - first) + " of " +
-                          std::to_string(kLinesPerRecord) + " lines");
-    const std::string& fileName = manifestLineAry[first];
-    CheckBundleFileName(fileName, record);
-    auto item = std::make_unique<ResItem>();
-    item->abFileName = fileName;
-    item->resFileNameList = engine::text::Split(manifestLineAry[first + 1], ',');
-    item->size = RecordNumber(manifestLineAry[first + 2], record, "size");
-    item->level = RecordNumber(manifestLineAry[first + 3], record, "level");
-    records.push_back(item.get());
-    c.resItemList.push_back(std::move(item));
+CatalogueBuild::~CatalogueBuild() {
+  // A listing still running on its worker writes into its own slot, which outlives this build.
+}
+
+bool CatalogueBuild::Advance(std::chrono::nanoseconds budget) {
+  if (!state_) return true;
+  ++advances_;
+  const Deadline deadline(budget);
+  auto& c = C();
+  try {
+    while (RunStep(*state_, c, deadline)) {
+      const BuildStep next = static_cast<BuildStep>(static_cast<int>(state_->step) + 1);
+      if (next == BuildStep::Done) {
+        state_.reset();
+        return true;
+      }
+      Enter(*state_, c, next);
+      if (deadline.passed()) return false;
+    }
+  } catch (...) {
+    state_.reset();
+    throw;
   }
-  WithSlotsAhead(
-      records.size(), [&](size_t i) { return LastRecordOfName::HashOf(records[i]->abFileName); },
-      [&](size_t hash) { lastOfName.Prefetch(hash); }, [&](size_t i, size_t hash) { nameGivenTwice |= !lastOfName.Set(records, i, hash); });
-
-  for (size_t i = 0; i < records.size(); ++i) {
-    const size_t from = nameGivenTwice ? lastOfName.Get(records, i) : i;
-    records[i]->depResItemList = LinkDependencies(manifestLineAry[from * kLinesPerRecord + kLinesPerRecord - 1], i, records);
-  }
-
-  // The data folder is listed once here; presence is never looked up on disk again.
-  std::vector<std::string> dataFiles = platform::files::ListFilesRecursive(engine::Application::dataFolder());
-  std::pmr::unordered_set<std::string_view> present(dataFiles.begin(), dataFiles.end(), dataFiles.size(), &scratch);
-  std::pmr::unordered_set<std::string_view> shipped(packageFileList.begin(), packageFileList.end(), packageFileList.size(), &scratch);
-  for (ResItem* item : records) {
-    item->inPackage = shipped.count(item->abFileName) != 0;
-    item->abFileExists = item->inPackage || present.count(item->abFile()) != 0;
-  }
-
-  // Room for every asset at once: growing step by step rehashes the table again and again.
-  size_t assets = c.resDict.size();
-  for (ResItem* item : records) assets += item->resFileNameList.size();
-  c.resDict.reserve(assets);
-  std::pmr::vector<std::pair<ResItem*, uint32_t>> assetsToSet(&scratch);
-  assetsToSet.reserve(assets - c.resDict.size());
-  for (ResItem* item : records)
-    for (uint32_t k = 0; k < item->resFileNameList.size(); ++k) assetsToSet.emplace_back(item, k);
-  WithSlotsAhead(
-      assetsToSet.size(), [&](size_t i) { return AssetTable::HashOf(assetsToSet[i].first->resFileNameList[assetsToSet[i].second]); },
-      [&](size_t hash) { c.resDict.Prefetch(static_cast<uint32_t>(hash)); },
-      [&](size_t i, size_t hash) { c.resDict.Set(assetsToSet[i].first, assetsToSet[i].second, static_cast<uint32_t>(hash)); });
-
-  // The queue looks entries up by URL from the first download on; the index is built with the
-  // catalogue, not inside the first frame that queues every bundle.
-  c.entriesByUrl.Reserve(c.resItemList.size());
-  c.indexedUrls.reserve(c.resItemList.size());
-  IndexNewEntries(c);
+  return false;
 }

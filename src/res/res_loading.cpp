@@ -1,6 +1,7 @@
 // The loading side of the resource manager: the start-up download, loading assets and scenes from
 // bundles (downloading missing ones first) or from the built-in resources, and load progress.
 #include <algorithm>
+#include <chrono>
 
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -87,6 +88,48 @@ void ForgetStartupDownload(const StartupDownload* state) {
   if (it != list.end()) list.erase(it);
 }
 
+// The queueing of a start-up download: at a million missing bundles queueing them all takes
+// longer than a frame should, so what does not fit in the call goes in later frames.
+struct StartupBurst {
+  std::shared_ptr<ResAsyncResult> result;  // its list is the order of the downloads
+  std::vector<bool> firstOfUrl;
+  ResLoadedHandler callback;
+  size_t queued = 0;
+};
+
+// A share of the frame: half a frame at 60 frames a second.
+constexpr std::chrono::milliseconds kStartupBurstSlice{8};
+// Downloads queued between two looks at the clock, and in any call at least.
+constexpr size_t kQueuedBetweenLooks = 4096;
+
+// Queues downloads of the burst for about `budget`; true when all are queued.
+bool QueueSlice(StartupBurst& burst, std::chrono::nanoseconds budget) {
+  const auto& list = burst.result->resItemList;
+  const bool unbounded = budget == std::chrono::nanoseconds::max();
+  const auto deadline = unbounded ? std::chrono::steady_clock::time_point::max() : std::chrono::steady_clock::now() + budget;
+  // Each URL is built once, some downloads ahead, for the prefetch and then the download.
+  constexpr size_t kPrefetchAhead = 8, kUrlsKept = kPrefetchAhead + 1;
+  std::string urls[kUrlsKept];
+  do {
+    const size_t from = burst.queued, to = std::min(list.size(), from + kQueuedBetweenLooks);
+    for (size_t k = from; k < std::min(to, from + kPrefetchAhead); ++k) res_internal::PrefetchDownload(urls[k % kUrlsKept] = list[k]->abUrl());
+    for (size_t k = from; k < to; ++k) {
+      if (k + kPrefetchAhead < to) {
+        std::string& ahead = urls[(k + kPrefetchAhead) % kUrlsKept];
+        res_internal::PrefetchDownload(ahead = list[k + kPrefetchAhead]->abUrl());
+      }
+      res_internal::DownloadEntry(*list[k], burst.callback, -1, burst.firstOfUrl[k], &urls[k % kUrlsKept]);
+    }
+    burst.queued = to;
+  } while (burst.queued < list.size() && std::chrono::steady_clock::now() < deadline);
+  return burst.queued >= list.size();
+}
+
+engine::Routine QueueRestOfBurst(std::shared_ptr<StartupBurst> burst) {
+  do co_await engine::NextFrame{};
+  while (!QueueSlice(*burst, kStartupBurstSlice));
+}
+
 }  // namespace
 
 std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
@@ -125,17 +168,12 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
     }
   });
   res_internal::ReserveDownloads(list.size());
-  // Each URL is built once, some downloads ahead, for the prefetch and then the download.
-  constexpr size_t kPrefetchAhead = 8, kUrlsKept = kPrefetchAhead + 1;
-  std::string urls[kUrlsKept];
-  for (size_t k = 0; k < std::min(list.size(), kPrefetchAhead); ++k) res_internal::PrefetchDownload(urls[k] = list[k]->abUrl());
-  for (size_t k = 0; k < list.size(); ++k) {
-    if (k + kPrefetchAhead < list.size()) {
-      std::string& ahead = urls[(k + kPrefetchAhead) % kUrlsKept];
-      res_internal::PrefetchDownload(ahead = list[k + kPrefetchAhead]->abUrl());
-    }
-    res_internal::DownloadEntry(*list[k], callback, -1, firstOfUrl[k], &urls[k % kUrlsKept]);
-  }
+  auto burst = std::make_shared<StartupBurst>(StartupBurst{result, std::move(firstOfUrl), callback});
+  if (QueueSlice(*burst, kStartupBurstSlice)) return result;
+  // The rest goes a slice per frame, in catalogue order; a frame without the scheduler running
+  // cannot take it, so then it is queued here after all.
+  if (!engine::routines::IsRunning(CoroutineManager::AddCoroutine(QueueRestOfBurst(burst))))
+    QueueSlice(*burst, std::chrono::nanoseconds::max());
   return result;
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <thread>
 
 #include "platform/http.h"
+#include "res/catalogue_build.h"
 #include "res/res_manager_internal.h"
 #include "support/engine_fixture.h"
 
@@ -261,4 +265,93 @@ TEST(ManifestSize, AMillionBundleManifestFitsTheBodyCap) {
     bytes += record.size();
   }
   EXPECT_LE(bytes, platform::http::kDefaultMaxBodyBytes);
+}
+
+// ---- a build spread over many calls ----
+
+namespace {
+
+// What a caller can see of the catalogue, entry by entry, with dependencies and assets as
+// positions.
+struct EntryView {
+  std::string file, url, localFile;
+  int32_t size, level;
+  bool exists, inPackage;
+  std::vector<size_t> deps;
+  std::vector<long> assetOwners;  // per asset, the position of the entry the path finds
+  long firstOfUrl;
+  bool operator==(const EntryView&) const = default;
+};
+
+std::vector<EntryView> Snapshot() {
+  const auto& list = ResManager::resItemList();
+  std::map<const ResItem*, long> position;
+  for (size_t i = 0; i < list.size(); ++i) position[list[i].get()] = static_cast<long>(i);
+  auto at = [&](const ResItem* entry) { return entry ? position.at(entry) : -1L; };
+  std::vector<EntryView> view;
+  for (const auto& e : list) {
+    EntryView v{e->abFileName, e->abUrl(), e->abFile(), e->size, e->level, e->abFileExists, e->inPackage, {}, {}, at(res_internal::FindEntryByUrl(e->abUrl()))};
+    for (const ResItem* dep : e->depResItemList) v.deps.push_back(static_cast<size_t>(at(dep)));
+    for (const std::string& asset : e->resFileNameList) v.assetOwners.push_back(at(ResManager::resDict().Find(asset)));
+    view.push_back(std::move(v));
+  }
+  return view;
+}
+
+// Many records, some names given twice, some bundles on the device or in the package, several
+// assets and dependencies each; record `broken` (if any) has a size that is no number.
+std::vector<std::string> LargeManifest(size_t records, size_t broken = SIZE_MAX) {
+  std::string text;
+  for (size_t k = 0; k < records; ++k) {
+    const std::string name = k % 997 == 5 ? "twice.ab" : "g" + std::to_string(k % 7) + "/b" + std::to_string(k) + ".ab";
+    text += name + "\nAssets/Resources/a" + std::to_string(k) + ".png,Assets/Resources/shared" + std::to_string(k % 3) + ".txt\n" +
+            (k == broken ? "ten" : std::to_string(k % 500)) + "\n" + std::to_string(k % 4) + "\n" +
+            (k >= 2 ? std::to_string(k - 1) + "," + std::to_string(k / 2) : "") + "\n";
+  }
+  return ResManager::SplitLines(text);
+}
+
+}  // namespace
+
+// A build in many short calls gives the catalogue a build in one call gives: the same entries,
+// presence, dependencies, assets and index.
+TEST_F(CatalogueTest, BuildSpreadOverManyCallsGivesTheSameCatalogue) {
+  constexpr size_t kRecords = 20000;
+  const std::vector<std::string> lines = LargeManifest(kRecords);
+  const std::vector<std::string> packageFiles = {"g1/b8.ab", "g3/b10.ab"};
+  for (size_t k : {3u, 100u, 19999u}) {
+    const std::string file = dataDir + "/g" + std::to_string(k % 7) + "/b" + std::to_string(k) + ".ab";
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    test::WriteFile(file, "x");
+  }
+  const std::string url = "http://cdn.example/res";
+
+  CatalogueBuild build(url, lines, packageFiles, CatalogueBuild::DataFolderListing::OnWorker);
+  while (!build.Advance(std::chrono::nanoseconds(0))) std::this_thread::yield();
+  EXPECT_GT(build.advances(), 10u);
+  const std::vector<EntryView> spread = Snapshot();
+  ASSERT_EQ(spread.size(), kRecords);
+  EXPECT_TRUE(spread[3].exists);
+  EXPECT_TRUE(spread[8].inPackage);
+
+  ResManager::resItemList().clear();
+  ResManager::PrepareForAb(url, lines, packageFiles);
+  EXPECT_TRUE(Snapshot() == spread);
+}
+
+// A fault far into the manifest ends a spread build as it ends a build in one call: with the
+// error, and the records before it in the catalogue.
+TEST_F(CatalogueTest, SpreadBuildStopsAtAFaultAsABuildInOneCallDoes) {
+  const std::vector<std::string> lines = LargeManifest(12000, 9000);
+  CatalogueBuild build(std::string("http://cdn.example/res"), lines, {});
+  try {
+    while (!build.Advance(std::chrono::nanoseconds(0))) {
+    }
+    ADD_FAILURE() << "no ManifestError";
+  } catch (const ManifestError& e) {
+    EXPECT_NE(std::string(e.what()).find("manifest record 9000"), std::string::npos) << e.what();
+  }
+  EXPECT_GT(build.advances(), 1u);
+  EXPECT_EQ(ResManager::resItemList().size(), 9000u);
+  EXPECT_TRUE(build.Advance(std::chrono::nanoseconds(0)));  // over
 }

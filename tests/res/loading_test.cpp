@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -150,6 +151,33 @@ TEST_F(LoadingTest, AWrittenBundleMarksTheEntryItWasDownloadedFor) {
   }
 }
 // after the catalogue was built; that entry's failure mark is cleared.
+// More missing bundles than one frame's share: every one is queued, once and in catalogue order,
+// some in the call and the rest over the next frames, and the load waits for all of them.
+TEST_F(LoadingTest, StartupDownloadQueuesALargeCatalogueOverFramesInOrder) {
+  std::atomic<bool> release{false};
+  test::TestHttpServer server([&](httplib::Server& s) {
+    s.Get(R"(/.*)", [&](const httplib::Request&, httplib::Response& res) {
+      test::WaitFor(release);
+      res.status = 404;
+    });
+  });
+  constexpr size_t kMissing = 3 * 4096 + 100;
+  std::vector<Record> records;
+  for (size_t k = 0; k < kMissing; ++k) records.push_back({"b" + std::to_string(k) + ".ab", "Assets/Resources/t" + std::to_string(k) + ".txt"});
+  PrepareAt(server.Url(""), records);
+  auto record = ResManager::LoadAbForGame();
+  EXPECT_TRUE(record->isLoading);
+  EXPECT_EQ(record->resItemList.size(), kMissing);
+  EXPECT_GE(ResManager::downloadItemList().size(), 4096u);
+  ASSERT_TRUE(RunUntil([&] { return ResManager::downloadItemList().size() >= kMissing; }, 200));
+  Frames(2);
+  const auto& queue = ResManager::downloadItemList();
+  ASSERT_EQ(queue.size(), kMissing);
+  for (size_t k = 0; k < kMissing; ++k) ASSERT_EQ(queue[k]->resItem, &Entry(k)) << k;
+  EXPECT_TRUE(record->isLoading);
+  release = true;
+}
+
 TEST_F(LoadingTest, StartupDownloadItemsTakeTheFirstEntryOfTheirUrl) {
   Prepare({{"a.ab", "Assets/Resources/a.txt", 10, 3}, {"b.ab", "Assets/Resources/b.txt"}, {"a.ab", "Assets/Resources/a2.txt"},
            {"b.ab", "Assets/Resources/b2.txt"}, {"c.ab", "Assets/Resources/c.txt"}});
