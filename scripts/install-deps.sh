@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git curl ca-certificates
   libcurl4-openssl-dev libzip-dev libsqlite3-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev
   fonts-noto-core fonts-noto-cjk fonts-droid-fallback fonts-dejavu-core
   libfribidi-dev nlohmann-json3-dev libvalijson-dev libspdlog-dev libcli11-dev libsodium-dev libcpp-httplib-dev
   # the script runtime: Mono with the C# compiler to build, and what the player needs to run

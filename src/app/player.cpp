@@ -17,6 +17,7 @@
 #include "engine/render/frame_hooks.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_painter.h"
+#include "engine/render/window_close_watch.h"
 #include "engine/scene.h"
 #include "engine/ui/canvas.h"
 #include "loading/loading.h"
@@ -236,7 +237,12 @@ int RunPlayer(const PlayerOptions& options) {
   // A frame held at a breakpoint is not stuck, and the watchdog's look at the frame thread's stack
   // (a signal to it) has no business in a thread the debugger holds.
   if (options.debugPort) watchTimes.stuckAfter = std::chrono::hours(24 * 365);
-  script::ScriptWatchdog watchdog(stopRequested, watchTimes);
+  // A close of the window is read by the frame thread; a stuck one never reads it, so the
+  // watchdog looks for it itself.
+  std::shared_ptr<engine::render::WindowCloseWatch> closeWatch = engine::render::WindowCloseWatch::For(engine::render::window());
+  std::function<bool()> closeAsked;
+  if (closeWatch) closeAsked = [closeWatch] { return closeWatch->CloseAsked(script::kStuckExitStatus); };
+  script::ScriptWatchdog watchdog(stopRequested, watchTimes, closeAsked);
   {
     engine::FrameLoop::BusyScope starting;
     Main::Initialize();

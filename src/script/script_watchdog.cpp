@@ -28,8 +28,8 @@ std::string Seconds(std::chrono::steady_clock::duration d) {
 }
 }  // namespace
 
-ScriptWatchdog::ScriptWatchdog(const std::atomic<bool>& stop, WatchdogTimes times)
-    : stop_(stop), times_(times), thread_([this] { Watch(); }) {}
+ScriptWatchdog::ScriptWatchdog(const std::atomic<bool>& stop, WatchdogTimes times, std::function<bool()> closeAsked)
+    : stop_(stop), times_(times), closeAsked_(std::move(closeAsked)), thread_([this] { Watch(); }) {}
 
 ScriptWatchdog::~ScriptWatchdog() {
   {
@@ -62,8 +62,18 @@ void ScriptWatchdog::CheckStuck(Clock::time_point busySince, Clock::time_point n
                      " s and is stuck; the frame thread is at:" + StackText(stack));
 }
 
+// A signal, or a close of the window seen from here while the frame is too long busy to see it.
+bool ScriptWatchdog::StopAsked(std::optional<Clock::time_point> busySince, Clock::time_point now) {
+  if (stop_.load()) return true;
+  if (!closed_ && closeAsked_ && busySince && now - *busySince >= times_.stopGrace && closeAsked_()) {
+    closed_ = true;
+    stopSeen_ = *busySince;  // the frame has been busy past its grace already: it ends now
+  }
+  return closed_;
+}
+
 void ScriptWatchdog::CheckStop(std::optional<Clock::time_point> busySince, Clock::time_point now) {
-  if (!stop_.load()) return;
+  if (!StopAsked(busySince, now)) return;
   if (!stopSeen_) stopSeen_ = now;
   if (!busySince || now - *stopSeen_ < times_.stopGrace) return;
   std::vector<std::string> stack = platform::script::RuntimeThreadStack(kStackTimeout);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -24,8 +25,10 @@ struct WatchdogTimes {
 
 class ScriptWatchdog {
  public:
-  // `stop` is the run's stop request; it must outlive the watchdog.
-  ScriptWatchdog(const std::atomic<bool>& stop, WatchdogTimes times);
+  // `stop` is the run's stop request; it must outlive the watchdog. `closeAsked`, when given, is
+  // asked from the watchdog's thread while a frame has been busy for `stopGrace`: whether the
+  // window was closed meanwhile (the frame thread, which reads window events, cannot tell).
+  ScriptWatchdog(const std::atomic<bool>& stop, WatchdogTimes times, std::function<bool()> closeAsked = {});
   ~ScriptWatchdog();
   ScriptWatchdog(const ScriptWatchdog&) = delete;
   ScriptWatchdog& operator=(const ScriptWatchdog&) = delete;
@@ -36,8 +39,12 @@ class ScriptWatchdog {
   void CheckStuck(Clock::time_point busySince, Clock::time_point now);
   void CheckStop(std::optional<Clock::time_point> busySince, Clock::time_point now);
 
+  bool StopAsked(std::optional<Clock::time_point> busySince, Clock::time_point now);
+
   const std::atomic<bool>& stop_;
   WatchdogTimes times_;
+  std::function<bool()> closeAsked_;
+  bool closed_ = false;
   std::optional<Clock::time_point> stuckPeriod_;  // the busy period last logged as stuck
   Clock::time_point lastReport_{};
   std::optional<Clock::time_point> stopSeen_;

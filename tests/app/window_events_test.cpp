@@ -1,7 +1,8 @@
 // The sample game in a real window on a private X server (Xvfb), driven by real X events from
 // xdotool: the back key closes the level picker, leaving the window and coming back pauses and
 // resumes the game once (and the app-open ad follows), the window bears the game's name and icon.
-// Also the back key of an input script, headless.
+// Also the back key of an input script, headless, and a close of the window of a game stuck in a
+// script that never returns.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +17,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 #include "app/sntp_serve.h"
 #include "support/engine_fixture.h"
@@ -217,6 +220,51 @@ TEST_F(WindowEvents, AnInputScriptsBackKeyClosesTheLevelPickerHeadless) {
   EXPECT_FALSE(has(names(work + "/after.json"), "LevelPicker"));
   EXPECT_TRUE(has(names(work + "/after.json"), "Tube0"));
   EXPECT_NE(Log().find("Sort puzzle: back key closes the level picker"), std::string::npos);
+}
+
+// Asks the window manager's way (WM_PROTOCOLS / WM_DELETE_WINDOW) for the window `id` to close.
+bool AskToClose(const std::string& display, unsigned long id) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = id;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(x, id, False, NoEventMask, &event) != 0;
+  XCloseDisplay(x);
+  return sent;
+}
+
+// The frame thread never comes back to read the close; the watchdog sees it and ends the player
+// with the stuck status, and dev ends with it.
+TEST_F(WindowEvents, ClosingTheWindowOfAStuckGameEndsItWithinThreeSeconds) {
+  ASSERT_TRUE(Shell("command -v Xvfb && command -v xdotool")) << "Xvfb and xdotool are needed (scripts/install-deps.sh)";
+  ASSERT_TRUE(StartXvfb());
+  const std::string game = work + "/stuck";
+  ASSERT_EQ(test::WaitExit(test::Spawn({GAMEHOST_BINARY, "new", game}, work + "/new.txt")), 0) << test::ReadFile(work + "/new.txt");
+  const std::string mainFile = game + "/scripts/MainManager.cs";
+  std::string source = test::ReadFile(mainFile);
+  const std::string running = "Log.Info(\"stuck: running\");";
+  source.replace(source.find("Log.Info(\"stuck: running\");"), running.size(),
+                 running + "\n    CoroutineManager.SetTimeout(0.1f, () => { while (true) { } });");
+  test::WriteFile(mainFile, source);
+  const std::string devLog = work + "/dev.txt";
+  player = test::Spawn({GAMEHOST_BINARY, "dev", game, "--stuck-after", "0.5"}, devLog);
+  ASSERT_TRUE(WaitFor([&] { return test::ReadFile(devLog).find("is stuck; the frame thread is at:") != std::string::npos; })) << test::ReadFile(devLog);
+  std::string id;
+  ASSERT_TRUE(Xdotool("search --sync --onlyvisible --name '.'", &id)) << id;
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(AskToClose(display, std::stoul(id.substr(0, id.find('\n')))));
+  int status = -1;
+  ASSERT_TRUE(WaitFor([&] { return waitpid(player, &status, WNOHANG) == player; }, std::chrono::seconds(10))) << test::ReadFile(devLog);
+  player = -1;
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3)) << test::ReadFile(devLog);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 4) << test::ReadFile(devLog);
+  EXPECT_NE(test::ReadFile(devLog).find("the process ends now"), std::string::npos) << test::ReadFile(devLog);
 }
 
 }  // namespace
