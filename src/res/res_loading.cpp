@@ -92,7 +92,7 @@ void ForgetStartupDownload(const StartupDownload* state) {
 // longer than a frame should, so what does not fit in the call goes in later frames.
 struct StartupBurst {
   std::shared_ptr<ResAsyncResult> result;  // its list is the order of the downloads
-  std::vector<bool> firstOfUrl;
+  std::vector<size_t> positions;  // of the listed entries in the catalogue
   ResLoadedHandler callback;
   size_t queued = 0;
 };
@@ -105,6 +105,14 @@ constexpr size_t kQueuedBetweenLooks = 4096;
 // Queues downloads of the burst for about `budget`; true when all are queued.
 bool QueueSlice(StartupBurst& burst, std::chrono::nanoseconds budget) {
   const auto& list = burst.result->resItemList;
+  const auto& entries = ResManager::resItemList();
+  // Each listed entry that is the first of its URL goes to its new queued item as is: looking it
+  // up by URL again is a cache miss per bundle in a burst of 100,000. An entry no longer at its
+  // place in the catalogue is looked up.
+  auto firstOfUrl = [&](size_t k) {
+    const size_t at = burst.positions[k];
+    return at < entries.size() && entries[at].get() == list[k] && res_internal::IsFirstEntryOfItsUrl(at);
+  };
   const bool unbounded = budget == std::chrono::nanoseconds::max();
   const auto deadline = unbounded ? std::chrono::steady_clock::time_point::max() : std::chrono::steady_clock::now() + budget;
   // Each URL is built once, some downloads ahead, for the prefetch and then the download.
@@ -118,7 +126,7 @@ bool QueueSlice(StartupBurst& burst, std::chrono::nanoseconds budget) {
         std::string& ahead = urls[(k + kPrefetchAhead) % kUrlsKept];
         res_internal::PrefetchDownload(ahead = list[k + kPrefetchAhead]->abUrl());
       }
-      res_internal::DownloadEntry(*list[k], burst.callback, -1, burst.firstOfUrl[k], &urls[k % kUrlsKept]);
+      res_internal::DownloadEntry(*list[k], burst.callback, -1, firstOfUrl(k), &urls[k % kUrlsKept]);
     }
     burst.queued = to;
   } while (burst.queued < list.size() && std::chrono::steady_clock::now() < deadline);
@@ -140,15 +148,14 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
   auto& list = state->result->resItemList;
   const auto& entries = resItemList();
   list.reserve(entries.size());
-  // Each listed entry that is the first of its URL goes to its new queued item as is: looking it
-  // up by URL again is a cache miss per bundle in a burst of 100,000.
-  std::vector<bool> firstOfUrl;
-  firstOfUrl.reserve(entries.size());
+  // Whether an entry is the first of its URL is asked as it is queued, in the slices.
+  std::vector<size_t> positions;
+  positions.reserve(entries.size());
   for (size_t k = 0; k < entries.size(); ++k) {
     ResItem* item = entries[k].get();
     if (item->level == 3 || item->abFileExists) continue;
     list.push_back(item);
-    firstOfUrl.push_back(res_internal::IsFirstEntryOfItsUrl(k));
+    positions.push_back(k);
   }
   state->totalNum = static_cast<int>(list.size());
   state->result->isLoading = state->totalNum > 0;
@@ -168,7 +175,7 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
     }
   });
   res_internal::ReserveDownloads(list.size());
-  auto burst = std::make_shared<StartupBurst>(StartupBurst{result, std::move(firstOfUrl), callback});
+  auto burst = std::make_shared<StartupBurst>(StartupBurst{result, std::move(positions), callback});
   if (QueueSlice(*burst, kStartupBurstSlice)) return result;
   // The rest goes a slice per frame, in catalogue order; a frame without the scheduler running
   // cannot take it, so then it is queued here after all.
