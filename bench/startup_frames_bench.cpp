@@ -33,6 +33,7 @@
 #include "engine/main_thread.h"
 #include "engine/object.h"
 #include "boot/main.h"
+#include "boot/text_lines.h"
 #include "res/catalogue_build.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
@@ -122,7 +123,11 @@ Figures MeasureInThisProcess(const std::string& site, std::vector<std::string> l
       endFrame();
     }
   }
-  std::vector<std::string>().swap(lines);
+  // The lines are freed over frames, as the boot controller frees them.
+  while (!ReleaseLines(lines, std::chrono::nanoseconds(Main::kCatalogueSlice))) {
+    engine::FrameLoop::Step();
+    endFrame();
+  }
   auto result = ResManager::LoadAbForGame();
   const auto end = served ? started + std::chrono::minutes(10)
                           : Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFramesOfUnservedSeconds));

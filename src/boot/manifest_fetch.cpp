@@ -3,6 +3,7 @@
 
 #include "boot/main.h"
 #include "boot/package_file_data.h"
+#include "boot/text_lines.h"
 #include "engine/application.h"
 #include "engine/contain.h"
 #include "engine/log.h"
@@ -146,23 +147,25 @@ engine::Routine Main::PrepareCatalogue() {
   platform::files::RemoveTemporaryFiles(ResManager::GetPartialWritesFolder());
   // Spread over frames, the data folder listed on a worker: at a million bundles the whole build
   // is most of a second, which would stop the loading screen that has just come up.
-  CatalogueBuild build(hasHttpUrl ? std::optional<std::string>(httpUrl) : std::nullopt, manifestLineAry, packageFileList,
-                       CatalogueBuild::DataFolderListing::OnWorker);
-  for (;;) {
-    bool over = false;
-    try {
-      over = build.Advance(kCatalogueSlice);
-    } catch (const std::exception& e) {
-      Fail(std::string("The content manifest of version ") + version + " cannot be read: " + e.what());
-      over = true;
+  {
+    CatalogueBuild build(hasHttpUrl ? std::optional<std::string>(httpUrl) : std::nullopt, manifestLineAry, packageFileList,
+                         CatalogueBuild::DataFolderListing::OnWorker);
+    for (;;) {
+      bool over = false;
+      try {
+        over = build.Advance(kCatalogueSlice);
+      } catch (const std::exception& e) {
+        Fail(std::string("The content manifest of version ") + version + " cannot be read: " + e.what());
+        over = true;
+      }
+      if (over) break;
+      co_await engine::NextFrame{};
     }
-    if (over) break;
-    co_await engine::NextFrame{};
   }
   // The catalogue is all that is read from the lines afterwards: they go before the start-up
   // download queues its bundles, whose items would otherwise come on top of them (a third of the
-  // memory of a start-up at a million bundles).
-  std::vector<std::string>().swap(manifestLineAry);
+  // memory of a start-up at a million bundles). Freed over frames as well.
+  while (!ReleaseLines(manifestLineAry, kCatalogueSlice)) co_await engine::NextFrame{};
 }
 
 engine::Routine Main::RepairScriptBundle() {
