@@ -254,10 +254,15 @@ TEST_F(WindowEvents, ClosingTheWindowOfAStuckGameEndsItWithinThreeSeconds) {
   const std::string devLog = work + "/dev.txt";
   player = test::Spawn({GAMEHOST_BINARY, "dev", game, "--stuck-after", "0.5"}, devLog);
   ASSERT_TRUE(WaitFor([&] { return test::ReadFile(devLog).find("is stuck; the frame thread is at:") != std::string::npos; })) << test::ReadFile(devLog);
-  std::string id;
-  ASSERT_TRUE(Xdotool("search --sync --onlyvisible --name '.'", &id)) << id;
+  // The player is the one client of this private X server: every visible window found is its.
+  std::string ids;
+  ASSERT_TRUE(Xdotool("search --sync --onlyvisible --name '.'", &ids)) << ids;
   const auto asked = std::chrono::steady_clock::now();
-  ASSERT_TRUE(AskToClose(display, std::stoul(id.substr(0, id.find('\n')))));
+  for (size_t at = 0, end; at < ids.size(); at = end + 1) {
+    end = ids.find('\n', at);
+    if (end == std::string::npos) end = ids.size();
+    if (end > at) ASSERT_TRUE(AskToClose(display, std::stoul(ids.substr(at, end - at)))) << ids;
+  }
   int status = -1;
   ASSERT_TRUE(WaitFor([&] { return waitpid(player, &status, WNOHANG) == player; }, std::chrono::seconds(10))) << test::ReadFile(devLog);
   player = -1;
