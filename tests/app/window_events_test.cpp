@@ -91,6 +91,13 @@ class WindowEvents : public ::testing::Test {
     if (n <= 0) return false;
     display = ":" + std::string(buffer, static_cast<size_t>(n));
     while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
+    // The display number comes before the server takes clients; xdotool needs one that does.
+    if (!WaitFor([&] {
+          Display* x = XOpenDisplay(display.c_str());
+          if (x) XCloseDisplay(x);
+          return x != nullptr;
+        }, std::chrono::seconds(10)))
+      return false;
     setenv("DISPLAY", display.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     // A windowed player loads the X and D-Bus client libraries, which keep allocations of their own
