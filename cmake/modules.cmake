@@ -22,8 +22,20 @@ function(gamehost_test_headers)
   file(WRITE ${CMAKE_BINARY_DIR}/gamehost_test_headers.cpp "// The target that compiles the tests' shared header.\n")
   add_library(gamehost_test_headers OBJECT ${CMAKE_BINARY_DIR}/gamehost_test_headers.cpp)
   target_link_libraries(gamehost_test_headers PRIVATE GTest::gtest GTest::gmock nlohmann_json::nlohmann_json)
+  # A precompiled header is only taken by files compiled with its own optimisation level.
+  target_compile_options(gamehost_test_headers PRIVATE ${GAMEHOST_TEST_CODE_OPTIONS})
   target_precompile_headers(gamehost_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
     <functional> <map> <memory> <optional> <string> <vector>)
+endfunction()
+
+# Sources of a test executable that keep the host code's optimisation where the test code has
+# none: host files compiled into a test, and test files whose cases walk millions of entries
+# themselves (tens of seconds unoptimised). They cannot take the precompiled header, which is made
+# at the test code's level.
+function(gamehost_optimised_test_sources)
+  if(GAMEHOST_TEST_CODE_OPTIONS)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${GAMEHOST_HOST_CODE_OPTIONS}" SKIP_PRECOMPILE_HEADERS ON)
+  endif()
 endfunction()
 
 # One test executable per test folder; every case runs in its own process.
@@ -34,6 +46,7 @@ function(gamehost_tests name dir)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${GAMEHOST_TEST_CODE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   # Every test file parses the test framework, many the JSON library too: once for every test
   # executable instead, from the one precompiled header of gamehost_test_headers.
