@@ -14,6 +14,18 @@ function(gamehost_module name dir)
   endif()
 endfunction()
 
+# The file name the dynamic loader knows the shared library `name` by (its SONAME), into `out_var`:
+# what a library opened on first use (dlopen) is opened by, instead of linking it.
+function(gamehost_library_soname out_var name)
+  find_library(library_file_${name} NAMES ${name} HINTS ${ARGN} REQUIRED)
+  execute_process(COMMAND objdump -p ${library_file_${name}} OUTPUT_VARIABLE headers)
+  string(REGEX MATCH "SONAME +([^\n ]+)" soname "${headers}")
+  if(NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "cannot read the library name of ${library_file_${name}}")
+  endif()
+  set(${out_var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+
 # The precompiled header the test executables share, made once by the first of them.
 function(gamehost_test_headers)
   if(TARGET gamehost_test_headers)

@@ -12,7 +12,8 @@ packages=(
   # the script debugger client the tests attach with
   mono-runtime libmono-debugger-soft4.0a-cil
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  # the HTTPS test: its content server (cpp-httplib over OpenSSL) and its certificates (the openssl tool)
+  # SHA-256 (libcrypto); the HTTPS test: its content server (cpp-httplib over OpenSSL) and its
+  # certificates (the openssl tool)
   libssl-dev openssl
   clang libclang-rt-14-dev
   # the window tests: a private X server and real X events (xdotool; xprop and xwininfo)

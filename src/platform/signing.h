@@ -25,7 +25,8 @@ std::vector<uint8_t> Sign(std::span<const uint8_t> message, std::span<const uint
 // False for a wrong signature, a wrong key or sizes that do not fit.
 bool Verify(std::span<const uint8_t> message, std::span<const uint8_t> signature, std::span<const uint8_t> publicKey);
 
-// The SHA-256 digest of the bytes (32 bytes); content-named files take their names from it.
+// The SHA-256 digest of the bytes (32 bytes; empty only when the library has no memory left);
+// content-named files take their names from it.
 std::vector<uint8_t> Sha256(std::span<const uint8_t> bytes);
 
 std::string ToHex(std::span<const uint8_t> bytes);

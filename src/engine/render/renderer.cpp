@@ -162,8 +162,8 @@ bool Start(const Options& options) {
   if (options.target == Target::Offscreen) SDL_setenv("SDL_VIDEODRIVER", "dummy", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("cannot start SDL video");
   s.started = true;
-  if (!TTF_WasInit() && TTF_Init() != 0) return Fail(std::string("cannot start SDL_ttf (") + TTF_GetError() + ")");
-  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  // The font and picture codecs start with the first text and the first picture (and are opened
+  // then): the window comes up without waiting for them.
   bool made = options.target == Target::Window ? CreateWindowTarget(s) : CreateOffscreenTarget(s);
   if (!made) return Fail(options.target == Target::Window ? "cannot open a window" : "cannot create the offscreen target");
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);

@@ -23,8 +23,9 @@ struct Options {
   std::string iconPath;  // a picture file for the window's icon; empty or missing: none
 };
 
-// Initialises SDL video, SDL_ttf and SDL_image and creates the target; false (logged) when that
-// fails. Starting again while started changes nothing and returns true.
+// Initialises SDL video and creates the target; false (logged) when that fails. The font and
+// picture codecs start with the first text and picture. Starting again while started changes
+// nothing and returns true.
 bool Start(const Options& options);
 bool started();
 // Frees every texture and font, the target and SDL itself.

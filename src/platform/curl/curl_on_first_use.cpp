@@ -3,16 +3,12 @@
 // launch, although the first transfer starts well after the loading screen is up. This file
 // defines the libcurl functions the HTTP client calls, each forwarding to the real one, which is
 // looked up when the first of them is called; the client's code reads as plain libcurl.
-//
-// A library that cannot be opened ends the process with the loader's reason, as a missing linked
-// library would have at launch.
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
+
+#include "engine/base/library_on_first_use.h"
 
 #ifndef GAMEHOST_CURL_LIBRARY
 #define GAMEHOST_CURL_LIBRARY "libcurl.so.4"
@@ -39,17 +35,9 @@ struct Curl {
   decltype(&curl_multi_wakeup) multi_wakeup;
 };
 
-[[noreturn]] void CannotLoad(const char* what) {
-  const char* reason = dlerror();
-  std::fprintf(stderr, "gamehost: cannot load %s from %s: %s\n", what, GAMEHOST_CURL_LIBRARY, reason ? reason : "unknown reason");
-  std::abort();
-}
-
 template <typename Function>
 void Bind(void* library, Function& function, const char* name) {
-  void* symbol = dlsym(library, name);
-  if (!symbol) CannotLoad(name);
-  function = reinterpret_cast<Function>(symbol);
+  engine::BindFromLibrary(library, GAMEHOST_CURL_LIBRARY, function, name);
 }
 
 // Never closed: handles and the TLS library's exit handlers live until the process ends.
@@ -57,8 +45,7 @@ const Curl& C() {
   static Curl curl;
   static std::once_flag loaded;
   std::call_once(loaded, [] {
-    void* library = dlopen(GAMEHOST_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!library) CannotLoad("libcurl");
+    void* library = engine::OpenLibraryForGood(GAMEHOST_CURL_LIBRARY);
     Bind(library, curl.global_init, "curl_global_init");
     Bind(library, curl.easy_init, "curl_easy_init");
     Bind(library, curl.easy_cleanup, "curl_easy_cleanup");

@@ -61,10 +61,4 @@ std::optional<std::vector<uint8_t>> FromHex(const std::string& text, size_t byte
   return out;
 }
 
-std::vector<uint8_t> Sha256(std::span<const uint8_t> bytes) {
-  std::vector<uint8_t> digest(crypto_hash_sha256_BYTES);
-  crypto_hash_sha256(digest.data(), bytes.data(), bytes.size());
-  return digest;
-}
-
 }  // namespace platform::signing
