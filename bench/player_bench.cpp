@@ -477,26 +477,33 @@ char ThreadState(pid_t pid, const std::string& tid) {
 }
 
 // The frame thread's stretches of work, from its state read every `period` (its run time in
-// schedstat moves only at the scheduler's ticks and switches, too coarse for this): a frame ends in
-// the frame loop's sleep until the next frame is due, so a reading that finds the thread asleep
-// ends a stretch. A wait inside a frame (a lock, a condition) ends one too, so a stretch is at most
-// a frame. Reads until the process ends or `seconds` have passed.
+// schedstat moves only at the scheduler's ticks and switches, too coarse for this). A frame ends in
+// the frame loop's sleep until the next frame is due; a wait inside a frame (a lock, a thread it
+// starts) is far shorter, so a stretch ends only where the thread has been asleep for `gap`. An
+// overrun frame is followed at once by the next only when its sleep is shorter than that (it
+// sleeps to the next frame on the grid). Reads until the process ends or `seconds` have passed.
 std::vector<Stretch> FrameThreadStretches(pid_t pid, Clock::time_point started, double seconds) {
   constexpr auto period = std::chrono::microseconds(200);
+  constexpr double gapMs = 1;
   const std::string tid = std::to_string(pid);
   std::vector<Stretch> stretches;
   Stretch open;
   bool inStretch = false;
+  double lastBusyMs = 0;
   while (Clock::now() - started < std::chrono::duration<double>(seconds)) {
     std::this_thread::sleep_for(period);
     const char state = ThreadState(pid, tid);
     const double atMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     if (state == 0 || state == 'Z' || state == 'X') break;
-    const bool busy = state == 'R' || state == 'D';
-    if (busy && !inStretch) open = {atMs, 0};
-    if (busy) open.length = atMs - open.from;
-    if (!busy && inStretch) stretches.push_back(open);
-    inStretch = busy;
+    if (state == 'R' || state == 'D') {
+      if (!inStretch) open = {atMs, 0};
+      inStretch = true;
+      lastBusyMs = atMs;
+      open.length = atMs - open.from;
+    } else if (inStretch && atMs - lastBusyMs >= gapMs) {
+      stretches.push_back(open);
+      inStretch = false;
+    }
   }
   if (inStretch) stretches.push_back(open);
   return stretches;
@@ -515,7 +522,7 @@ int Frames(int runs) {
   std::printf("The frame thread's longest stretch of work in a warm start of the sample game (headless, 60 fps, frame time 16.7 ms),\n"
               "its state read every 0.2 ms; medians of %d runs. The launch frame is the stretch that holds the log's script stage line.\n",
               runs);
-  std::vector<double> before, second, launch, after;
+  std::vector<double> before, beforeAt, second, secondAt, launch, after;
   for (int r = 0; r < runs; ++r) {
     fs::remove(work + "/data/gamehost.log");
     const double launchedOfDay = NowOfDay();
@@ -531,26 +538,31 @@ int Frames(int runs) {
       StopServer(server);
       return 1;
     }
-    // The log's stamps have whole milliseconds: the launch frame starts within a millisecond of its line.
-    std::vector<double> early;
-    double launchFrame = 0, later = 0;
+    // The log's stamps have whole milliseconds, the two clocks are compared to a few and the line
+    // comes somewhere in its frame: the launch frame is the longest stretch near the line.
+    constexpr double kSlack = 20;
+    const Stretch* launchFrame = nullptr;
+    for (const Stretch& s : stretches)
+      if (s.from <= stage + kSlack && s.from + s.length >= stage - kSlack && (!launchFrame || s.length > launchFrame->length)) launchFrame = &s;
+    std::vector<Stretch> early;
+    double later = 0;
     for (const Stretch& s : stretches) {
-      if (s.from + s.length < firstLine) continue;  // process start, before the first frame
-      if (s.from + s.length < stage - 1)
-        early.push_back(s.length);
-      else if (s.from <= stage + 1 && launchFrame == 0)
-        launchFrame = s.length;
+      if (&s == launchFrame || s.from + s.length < firstLine) continue;  // process start, before the first frame
+      if (s.from < stage)
+        early.push_back(s);
       else
         later = std::max(later, s.length);
     }
-    std::sort(early.rbegin(), early.rend());
-    before.push_back(early.empty() ? 0 : early[0]);
-    second.push_back(early.size() > 1 ? early[1] : 0);
-    launch.push_back(launchFrame);
+    std::sort(early.begin(), early.end(), [](const Stretch& a, const Stretch& b) { return a.length > b.length; });
+    before.push_back(early.empty() ? 0 : early[0].length);
+    beforeAt.push_back(early.empty() ? 0 : early[0].from - firstLine);
+    second.push_back(early.size() > 1 ? early[1].length : 0);
+    secondAt.push_back(early.size() > 1 ? early[1].from - firstLine : 0);
+    launch.push_back(launchFrame ? launchFrame->length : 0);
     after.push_back(later);
   }
-  std::printf("  before the script stage: longest %6.1f ms (%.2f frame times), second longest %6.1f ms\n", Median(before), Median(before) * 60 / 1e3,
-              Median(second));
+  std::printf("  before the script stage: longest %6.1f ms (%.2f frame times, %.0f ms after the first log line), second longest %6.1f ms (at %.0f ms)\n",
+              Median(before), Median(before) * 60 / 1e3, Median(beforeAt), Median(second), Median(secondAt));
   std::printf("  the launch frame:                %6.1f ms (%.2f frame times)\n", Median(launch), Median(launch) * 60 / 1e3);
   std::printf("  after it (first 5 s):   longest %6.1f ms (%.2f frame times)\n", Median(after), Median(after) * 60 / 1e3);
   StopServer(server);
