@@ -3,10 +3,17 @@
 //   player_bench queued [--runs N]   480 headless frames with 10 and with 20,000 missing bundles
 //                                    queued, their server accepting and never answering: the
 //                                    frame rate should not depend on the queue's length
-//   player_bench cpu [--runs N]      CPU share of a window on a still screen (under a private
-//                                    Xvfb) and of a headless run, 10 seconds each: the loading
-//                                    screen held still, and the sample game's first screen
+//   player_bench cpu [--runs N]      CPU of each of the player's threads, on a window (under a
+//                                    private Xvfb) and headless: the loading screen held still,
+//                                    the loading screen with its spinner and the sample game's
+//                                    first screen; one 15 s run each, the start-up (launch to 4 s)
+//                                    in milliseconds and the steady state (4 s to 14 s) in per
+//                                    cent of a core apart
+//   player_bench frames [--runs N]   the frame thread's longest stretches of work in a warm start
+//                                    of the sample game, before the script stage and from its
+//                                    launch frame on, against the 1/60 s frame time
 //
+// --player PATH runs another build's gamehost (the before of a before/after comparison).
 // Each figure is the median of the runs. Other work on the machine shows up in these figures, so
 // compare ratios of runs made side by side.
 #include <httplib.h>
@@ -21,8 +28,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -63,29 +73,58 @@ double Median(std::vector<double> v) {
 struct Usage {
   double wallSeconds = 0;
   double cpuSeconds = 0;
-  // CPU share between two moments of the run (when asked for), read from /proc.
-  double windowShare = 0;
   int exitCode = -1;
 };
 
-// CPU time of a running process, in seconds: the sum over its threads of the time each ran, from
-// /proc/<pid>/task/<tid>/schedstat, counted in nanoseconds (the 10 ms scheduler ticks of
-// /proc/<pid>/stat are too coarse for the few tens of milliseconds a still screen takes).
-double CpuSecondsOf(pid_t pid) {
-  std::error_code ec;
-  double seconds = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::istringstream fields(Read(task.path().string() + "/schedstat"));
-    double ranNanoseconds = 0;
-    if (fields >> ranNanoseconds) seconds += ranNanoseconds / 1e9;
-  }
-  return ec ? -1 : seconds;
+// The gamehost that runs as the player (--player); packing and serving always use this build's.
+std::string playerBinary = kBinary;
+
+void SleepUntil(Clock::time_point started, double seconds) {
+  std::this_thread::sleep_until(started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
 }
 
-// Runs the player to its end and measures it alone (its own user and system time); with a window
-// [from, to) in seconds after the start, also its CPU share over that stretch only.
-Usage RunPlayer(const std::vector<std::string>& args, const std::string& logFile, const std::string& display = "", double from = 0,
-                double to = 0) {
+// The nanoseconds a thread has run, from /proc/<pid>/task/<tid>/schedstat (the 10 ms scheduler
+// ticks of /proc/<pid>/stat are too coarse for the few milliseconds a still screen takes); -1 when
+// the thread is gone.
+double RanNanoseconds(pid_t pid, const std::string& tid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + tid + "/schedstat");
+  double ran = -1;
+  in >> ran;
+  return in ? ran : -1;
+}
+
+// The CPU seconds of each live thread of a process, by a name that stays the same from run to run
+// and build to build: the frame thread (the process's first), the runtime's and the host's named
+// threads by their names, and the unnamed ones by the order they were started in.
+std::map<std::string, double> ThreadSeconds(pid_t pid) {
+  std::error_code ec;
+  std::vector<long> tids;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) tids.push_back(std::atol(task.path().filename().c_str()));
+  std::sort(tids.begin(), tids.end());
+  std::map<std::string, double> seconds;
+  int unnamed = 0;
+  for (long tid : tids) {
+    std::string name = Read("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/comm");
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    const double ran = RanNanoseconds(pid, std::to_string(tid));
+    if (ran < 0) continue;
+    std::string label = tid == pid ? "frame thread" : name == "gamehost" ? "unnamed thread " + std::to_string(++unnamed) : name;
+    for (int k = 2; seconds.count(label); ++k) label = name + " " + std::to_string(k);
+    seconds[label] = ran / 1e9;
+  }
+  return seconds;
+}
+
+double Total(const std::map<std::string, double>& threads) {
+  double sum = 0;
+  for (const auto& [name, seconds] : threads) sum += seconds;
+  return sum;
+}
+
+// Runs the player to its end and measures it alone (its own user and system time). `watch`, when
+// given, runs beside it from its launch (the launch moment and its pid) until it returns.
+Usage RunPlayer(const std::vector<std::string>& args, const std::string& logFile, const std::string& display = "",
+                const std::function<void(pid_t, Clock::time_point)>& watch = {}) {
   auto started = Clock::now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -105,15 +144,7 @@ Usage RunPlayer(const std::vector<std::string>& args, const std::string& logFile
     _exit(127);
   }
   Usage u;
-  if (to > from) {
-    auto at = [&](double seconds) { std::this_thread::sleep_until(started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))); };
-    at(from);
-    double cpu0 = CpuSecondsOf(pid);
-    auto t0 = Clock::now();
-    at(to);
-    double cpu1 = CpuSecondsOf(pid);
-    u.windowShare = (cpu1 - cpu0) / std::chrono::duration<double>(Clock::now() - t0).count();
-  }
+  if (watch) watch(pid, started);
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
@@ -216,9 +247,16 @@ int Queued(int runs) {
       const int bundles = sizes[s];
       std::string dir = work + "/" + std::to_string(bundles);
       fs::remove_all(dir + "/data");
-      Usage u = RunPlayer({kBinary, "run", "--package", dir + "/package", "--data", dir + "/data", "--platform", "android", "--headless", "--frames", "480",
+      double steadyShare = 0;
+      Usage u = RunPlayer({playerBinary, "run", "--package", dir + "/package", "--data", dir + "/data", "--platform", "android", "--headless", "--frames", "480",
                            "--time-servers", test::ClosedTimeServersOption()},
-                          dir + "/player.log", "", kSteadyFrom, kSteadyTo);
+                          dir + "/player.log", "", [&](pid_t pid, Clock::time_point started) {
+                            SleepUntil(started, kSteadyFrom);
+                            const double cpu0 = Total(ThreadSeconds(pid));
+                            const auto t0 = Clock::now();
+                            SleepUntil(started, kSteadyTo);
+                            steadyShare = (Total(ThreadSeconds(pid)) - cpu0) / std::chrono::duration<double>(Clock::now() - t0).count();
+                          });
       servers[s]->ReleaseHeld();
       std::string log = Read(dir + "/data/gamehost.log");
       // The manifest copy shows the start-up got to the bundle stage, which queues every bundle.
@@ -229,7 +267,7 @@ int Queued(int runs) {
       }
       walls[s].push_back(u.wallSeconds);
       cpus[s].push_back(u.cpuSeconds);
-      steady[s].push_back(u.windowShare * 1e3 / 60);
+      steady[s].push_back(steadyShare * 1e3 / 60);
     }
   }
   double wall[2], cpu[2], still[2];
@@ -270,6 +308,68 @@ pid_t StartXvfb(std::string& display) {
   return pid;
 }
 
+// The sample game packed into `work`/site, served by `gamehost serve` and packed again into the
+// package `work`/game naming that server; one cold start fills `work`/data. The server's pid
+// (its URL in `url`, empty when it did not start).
+pid_t ServeSampleGame(const std::string& work, std::string& url) {
+  test::WaitExit(test::Spawn({kBinary, "pack", kSampleContent, "--out", work + "/site"}, work + "/pack.log"));
+  pid_t server = test::Spawn({kBinary, "serve", work + "/site", "--port", "0"}, work + "/serve.log");
+  url.clear();
+  for (int i = 0; i < 300 && url.empty(); ++i) {
+    url = test::FindLocalUrl(Read(work + "/serve.log"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (url.empty()) return server;
+  fs::remove_all(work + "/game");
+  fs::copy(kSource + "/samples/package", work + "/game", fs::copy_options::recursive);
+  test::WaitExit(test::Spawn({kBinary, "pack", kSampleContent, "--out", work + "/site", "--package", work + "/game", "--server", url}, work + "/pack.log"));
+  fs::remove_all(work + "/data");
+  RunPlayer({playerBinary, "run", "--package", work + "/game", "--data", work + "/data", "--platform", "android", "--headless", "--frames", "300",
+             "--time-servers", test::ClosedTimeServersOption()},
+            work + "/player.log");
+  return server;
+}
+
+void StopServer(pid_t server) {
+  if (server <= 0) return;
+  kill(server, SIGTERM);
+  test::WaitExit(server);
+}
+
+// The start-up and the steady state of a CPU run, in seconds after the launch.
+constexpr double kSettledFrom = 4, kSettledTo = 14;
+
+// Per thread, the median over the runs of its CPU in the start-up (milliseconds) and its share of
+// a core in the steady state; a thread a run does not have counts as 0 there.
+void PrintThreadFigures(const char* what, const std::vector<std::map<std::string, double>>& atSettled,
+                        const std::vector<std::map<std::string, double>>& atEnd, const std::vector<double>& processSeconds) {
+  std::map<std::string, int> order;
+  for (const auto& run : atEnd)
+    for (const auto& [name, seconds] : run) order.emplace(name, 0);
+  for (const auto& run : atSettled)
+    for (const auto& [name, seconds] : run) order.emplace(name, 0);
+  auto valueOf = [](const std::map<std::string, double>& run, const std::string& name) {
+    auto it = run.find(name);
+    return it == run.end() ? 0.0 : it->second;
+  };
+  std::printf("  %s (%zu runs; the process's whole 15 s run: %.0f ms of CPU)\n", what, atEnd.size(), 1e3 * Median(processSeconds));
+  std::printf("    %-22s %14s %22s\n", "thread", "start-up (ms)", "steady (% of a core)");
+  std::vector<double> startupTotal, steadyTotal;
+  for (size_t r = 0; r < atEnd.size(); ++r) {
+    startupTotal.push_back(1e3 * Total(atSettled[r]));
+    steadyTotal.push_back(100 * (Total(atEnd[r]) - Total(atSettled[r])) / (kSettledTo - kSettledFrom));
+  }
+  for (const auto& [name, unused] : order) {
+    std::vector<double> startup, steady;
+    for (size_t r = 0; r < atEnd.size(); ++r) {
+      startup.push_back(1e3 * valueOf(atSettled[r], name));
+      steady.push_back(100 * (valueOf(atEnd[r], name) - valueOf(atSettled[r], name)) / (kSettledTo - kSettledFrom));
+    }
+    std::printf("    %-22s %14.1f %22.3f\n", name.c_str(), Median(startup), Median(steady));
+  }
+  std::printf("    %-22s %14.1f %22.3f\n", "all live threads", Median(startupTotal), Median(steadyTotal));
+}
+
 int Cpu(int runs) {
   std::string work = (fs::temp_directory_path() / ("gh-player-cpu-" + std::to_string(getpid()))).string();
   // The loading screen with its spinner held still and no server to go to: after the bar's first
@@ -281,70 +381,191 @@ int Cpu(int runs) {
   std::string spinning = "\"degreesPerSecond\": -270";
   if (auto at = scene.find(spinning); at != std::string::npos) scene.replace(at, spinning.size(), "\"degreesPerSecond\": 0");
   Write(work + "/package/scenes/LoadingScene.json", scene);
-  std::string display;
-  pid_t xvfb = StartXvfb(display);
-  std::printf("CPU share of the whole player process at 60 fps (median of %d runs): over a whole 10 s run, and from 4 s to 14 s\n"
-              "of a 15 s run (after the bar's first animation, so a still screen is really still)\n", runs);
-  auto measure = [&](const char* what, const std::string& packageFolder, bool window, bool keepData = false) {
-    std::vector<double> whole, settled;
+  std::printf("CPU of each thread of the player at 60 fps: the start-up (launch to %.0f s) and the steady state (%.0f s to %.0f s),\n"
+              "medians of %d runs of 15 s; threads that ended before a reading are not in it\n",
+              kSettledFrom, kSettledFrom, kSettledTo, runs);
+  auto measure = [&](const char* what, const std::string& packageFolder, const std::string& display, bool keepData = false) {
+    std::vector<std::map<std::string, double>> atSettled, atEnd;
+    std::vector<double> processSeconds;
     for (int r = 0; r < runs; ++r) {
-      for (bool late : {false, true}) {
-        if (!keepData) fs::remove_all(work + "/data");
-        std::vector<std::string> args = {kBinary, "run", "--package", packageFolder, "--data", work + "/data", "--platform", "android",
-                                         "--frames", late ? "900" : "600", "--time-servers", test::ClosedTimeServersOption()};
-        if (!window) args.push_back("--headless");
-        Usage u = RunPlayer(args, work + "/player.log", window ? display : "", late ? 4 : 0, late ? 14 : 0);
-        if (u.exitCode != 0) {
-          std::printf("  %s: the player failed (exit %d)\n", what, u.exitCode);
-          return;
-        }
-        (late ? settled : whole).push_back(late ? u.windowShare : u.cpuSeconds / u.wallSeconds);
+      if (!keepData) fs::remove_all(work + "/data");
+      std::vector<std::string> args = {playerBinary, "run", "--package", packageFolder, "--data", work + "/data", "--platform", "android",
+                                       "--frames", "900", "--time-servers", test::ClosedTimeServersOption()};
+      if (display.empty()) args.push_back("--headless");
+      std::map<std::string, double> settled, end;
+      Usage u = RunPlayer(args, work + "/player.log", display, [&](pid_t pid, Clock::time_point started) {
+        SleepUntil(started, kSettledFrom);
+        settled = ThreadSeconds(pid);
+        SleepUntil(started, kSettledTo);
+        end = ThreadSeconds(pid);
+      });
+      if (u.exitCode != 0) {
+        std::printf("  %s: the player failed (exit %d), see %s\n", what, u.exitCode, (work + "/player.log").c_str());
+        return;
       }
+      atSettled.push_back(std::move(settled));
+      atEnd.push_back(std::move(end));
+      processSeconds.push_back(u.cpuSeconds);
     }
-    std::printf("  %-46s whole run %6.2f %%, settled %6.2f %% of a core\n", what, 100 * Median(whole), 100 * Median(settled));
+    PrintThreadFigures(what, atSettled, atEnd, processSeconds);
   };
-  if (xvfb > 0) {
-    measure("window, still screen (Xvfb)", work + "/package", true);
-    measure("window, loading screen with its spinner (Xvfb)", kSource + "/samples/package", true);
+  auto withXvfb = [&](const std::function<void(const std::string&)>& body) {
+    std::string display;
+    pid_t xvfb = StartXvfb(display);
+    if (xvfb <= 0) {
+      std::printf("  no Xvfb: window figures left out\n");
+      return;
+    }
+    body(display);
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
-  } else {
-    std::printf("  no Xvfb: window figures left out\n");
-  }
-  measure("headless, still screen", work + "/package", false);
+  };
+  withXvfb([&](const std::string& display) {
+    measure("window, still loading screen (Xvfb)", work + "/package", display);
+    measure("window, loading screen with its spinner (Xvfb)", kSource + "/samples/package", display);
+  });
+  measure("headless, still loading screen", work + "/package", "");
 
   // The sample game's first screen: its bundles come from a local content server once, then every
   // run starts warm, so from 4 s on the game screen stands still.
-  test::WaitExit(test::Spawn({kBinary, "pack", kSampleContent, "--out", work + "/site"}, work + "/pack.log"));
-  pid_t server = test::Spawn({kBinary, "serve", work + "/site", "--port", "0"}, work + "/serve.log");
   std::string url;
-  for (int i = 0; i < 300 && url.empty(); ++i) {
-    url = test::FindLocalUrl(Read(work + "/serve.log"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  pid_t server = ServeSampleGame(work, url);
   if (!url.empty()) {
-    fs::copy(kSource + "/samples/package", work + "/game", fs::copy_options::recursive);
-    test::WaitExit(test::Spawn({kBinary, "pack", kSampleContent, "--out", work + "/site", "--package", work + "/game", "--server", url}, work + "/pack.log"));
-    fs::remove_all(work + "/data");
-    RunPlayer({kBinary, "run", "--package", work + "/game", "--data", work + "/data", "--platform", "android", "--headless", "--frames", "300",
-               "--time-servers", test::ClosedTimeServersOption()},
-              work + "/player.log");
-    if (xvfb > 0) {
-      xvfb = StartXvfb(display);
-      if (xvfb > 0) {
-        measure("window, the game's first screen (Xvfb)", work + "/game", true, true);
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-      }
-    }
-    measure("headless, the game's first screen", work + "/game", false, true);
+    withXvfb([&](const std::string& display) { measure("window, the game's first screen (Xvfb)", work + "/game", display, true); });
+    measure("headless, the game's first screen", work + "/game", "", true);
   } else {
     std::printf("  no content server: game screen figures left out\n");
   }
-  if (server > 0) {
-    kill(server, SIGTERM);
-    test::WaitExit(server);
+  StopServer(server);
+  fs::remove_all(work);
+  return 0;
+}
+
+// Milliseconds of day of the first line of the file log holding `needle`, or -1 (lines start with
+// the stamp "[YYYY-MM-DD HH:MM:SS.mmm]").
+double StampOf(const std::string& log, const std::string& needle) {
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    int h, m, s, ms;
+    if (line.find(needle) != std::string::npos && line.size() > 24 && std::sscanf(line.c_str() + 12, "%d:%d:%d.%d", &h, &m, &s, &ms) == 4)
+      return ((h * 60 + m) * 60 + s) * 1000.0 + ms;
   }
+  return -1;
+}
+
+// Now as milliseconds of the local day, as the log's stamps count them.
+double NowOfDay() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000.0 + static_cast<double>(ms);
+}
+
+// A stretch in which the frame thread ran without a break, in milliseconds after the launch.
+struct Stretch {
+  double from = 0, length = 0;
+};
+
+// The scheduler state of a thread ('R' running or ready, 'S' asleep, 'D' in the kernel, ...);
+// 0 when the thread is gone.
+char ThreadState(pid_t pid, const std::string& tid) {
+  const std::string stat = Read("/proc/" + std::to_string(pid) + "/task/" + tid + "/stat");
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+// The frame thread's stretches of work, from its state read every `period` (its run time in
+// schedstat moves only at the scheduler's ticks and switches, too coarse for this). A frame ends in
+// the frame loop's sleep until the next frame is due; a wait inside a frame (a lock, a thread it
+// starts) is far shorter, so a stretch ends only where the thread has been asleep for `gap`. An
+// overrun frame is followed at once by the next only when its sleep is shorter than that (it
+// sleeps to the next frame on the grid). Reads until the process ends or `seconds` have passed.
+std::vector<Stretch> FrameThreadStretches(pid_t pid, Clock::time_point started, double seconds) {
+  constexpr auto period = std::chrono::microseconds(200);
+  constexpr double gapMs = 1;
+  const std::string tid = std::to_string(pid);
+  std::vector<Stretch> stretches;
+  Stretch open;
+  bool inStretch = false;
+  double lastBusyMs = 0;
+  while (Clock::now() - started < std::chrono::duration<double>(seconds)) {
+    std::this_thread::sleep_for(period);
+    const char state = ThreadState(pid, tid);
+    const double atMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    if (state == 0 || state == 'Z' || state == 'X') break;
+    if (state == 'R' || state == 'D') {
+      if (!inStretch) open = {atMs, 0};
+      inStretch = true;
+      lastBusyMs = atMs;
+      open.length = atMs - open.from;
+    } else if (inStretch && atMs - lastBusyMs >= gapMs) {
+      stretches.push_back(open);
+      inStretch = false;
+    }
+  }
+  if (inStretch) stretches.push_back(open);
+  return stretches;
+}
+
+int Frames(int runs) {
+  std::string work = (fs::temp_directory_path() / ("gh-player-frames-" + std::to_string(getpid()))).string();
+  fs::create_directories(work);
+  std::string url;
+  pid_t server = ServeSampleGame(work, url);
+  if (url.empty()) {
+    std::printf("no content server\n");
+    StopServer(server);
+    return 1;
+  }
+  std::printf("The frame thread's longest stretch of work in a warm start of the sample game (headless, 60 fps, frame time 16.7 ms),\n"
+              "its state read every 0.2 ms; medians of %d runs. The launch frame is the stretch that holds the log's script stage line.\n",
+              runs);
+  std::vector<double> before, beforeAt, second, secondAt, launch, after;
+  for (int r = 0; r < runs; ++r) {
+    fs::remove(work + "/data/gamehost.log");
+    const double launchedOfDay = NowOfDay();
+    std::vector<Stretch> stretches;
+    Usage u = RunPlayer({playerBinary, "run", "--package", work + "/game", "--data", work + "/data", "--platform", "android", "--headless", "--frames",
+                         "240", "--time-servers", test::ClosedTimeServersOption()},
+                        work + "/player.log", "", [&](pid_t pid, Clock::time_point started) { stretches = FrameThreadStretches(pid, started, 5); });
+    const std::string log = Read(work + "/data/gamehost.log");
+    const double stage = StampOf(log, "Start-up reached the script runtime stage") - launchedOfDay;
+    const double firstLine = StampOf(log, "gamehost ") - launchedOfDay;
+    if (u.exitCode != 0 || stage < 0) {
+      std::printf("  the player failed (exit %d) or never reached the script stage, see %s\n", u.exitCode, (work + "/player.log").c_str());
+      StopServer(server);
+      return 1;
+    }
+    // The log's stamps have whole milliseconds, the two clocks are compared to a few and the line
+    // comes somewhere in its frame: the launch frame is the longest stretch near the line.
+    constexpr double kSlack = 20;
+    const Stretch* launchFrame = nullptr;
+    for (const Stretch& s : stretches)
+      if (s.from <= stage + kSlack && s.from + s.length >= stage - kSlack && (!launchFrame || s.length > launchFrame->length)) launchFrame = &s;
+    std::vector<Stretch> early;
+    double later = 0;
+    for (const Stretch& s : stretches) {
+      if (&s == launchFrame || s.from + s.length < firstLine) continue;  // process start, before the first frame
+      if (s.from < stage)
+        early.push_back(s);
+      else
+        later = std::max(later, s.length);
+    }
+    std::sort(early.begin(), early.end(), [](const Stretch& a, const Stretch& b) { return a.length > b.length; });
+    before.push_back(early.empty() ? 0 : early[0].length);
+    beforeAt.push_back(early.empty() ? 0 : early[0].from - firstLine);
+    second.push_back(early.size() > 1 ? early[1].length : 0);
+    secondAt.push_back(early.size() > 1 ? early[1].from - firstLine : 0);
+    launch.push_back(launchFrame ? launchFrame->length : 0);
+    after.push_back(later);
+  }
+  std::printf("  before the script stage: longest %6.1f ms (%.2f frame times, %.0f ms after the first log line), second longest %6.1f ms (at %.0f ms)\n",
+              Median(before), Median(before) * 60 / 1e3, Median(beforeAt), Median(second), Median(secondAt));
+  std::printf("  the launch frame:                %6.1f ms (%.2f frame times)\n", Median(launch), Median(launch) * 60 / 1e3);
+  std::printf("  after it (first 5 s):   longest %6.1f ms (%.2f frame times)\n", Median(after), Median(after) * 60 / 1e3);
+  StopServer(server);
   fs::remove_all(work);
   return 0;
 }
@@ -354,11 +575,17 @@ int Cpu(int runs) {
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   int runs = 5;
-  for (int i = 2; i + 1 < argc; i += 2)
+  for (int i = 2; i + 1 < argc; i += 2) {
     if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+    if (std::string(argv[i]) == "--player") playerBinary = argv[i + 1];
+  }
   signal(SIGPIPE, SIG_IGN);
+  // Each figure as soon as it is there: a pipe or a file would otherwise hold every line until
+  // the end, minutes later.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (mode == "queued") return Queued(runs);
   if (mode == "cpu") return Cpu(runs);
-  std::fprintf(stderr, "usage: player_bench queued|cpu [--runs N]\n");
+  if (mode == "frames") return Frames(runs);
+  std::fprintf(stderr, "usage: player_bench queued|cpu|frames [--runs N] [--player PATH]\n");
   return 2;
 }

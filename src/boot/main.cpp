@@ -130,6 +130,8 @@ engine::Routine Main::Run() {
 
 engine::Routine Main::PrepareScriptRuntime() {
   co_await engine::NextFrame{};
+  ScriptRuntimeManager::StartRuntime();
+  co_await engine::NextFrame{};
   ScriptRuntimeManager::PrepareDomain();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/main_thread.h"
 #include "engine/base/scope_exit.h"
 #include "platform/files.h"
+#include "platform/script_runtime.h"
 #include "platform/signing.h"
 #include "res/res_manager.h"
 #include "script/direct_call_bindings.h"
@@ -90,6 +91,15 @@ void ScriptRuntimeManager::CreateDomain() {
   scriptDomain = std::make_unique<script::ScriptDomain>("game");
   script::SetActiveDomain(scriptDomain.get());
   script::RegisterHostApi(*scriptDomain);
+}
+
+void ScriptRuntimeManager::StartRuntime() {
+  if (platform::script::IsInitialized() || !engine::MainThread::IsMainThread()) return;
+  try {
+    platform::script::Initialize();
+  } catch (const std::exception&) {
+    // Init starts it again and reports what goes wrong.
+  }
 }
 
 void ScriptRuntimeManager::PrepareDomain() {

@@ -35,9 +35,12 @@ class ScriptRuntimeManager {
   // function the assembly does not have (the message says what it found instead).
   static void Init(const std::optional<std::string>& startupFunc);
 
-  // Starts the script runtime and creates the game's domain with the host API ahead of Init, on
-  // the frame thread, while the loading screen waits for its bar: Init then has only the game's
-  // assembly to load. Nothing of the game runs here; a failure is left for Init to meet and report.
+  // Ahead of Init, on the frame thread, while the loading screen waits for its bar, in two frames
+  // of their own (each would make one frame about twice as long): StartRuntime starts the script
+  // runtime, PrepareDomain creates the game's domain with the host API, so that Init has only the
+  // game's assembly to load. Nothing of the game runs here; a failure is left for Init to meet and
+  // report.
+  static void StartRuntime();
   static void PrepareDomain();
 
   // Why the script bundle's file cannot give Init what it reads (it does not open, or its

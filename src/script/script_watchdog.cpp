@@ -1,5 +1,6 @@
 #include "script/script_watchdog.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <string>
@@ -41,6 +42,8 @@ ScriptWatchdog::~ScriptWatchdog() {
 }
 
 void ScriptWatchdog::Watch() {
+  // Named, so that a look at the process's threads (top -H, /proc) tells this one apart.
+  pthread_setname_np(pthread_self(), "script watchdog");
   std::unique_lock lock(mutex_);
   while (!wake_.wait_for(lock, kPollEvery, [this] { return ending_; })) {
     const auto now = Clock::now();

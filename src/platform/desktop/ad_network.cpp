@@ -1,6 +1,8 @@
 #include "platform/desktop/ad_network.h"
 
 #include <nlohmann/json.hpp>
+#include <pthread.h>
+
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -207,6 +209,8 @@ Network::~Network() {
 }
 
 void Network::Run() {
+  // Named, so that a look at the process's threads (top -H, /proc) tells this one apart.
+  pthread_setname_np(pthread_self(), "ad network");
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || target_ > reached_; });
