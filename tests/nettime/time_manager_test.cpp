@@ -319,13 +319,14 @@ TEST_F(TimeManagerTest, WithBothHostsUnreachableEachFailureIsReportedInHostOrder
   EXPECT_EQ(TimeManager::timestamp(), 1'907'928'000);
 }
 
-// Keeps every worker of the pool busy until released, so the next task waits in the queue.
+// Keeps `workers` workers of the pool (all four by default) busy until released, so a task that
+// finds none free waits in the queue.
 struct BusyPool {
   std::promise<void> release;
   std::vector<platform::tasks::Task<int>> blockers;
-  BusyPool() {
+  explicit BusyPool(int workers = 4) {
     std::shared_future<void> released = release.get_future().share();
-    for (int i = 0; i < 4; ++i) blockers.push_back(platform::tasks::Run([released] {
+    for (int i = 0; i < workers; ++i) blockers.push_back(platform::tasks::Run([released] {
       released.wait();
       return 0;
     }));
@@ -355,10 +356,15 @@ TEST_F(TimeManagerTest, ASendThatDoesNotCompleteInTimeFailsWithSendTimeOut) {
   sntp::Responder server(Always(AnswerAt(kNtp2024, 0)));
   ASSERT_NE(server.Start(), 0) << server.error();
   TimeManager::SetTimeServers({Local(server.port())});
+  // The lookup queues behind busy workers, so the routine is waiting for it when it finishes (a
+  // lookup done before the routine looked would go straight on to the send, with a worker free).
+  BusyPool three(3), one(1);
   TimeManager::Init();
+  size_t started = platform::tasks::CompletedCount();
+  one.release.set_value();
   // The lookup has finished but the routine has not seen it yet: no frame has run since.
-  ASSERT_TRUE(RunUntilWithoutFrames([] { return platform::tasks::CompletedCount() >= 1; }));
-  BusyPool busy;
+  ASSERT_TRUE(RunUntilWithoutFrames([&] { return platform::tasks::CompletedCount() >= started + 2; }));
+  BusyPool last(1);  // the worker that did the lookup
   Frames(1);  // the routine opens the socket and queues the send behind the busy workers
   clock->SetFrameTime(3.0);
   Frames(1);
@@ -367,7 +373,8 @@ TEST_F(TimeManagerTest, ASendThatDoesNotCompleteInTimeFailsWithSendTimeOut) {
   EXPECT_FALSE(QueriesRunning());
   // The queued send runs only now, on a socket the attempt has closed: nothing goes out.
   size_t done = platform::tasks::CompletedCount();
-  busy.release.set_value();
+  three.release.set_value();
+  last.release.set_value();
   ASSERT_TRUE(RunUntilWithoutFrames([&] { return platform::tasks::CompletedCount() >= done + 5; }));
   EXPECT_TRUE(server.requests().empty());
   EXPECT_FALSE(TimeManager::enabled());
