@@ -17,5 +17,7 @@ fi
 cmake -G Ninja -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMEHOST_FUZZ=ON \
   -DGAMEHOST_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure
+# Most cases spend their time waiting (on frames, a local server, a player they started): with one
+# case per core the cores stood idle over half the time, so two run per core.
+ctest --test-dir "$build" -j "$((jobs * 2))" --output-on-failure
 FUZZ_BUILD="$build" FUZZ_PARALLEL="${FUZZ_PARALLEL:-$jobs}" bash scripts/fuzz.sh 5
