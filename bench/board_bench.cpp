@@ -92,9 +92,9 @@ int main(int argc, char** argv) {
                            {"board.ab"});
   ScriptRuntimeManager::Init(std::string("MainManager.Init"));
 
-  auto thunk = [](rt::Method* m) { return reinterpret_cast<void (*)(rt::Object**)>(rt::UnmanagedThunk(m)); };
+  auto thunk = [](rt::Method* m) { return rt::ThunkAs<void (*)(rt::Object**)>(rt::UnmanagedThunk(m)); };
   auto build = thunk(Method("Build")), clear = thunk(Method("Clear"));
-  auto managed = reinterpret_cast<int64_t (*)(rt::Object**)>(rt::UnmanagedThunk(Method("ManagedBytes")));
+  auto managed = rt::ThunkAs<int64_t (*)(rt::Object**)>(rt::UnmanagedThunk(Method("ManagedBytes")));
   auto call = [](void (*fn)(rt::Object**)) {
     rt::Object* exception = nullptr;
     fn(&exception);

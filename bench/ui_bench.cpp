@@ -44,7 +44,7 @@ void BM_WorldRectsOfAScreen(benchmark::State& state) {
   static SceneObject* canvas = BuildScreen(8, 8);
   for (auto _ : state) {
     float sum = 0;
-    engine::ui::ForEachInDrawOrder(canvas, [&](SceneObject* g) {
+    engine::ui::ForEachInDrawOrder(canvas, [&](SceneObject* g, const engine::ui::ShownArea&) {
       if (auto* rt = engine::ui::RectOf(g)) sum += rt->worldRect().width;
     });
     benchmark::DoNotOptimize(sum);
