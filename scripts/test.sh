@@ -14,8 +14,9 @@ if [ -f "$build/CMakeCache.txt" ] && ! { grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninj
                                          grep -qx 'GAMEHOST_FUZZ:BOOL=ON' "$build/CMakeCache.txt"; }; then
   rm -rf "$build"
 fi
+# The benchmarks are built too (not run), so none falls out of step with the code unnoticed.
 cmake -G Ninja -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAMEHOST_FUZZ=ON \
-  -DGAMEHOST_BENCH=OFF >/dev/null
+  -DGAMEHOST_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 # Most cases spend their time waiting (on frames, a local server, a player they started): with one
 # case per core the cores stood idle over half the time, so two run per core.
