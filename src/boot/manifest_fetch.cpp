@@ -171,7 +171,7 @@ engine::Routine Main::PrepareCatalogue() {
 engine::Routine Main::RepairScriptBundle() {
   ResItem* item = ResManager::resDict().Find(ScriptRuntimeManager::kAssemblyKey);
   if (!item) co_return;
-  if (item->abFile() != ResManager::GetPersistentPath(item->abFileName) || item->abUrl().empty()) co_return;
+  if (item->abFile() != ResManager::GetPersistentPath(std::string(item->abFileName())) || item->abUrl().empty()) co_return;
   const std::string fault = ScriptRuntimeManager::ScriptBundleFault();
   if (fault.empty()) co_return;
   std::string error;

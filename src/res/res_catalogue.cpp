@@ -253,24 +253,24 @@ class LastRecordOfName {
     size_t position = kFree;
     bool free() const { return position == kFree; }
   };
-  static auto Holds(const std::vector<ResItem*>& records, const std::string& name) {
-    return [&records, &name](const Slot& slot) { return records[slot.position]->abFileName == name; };
+  static auto Holds(const std::vector<ResItem*>& records, std::string_view name) {
+    return [&records, name](const Slot& slot) { return records[slot.position]->abFileName() == name; };
   }
 
  public:
   explicit LastRecordOfName(size_t records) { slots_.Fit(std::max<size_t>(records, 1)); }
-  static size_t HashOf(const std::string& name) { return std::hash<std::string>{}(name); }
+  static size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
   void Prefetch(size_t hash) const { slots_.Prefetch(hash); }
   // Records `position` as the last one of its name, whose HashOf is `hash`; false when an earlier
   // record gave it too.
   bool Set(const std::vector<ResItem*>& records, size_t position, size_t hash) {
-    Slot& slot = slots_.Find(hash, Holds(records, records[position]->abFileName));
+    Slot& slot = slots_.Find(hash, Holds(records, records[position]->abFileName()));
     const bool fresh = slot.free();
     slots_.Put(slot, {hash, position});
     return fresh;
   }
   size_t Get(const std::vector<ResItem*>& records, size_t position) const {
-    const std::string& name = records[position]->abFileName;
+    const std::string_view name = records[position]->abFileName();
     return slots_.Find(HashOf(name), Holds(records, name)).position;
   }
 
@@ -278,10 +278,10 @@ class LastRecordOfName {
   ProbeSlots<Slot> slots_;
 };
 
-std::vector<ResItem*> LinkDependencies(std::string_view line, size_t record, const std::vector<ResItem*>& records) {
-  std::vector<ResItem*> deps;
-  if (line.empty()) return deps;
-  deps.reserve(static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1);
+// The entries line 5 names, into `deps` (emptied first).
+void LinkDependencies(std::string_view line, size_t record, const std::vector<ResItem*>& records, std::vector<ResItem*>& deps) {
+  deps.clear();
+  if (line.empty()) return;
   for (size_t start = 0; start <= line.size();) {
     size_t end = std::min(line.find(',', start), line.size());
     const std::string_view piece = line.substr(start, end - start);
@@ -293,7 +293,6 @@ std::vector<ResItem*> LinkDependencies(std::string_view line, size_t record, con
                           std::to_string(records.size()) + ")");
     deps.push_back(records[static_cast<size_t>(*n)]);
   }
-  return deps;
 }
 
 const std::string& Remembered(std::unordered_map<std::string, std::string>& dict, const std::string& path,
@@ -375,25 +374,27 @@ std::string ResItem::abUrl() const {
   const std::optional<std::string>& server = C().httpUrl;
   if (!server) return "";
   std::string url;
-  url.reserve(server->size() + 1 + abFileName.size());
-  return url.append(*server).append("/").append(abFileName);
+  url.reserve(server->size() + 1 + abFileName().size());
+  return url.append(*server).append("/").append(abFileName());
 }
 
 std::string ResItem::abFile() const {
   if (given_) return given_->file;
-  return inPackage ? ResManager::GetStreamingPath(abFileName) : ResManager::GetPersistentPath(abFileName);
+  const std::string name(abFileName());
+  return inPackage ? ResManager::GetStreamingPath(name) : ResManager::GetPersistentPath(name);
 }
 
 bool ResItem::HasUrl(std::string_view url) const {
   if (given_) return given_->url == url;
   const std::optional<std::string>& server = C().httpUrl;
-  return server && url.size() == server->size() + 1 + abFileName.size() && url.starts_with(*server) && url[server->size()] == '/' &&
-         url.ends_with(abFileName);
+  const std::string_view name = abFileName();
+  return server && url.size() == server->size() + 1 + name.size() && url.starts_with(*server) && url[server->size()] == '/' &&
+         url.ends_with(name);
 }
 
 std::pair<std::string_view, bool> ResItem::UrlSource() const {
   if (given_) return {given_->url, true};
-  return {abFileName, false};
+  return {abFileName(), false};
 }
 
 void ResItem::SetLocation(std::string url, std::string file) { given_ = std::make_unique<Location>(Location{std::move(url), std::move(file)}); }
@@ -499,6 +500,7 @@ struct CatalogueBuild::State {
   // never looks anything up again.
   LastRecordOfName lastOfName;
   bool nameGivenTwice = false;
+  std::vector<ResItem*> deps;  // one record's line 5, before it is stored with the entry
   // The data folder is listed once; presence is never looked up on disk again.
   std::optional<platform::tasks::Task<std::vector<std::string>>> listing;
   std::vector<std::string> dataFiles;
@@ -551,8 +553,7 @@ void ReadRecords(CatalogueBuild::State& s, Catalogue& c, size_t from, size_t to)
     const std::string& fileName = s.lines[first];
     CheckBundleFileName(fileName, record);
     auto item = std::make_unique<ResItem>();
-    item->abFileName = fileName;
-    item->resFileNameList = engine::text::Split(s.lines[first + 1], ',');
+    item->SetFromRecord(fileName, s.lines[first + 1]);
     item->size = RecordNumber(s.lines[first + 2], record, "size");
     item->level = RecordNumber(s.lines[first + 3], record, "level");
     s.records.push_back(item.get());
@@ -593,7 +594,7 @@ bool RunStep(CatalogueBuild::State& s, Catalogue& c, const Deadline& deadline) {
     case BuildStep::Names:
       return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
         WithSlotsAhead(
-            from, to, [&](size_t i) { return LastRecordOfName::HashOf(records[i]->abFileName); },
+            from, to, [&](size_t i) { return LastRecordOfName::HashOf(records[i]->abFileName()); },
             [&](size_t hash) { s.lastOfName.Prefetch(hash); },
             [&](size_t i, size_t hash) { s.nameGivenTwice |= !s.lastOfName.Set(records, i, hash); });
       });
@@ -601,7 +602,8 @@ bool RunStep(CatalogueBuild::State& s, Catalogue& c, const Deadline& deadline) {
       return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
           const size_t source = s.nameGivenTwice ? s.lastOfName.Get(records, i) : i;
-          records[i]->depResItemList = LinkDependencies(s.lines[source * kLinesPerRecord + kLinesPerRecord - 1], i, records);
+          LinkDependencies(s.lines[source * kLinesPerRecord + kLinesPerRecord - 1], i, records, s.deps);
+          records[i]->SetDependencies(s.deps);
         }
       });
     case BuildStep::Listing:
@@ -624,24 +626,24 @@ bool RunStep(CatalogueBuild::State& s, Catalogue& c, const Deadline& deadline) {
       return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
           ResItem* item = records[i];
-          item->inPackage = s.shipped.count(item->abFileName) != 0;
+          item->inPackage = s.shipped.count(item->abFileName()) != 0;
           item->abFileExists = item->inPackage || s.present.count(item->abFile()) != 0;
         }
       });
     case BuildStep::AssetCount:
       return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) s.assets += records[i]->resFileNameList.size();
+        for (size_t i = from; i < to; ++i) s.assets += records[i]->resFileNameList().size();
       });
     case BuildStep::AssetList:
       return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i)
-          for (uint32_t k = 0; k < records[i]->resFileNameList.size(); ++k) s.assetsToSet.emplace_back(records[i], k);
+          for (uint32_t k = 0; k < records[i]->resFileNameList().size(); ++k) s.assetsToSet.emplace_back(records[i], k);
       });
     case BuildStep::Assets: {
       const auto& assets = s.assetsToSet;
       return InSlices(s.at, assets.size(), deadline, [&](size_t from, size_t to) {
         WithSlotsAhead(
-            from, to, [&](size_t i) { return AssetTable::HashOf(assets[i].first->resFileNameList[assets[i].second]); },
+            from, to, [&](size_t i) { return AssetTable::HashOf(assets[i].first->resFileNameList()[assets[i].second]); },
             [&](size_t hash) { c.resDict.Prefetch(static_cast<uint32_t>(hash)); },
             [&](size_t i, size_t hash) { c.resDict.Set(assets[i].first, assets[i].second, static_cast<uint32_t>(hash)); });
       });

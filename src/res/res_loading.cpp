@@ -42,7 +42,7 @@ engine::Bundle* OpenBundle(ResItem& entry) {
   engine::Bundle::OpenFailure failure;
   const std::string file = entry.abFile();
   engine::Bundle* bundle = engine::Bundle::LoadFromFile(file, &failure);
-  if (bundle || !entry.abFileExists || file != ResManager::GetPersistentPath(entry.abFileName)) return bundle;
+  if (bundle || !entry.abFileExists || file != ResManager::GetPersistentPath(std::string(entry.abFileName()))) return bundle;
   if (failure.kind == engine::Bundle::OpenFailure::Missing) {
     ResManager::SetFileExists(entry, false);
     engine::log::Warning("Bundle " + file + " is gone (" + failure.reason + "); it counts as absent, so the next load downloads it again");
@@ -192,7 +192,7 @@ ResItem* ResManager::GetResItemByLoadAB(const std::string& path) {
   ResItem* item = GetResItem(path);
   if (!item || item->loadedBundle) return item;
   // Only the listed dependencies are opened: the manifest lists every bundle needed, directly or not.
-  for (ResItem* dep : item->depResItemList)
+  for (ResItem* dep : item->depResItemList())
     if (!dep->loadedBundle) dep->loadedBundle = OpenBundle(*dep);
   item->loadedBundle = OpenBundle(*item);
   if (!item->loadedBundle) engine::log::Error(kBundleOpenFailed + item->abFile());
@@ -215,7 +215,7 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAsync(const std::string& path, c
   ResItem* item = isAbMode() ? GetResItem(path) : nullptr;
   if (item) {
     std::vector<ResItem*> missing;
-    for (ResItem* dep : item->depResItemList)
+    for (ResItem* dep : item->depResItemList())
       if (!dep->abFileExists) missing.push_back(dep);
     if (!item->abFileExists) missing.push_back(item);
     if (!missing.empty()) {
