@@ -93,7 +93,7 @@ void ForgetStartupDownload(const StartupDownload* state) {
 struct StartupBurst {
   std::shared_ptr<ResAsyncResult> result;  // its list is the order of the downloads
   std::vector<size_t> positions;  // of the listed entries in the catalogue
-  ResLoadedHandler callback;
+  SharedResLoadedHandler callback;
   size_t queued = 0;
 };
 
@@ -175,7 +175,7 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
     }
   });
   res_internal::ReserveDownloads(list.size());
-  auto burst = std::make_shared<StartupBurst>(StartupBurst{result, std::move(positions), callback});
+  auto burst = std::make_shared<StartupBurst>(StartupBurst{result, std::move(positions), std::make_shared<const ResLoadedHandler>(callback)});
   if (QueueSlice(*burst, kStartupBurstSlice)) return result;
   // The rest goes a slice per frame, in catalogue order; a frame without the scheduler running
   // cannot take it, so then it is queued here after all.
@@ -234,7 +234,8 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAsync(const std::string& path, c
         state->resAyncResult->SetObj(loaded);
         if (state->handler) state->handler(loaded);
       });
-      for (ResItem* entry : missing) res_internal::DownloadEntry(*entry, callback, entry == item ? timeout : -1);
+      const auto shared = std::make_shared<const ResLoadedHandler>(callback);
+      for (ResItem* entry : missing) res_internal::DownloadEntry(*entry, shared, entry == item ? timeout : -1);
       return state->resAyncResult;
     }
     result = Load(path, accepts);
