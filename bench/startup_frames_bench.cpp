@@ -33,7 +33,6 @@
 #include "engine/main_thread.h"
 #include "engine/object.h"
 #include "boot/main.h"
-#include "boot/text_lines.h"
 #include "res/catalogue_build.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
@@ -86,7 +85,11 @@ std::vector<std::string> MakeSite(const std::string& site, int bundles) {
 // The catalogue built in one frame, as before the boot spread it.
 bool wholeBuild = false;
 
-Figures MeasureInThisProcess(const std::string& site, std::vector<std::string> lines, const std::string& data) {
+Figures MeasureInThisProcess(const std::string& site, const std::vector<std::string>& lineList, const std::string& data) {
+  // Held as the boot holds them: the manifest's one text and where its lines start.
+  std::string text;
+  for (size_t k = 0; k < lineList.size(); ++k) text.append(lineList[k]).append(k + 1 < lineList.size() ? "\n" : "");
+  ManifestLines lines(std::move(text));
   engine::log::SetConsole(false);
   engine::FrameLoop::SetClock(std::make_unique<engine::RealClock>());
   engine::Application::Facts facts;
@@ -123,11 +126,8 @@ Figures MeasureInThisProcess(const std::string& site, std::vector<std::string> l
       endFrame();
     }
   }
-  // The lines are freed over frames, as the boot controller frees them.
-  while (!ReleaseLines(lines, std::chrono::nanoseconds(Main::kCatalogueSlice))) {
-    engine::FrameLoop::Step();
-    endFrame();
-  }
+  // The lines go once the catalogue is built, as the boot controller gives them up.
+  lines.clear();
   auto result = ResManager::LoadAbForGame();
   const auto end = served ? started + std::chrono::minutes(10)
                           : Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFramesOfUnservedSeconds));

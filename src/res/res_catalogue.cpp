@@ -2,6 +2,7 @@
 // from and lies on the device, and the asset path rules.
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <memory_resource>
 #include <thread>
@@ -225,14 +226,14 @@ std::string RecordPlace(size_t record) {
   return "manifest record " + std::to_string(record) + " (line " + std::to_string(record * kLinesPerRecord + 1) + ")";
 }
 
-int32_t RecordNumber(const std::string& text, size_t record, const char* field) {
+int32_t RecordNumber(std::string_view text, size_t record, const char* field) {
   if (auto value = ParseInt32(text)) return *value;
   throw ManifestError(RecordPlace(record) + ": " + field + " " + Quoted(text) + " is not a decimal integer");
 }
 
 // Server-given names become local paths and URLs, so one that could leave the folders is refused
 // before anything is built from it.
-void CheckBundleFileName(const std::string& name, size_t record) {
+void CheckBundleFileName(std::string_view name, size_t record) {
   if (!engine::paths::IsSafeRelativePath(name))
     throw ManifestError(RecordPlace(record) + ": bundle file name " + Quoted(name) +
                         " is not a safe relative path (empty, absolute, \"..\", backslash or NUL)");
@@ -477,11 +478,14 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
 enum class BuildStep { Records, Names, Dependencies, Listing, PresentFiles, Presence, AssetCount, AssetList, Assets, Index, Done };
 
 struct CatalogueBuild::State {
-  State(const std::vector<std::string>& lines, const std::vector<std::string>& packageFiles)
-      : lines(lines), lineCount(lines.size()), recordCount(lineCount > 1 ? (lineCount - 2) / kLinesPerRecord + 1 : 0),
+  // `Lines` is std::vector<std::string> or ManifestLines.
+  template <class Lines>
+  State(const Lines& lines, const std::vector<std::string>& packageFiles)
+      : lines([&lines](size_t k) { return std::string_view(lines[k]); }), lineCount(lines.size()), recordCount(lineCount > 1 ? (lineCount - 2) / kLinesPerRecord + 1 : 0),
         packageFiles(packageFiles), lastOfName(recordCount) {}
 
-  const std::vector<std::string>& lines;
+  const std::function<std::string_view(size_t)> lines;
+  std::string_view Line(size_t k) const { return lines(k); }
   // Records start while their first line is before the last line, so a final LF (one empty last
   // line) is not read as the start of another record.
   const size_t lineCount, recordCount;
@@ -550,12 +554,12 @@ void ReadRecords(CatalogueBuild::State& s, Catalogue& c, size_t from, size_t to)
     if (first + kLinesPerRecord > s.lineCount)
       throw ManifestError(RecordPlace(record) + ": cut short, " + std::to_string(s.lineCount - first) + " of " +
                           std::to_string(kLinesPerRecord) + " lines");
-    const std::string& fileName = s.lines[first];
+    const std::string_view fileName = s.Line(first);
     CheckBundleFileName(fileName, record);
     auto item = std::make_unique<ResItem>();
-    item->SetFromRecord(fileName, s.lines[first + 1]);
-    item->size = RecordNumber(s.lines[first + 2], record, "size");
-    item->level = RecordNumber(s.lines[first + 3], record, "level");
+    item->SetFromRecord(fileName, s.Line(first + 1));
+    item->size = RecordNumber(s.Line(first + 2), record, "size");
+    item->level = RecordNumber(s.Line(first + 3), record, "level");
     s.records.push_back(item.get());
     c.resItemList.push_back(std::move(item));
   }
@@ -602,7 +606,7 @@ bool RunStep(CatalogueBuild::State& s, Catalogue& c, const Deadline& deadline) {
       return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
           const size_t source = s.nameGivenTwice ? s.lastOfName.Get(records, i) : i;
-          LinkDependencies(s.lines[source * kLinesPerRecord + kLinesPerRecord - 1], i, records, s.deps);
+          LinkDependencies(s.Line(source * kLinesPerRecord + kLinesPerRecord - 1), i, records, s.deps);
           records[i]->SetDependencies(s.deps);
         }
       });
@@ -665,6 +669,17 @@ bool RunStep(CatalogueBuild::State& s, Catalogue& c, const Deadline& deadline) {
 
 CatalogueBuild::CatalogueBuild(const std::optional<std::string>& httpUrl, const std::vector<std::string>& manifestLineAry,
                                const std::vector<std::string>& packageFileList, DataFolderListing listing) {
+  Start(httpUrl, manifestLineAry, packageFileList, listing);
+}
+
+CatalogueBuild::CatalogueBuild(const std::optional<std::string>& httpUrl, const ManifestLines& manifestLineAry,
+                               const std::vector<std::string>& packageFileList, DataFolderListing listing) {
+  Start(httpUrl, manifestLineAry, packageFileList, listing);
+}
+
+template <class Lines>
+void CatalogueBuild::Start(const std::optional<std::string>& httpUrl, const Lines& manifestLineAry,
+                           const std::vector<std::string>& packageFileList, DataFolderListing listing) {
   auto& c = C();
   c.httpUrl = httpUrl;
   if (!httpUrl) return;
