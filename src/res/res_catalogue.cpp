@@ -44,41 +44,46 @@ void WithSlotsAhead(size_t count, Hash&& hashOf, Prefetch&& prefetch, Visit&& vi
 
 constexpr const char* kRememberedMarker = "Common";
 
-// Entries by download URL: the first entry of each URL in a slot (ProbeSlots) with the URL's hash,
-// compared through the entry (ResItem::HasUrl), so no URL is stored. Later entries of the same URL
-// (rare) are kept aside under the first.
+// Entries by download URL: the first entry of each URL in an 8-byte slot (ProbeSlots) of 32 bits
+// of the URL's hash and the entry's place in the catalogue, compared through the entry
+// (ResItem::HasUrl), so no URL is stored. Later entries of the same URL (rare) are kept aside under
+// the first.
 class EntriesByUrl {
  private:
   struct Slot {
-    size_t hash = 0;
-    ResItem* first = nullptr;  // null: free
-    bool free() const { return !first; }
+    uint32_t hash = 0;
+    uint32_t placePlusOne = 0;  // 0: free
+    bool free() const { return placePlusOne == 0; }
   };
-  static auto Holds(std::string_view url) {
-    return [url](const Slot& slot) { return slot.first->HasUrl(url); };
+  auto Holds(std::string_view url) const {
+    return [this, url](const Slot& slot) { return At(slot)->HasUrl(url); };
   }
+  ResItem* At(const Slot& slot) const { return (*entries_)[slot.placePlusOne - 1].get(); }
+  static uint32_t Short(size_t hash) { return static_cast<uint32_t>(hash); }
 
  public:
+  explicit EntriesByUrl(const std::deque<std::unique_ptr<ResItem>>& entries) : entries_(&entries) {}
   void Clear() {
     slots_.Clear();
     later_.clear();
   }
   void Reserve(size_t count) { slots_.Fit(count); }
-  void Prefetch(size_t hash) const { slots_.Prefetch(hash); }
-  // True when `entry` is the first of `url`, its abUrl.
-  bool Add(ResItem* entry, const std::string& url, size_t hash) {
+  void Prefetch(size_t hash) const { slots_.Prefetch(Short(hash)); }
+  // True when the entry at `place` of the catalogue is the first of `url`, its abUrl.
+  bool Add(size_t place, const std::string& url, size_t hash) {
     slots_.Fit(slots_.used() + 1);
-    Slot& slot = slots_.Find(hash, Holds(url));
-    if (slot.first) {
-      later_[slot.first].push_back(entry);
+    Slot& slot = slots_.Find(Short(hash), Holds(url));
+    if (!slot.free()) {
+      later_[At(slot)].push_back((*entries_)[place].get());
       return false;
     }
-    slots_.Put(slot, {hash, entry});
+    slots_.Put(slot, {Short(hash), static_cast<uint32_t>(place + 1)});
     return true;
   }
   ResItem* First(const std::string& url) const {
     if (slots_.empty()) return nullptr;
-    return slots_.Find(std::hash<std::string>{}(url), Holds(url)).first;
+    const Slot& slot = slots_.Find(Short(std::hash<std::string>{}(url)), Holds(url));
+    return slot.free() ? nullptr : At(slot);
   }
   // The later entries under `first`, or null.
   const std::vector<ResItem*>* Later(const ResItem* first) const {
@@ -88,6 +93,7 @@ class EntriesByUrl {
   }
 
  private:
+  const std::deque<std::unique_ptr<ResItem>>* entries_;
   ProbeSlots<Slot> slots_;
   std::unordered_map<const ResItem*, std::vector<ResItem*>> later_;
 };
@@ -101,7 +107,7 @@ struct Catalogue {
   // The entries (in catalogue order) of each download URL, so the queue and the progress find
   // entries without walking the catalogue. Entries are only ever appended; the index takes in
   // those appended since it last looked.
-  EntriesByUrl entriesByUrl;
+  EntriesByUrl entriesByUrl{resItemList};
   size_t indexedEntries = 0;
   // Per indexed entry, in catalogue order: a check of what its URL was built from when it was
   // indexed (an entry whose name or location changed since shows up with another) and whether it
@@ -142,7 +148,7 @@ void IndexEntriesUpTo(Catalogue& c, size_t end) {
   WithSlotsAhead(
       count, [&](size_t k) { return UrlHash(urls[k % kUrlsKept] = entry(k)->abUrl()); }, [&](size_t hash) { c.entriesByUrl.Prefetch(hash); },
       [&](size_t k, size_t hash) {
-        const bool first = c.entriesByUrl.Add(entry(k), urls[k % kUrlsKept], hash);
+        const bool first = c.entriesByUrl.Add(from + k, urls[k % kUrlsKept], hash);
         c.indexedUrls.push_back({UrlSourceCheck(*entry(k)) & 0x7fffffffu, first});
       });
   c.indexedEntries = end;
@@ -244,14 +250,14 @@ void CheckBundleFileName(std::string_view name, size_t record) {
                         Quoted(std::string(res_internal::kPartialWritesFolder)));
 }
 
-// Per bundle file name, the last record (by position) that gave it: slots (ProbeSlots) of the
-// name's hash and the record's position, sized once for the manifest.
+// Per bundle file name, the last record (by position) that gave it: 8-byte slots (ProbeSlots) of
+// 32 bits of the name's hash and the record's position, sized once for the manifest.
 class LastRecordOfName {
  private:
-  static constexpr size_t kFree = SIZE_MAX;
+  static constexpr uint32_t kFree = UINT32_MAX;
   struct Slot {
-    size_t hash = 0;
-    size_t position = kFree;
+    uint32_t hash = 0;
+    uint32_t position = kFree;
     bool free() const { return position == kFree; }
   };
   static auto Holds(const std::vector<ResItem*>& records, std::string_view name) {
@@ -260,14 +266,14 @@ class LastRecordOfName {
 
  public:
   explicit LastRecordOfName(size_t records) { slots_.Fit(std::max<size_t>(records, 1)); }
-  static size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+  static uint32_t HashOf(std::string_view name) { return static_cast<uint32_t>(std::hash<std::string_view>{}(name)); }
   void Prefetch(size_t hash) const { slots_.Prefetch(hash); }
   // Records `position` as the last one of its name, whose HashOf is `hash`; false when an earlier
   // record gave it too.
   bool Set(const std::vector<ResItem*>& records, size_t position, size_t hash) {
     Slot& slot = slots_.Find(hash, Holds(records, records[position]->abFileName()));
     const bool fresh = slot.free();
-    slots_.Put(slot, {hash, position});
+    slots_.Put(slot, {static_cast<uint32_t>(hash), static_cast<uint32_t>(position)});
     return fresh;
   }
   size_t Get(const std::vector<ResItem*>& records, size_t position) const {
