@@ -151,7 +151,11 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
   // Whether an entry is the first of its URL is asked as it is queued, in the slices.
   std::vector<size_t> positions;
   positions.reserve(entries.size());
+  // Entries are read some places ahead of their look: at a million entries each one is a cache
+  // miss otherwise, and waiting for them one after another was most of this loop.
+  constexpr size_t kReadAhead = 16;
   for (size_t k = 0; k < entries.size(); ++k) {
+    if (k + kReadAhead < entries.size()) __builtin_prefetch(entries[k + kReadAhead].get());
     ResItem* item = entries[k].get();
     if (item->level == 3 || item->abFileExists) continue;
     list.push_back(item);
