@@ -7,6 +7,7 @@
 #include "engine/contain.h"
 #include "engine/log.h"
 #include "platform/files.h"
+#include "platform/tasks.h"
 #include "loading/loading.h"
 #include "res/catalogue_build.h"
 #include "res/manifest_signature.h"
@@ -161,8 +162,12 @@ engine::Routine Main::PrepareCatalogue() {
     }
   }
   // The catalogue is all that is read from the lines afterwards: they go before the start-up
-  // download queues its bundles, whose items would otherwise come on top of them. Two blocks, so
-  // freeing them takes no frame of its own.
+  // download queues its bundles, whose items would otherwise come on top of them. Freed on a
+  // worker: giving a million bundles' manifest back to the system takes several milliseconds.
+  platform::tasks::Run([lines = std::make_shared<ManifestLines>(std::move(manifestLineAry))] {
+    lines->clear();
+    return true;
+  });
   manifestLineAry.clear();
 }
 
