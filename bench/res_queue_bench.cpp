@@ -60,8 +60,9 @@ void FillQueue(int count) {
   auto& entries = ResManager::resItemList();
   for (int i = static_cast<int>(ResManager::downloadItemList().size()); i < count; ++i) {
     auto entry = std::make_unique<ResItem>();
-    entry->abFileName = "b" + std::to_string(i) + ".ab";
-    entry->SetLocation(BaseUrl() + "/" + entry->abFileName, engine::Application::dataFolder() + "/" + entry->abFileName);
+    const std::string name = "b" + std::to_string(i) + ".ab";
+    entry->SetFileName(name);
+    entry->SetLocation(BaseUrl() + "/" + name, engine::Application::dataFolder() + "/" + name);
     entries.push_back(std::move(entry));
     ResManager::DownloadResItem(entries.back().get(), nullptr);
   }

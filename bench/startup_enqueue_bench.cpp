@@ -1,11 +1,15 @@
 // The start-up download's first frame at 1,000, 10,000, 100,000 and 1,000,000 missing bundles:
 // LoadAbForGame queuing every one of them plus the first progress update, beside one catalogue
 // build of the same manifest, and the peak memory of the whole child (manifest lines, catalogue,
-// queue) per bundle, with the heap each of the three stages took. The lines are given up once the
-// catalogue is built, as the boot does, so the queue reuses their room. The cost per bundle should
+// queue) per bundle, with the heap each of the three stages took. The lines are held as the boot
+// holds them (the manifest's one text and where each line starts) and given up once the catalogue
+// is built, as the boot does, so the queue reuses their room. The cost per bundle should
 // not grow with the count.
 //
-//   startup_enqueue_bench [--runs N] [--sizes 1000,10000,100000,1000000]
+//   startup_enqueue_bench [--runs N] [--sizes 1000,10000,100000,1000000] [--in-process]
+//
+// --in-process (given last) measures the first size once in this process, with no child: a heap profiler that
+// follows no fork sees the stages then.
 //
 // The resource manager's state lives for the process and is never cleared, so every measurement
 // runs in a child process of its own; the median of the runs counts. A plain program for that
@@ -25,6 +29,8 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "res/catalogue_build.h"
+#include "res/record_store.h"
 #include "res/res_manager.h"
 
 namespace {
@@ -36,29 +42,28 @@ struct Figures {
   double enqueueSeconds = 0;  // LoadAbForGame plus the first UpdateProgress
   double progressSeconds = 0;  // of which the progress update
   double peakBytes = 0;        // peak resident set of the child that measured
-  // Heap in use (small chunks and mapped blocks) taken by each stage, per bundle: where it goes.
+  // Heap in use (small chunks, mapped blocks, the record store) taken by each stage, per bundle: where it goes.
   double linesBytes = 0, catalogueBytes = 0, queueBytes = 0;
 };
 
 double HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd);
+  return static_cast<double>(info.uordblks + info.hblkhd + record_store::MappedBytes());
 }
 
 // Every bundle missing and fetched at start-up, two assets and two dependencies each, as a real manifest has them.
-std::vector<std::string> Manifest(int records) {
-  std::vector<std::string> lines;
-  lines.reserve(static_cast<size_t>(records) * 5 + 1);
+ManifestLines Manifest(int records) {
+  std::string text;
+  text.reserve(static_cast<size_t>(records) * 104);
   for (int k = 0; k < records; ++k) {
-    std::string name = "bundles/g" + std::to_string(k % 50) + "/b" + std::to_string(k) + ".ab";
-    lines.push_back(name);
-    lines.push_back("Assets/Resources/a" + std::to_string(k) + ".png,Assets/Resources/t" + std::to_string(k) + ".txt");
-    lines.push_back(std::to_string(100000 + k % 997));
-    lines.push_back("1");
-    lines.push_back(k >= 2 ? std::to_string(k - 1) + "," + std::to_string(k - 2) : "");
+    text.append("bundles/g" + std::to_string(k % 50) + "/b" + std::to_string(k) + ".ab\n");
+    text.append("Assets/Resources/a" + std::to_string(k) + ".png,Assets/Resources/t" + std::to_string(k) + ".txt\n");
+    text.append(std::to_string(100000 + k % 997) + "\n");
+    text.append("1\n");
+    text.append((k >= 2 ? std::to_string(k - 1) + "," + std::to_string(k - 2) : "") + "\n");
   }
-  lines.emplace_back();
-  return lines;
+  text.shrink_to_fit();
+  return ManifestLines(std::move(text));
 }
 
 Figures MeasureInThisProcess(int records, const std::string& root) {
@@ -70,15 +75,15 @@ Figures MeasureInThisProcess(int records, const std::string& root) {
   std::filesystem::create_directories(facts.dataFolder);
   engine::Application::Configure(facts);
   const double before = HeapInUse();
-  std::vector<std::string> lines = Manifest(records);
+  ManifestLines lines = Manifest(records);
   const double withLines = HeapInUse();
   Figures f;
   auto t0 = Clock::now();
-  ResManager::PrepareForAb(std::string("http://127.0.0.1:9"), lines, {});
+  CatalogueBuild(std::string("http://127.0.0.1:9"), lines, {}).Advance(std::chrono::nanoseconds::max());
   auto t1 = Clock::now();
   const double withCatalogue = HeapInUse();
   // As the boot does: the lines are not read again once the catalogue is built.
-  std::vector<std::string>().swap(lines);
+  lines.clear();
   const double withoutLines = HeapInUse();
   auto result = ResManager::LoadAbForGame();
   auto tq = Clock::now();
@@ -126,6 +131,9 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
   int runs = 5;
   std::vector<int> sizes = {1000, 10000, 100000, 1000000};
+  bool inProcess = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--in-process") inProcess = true;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     if (option == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
@@ -142,6 +150,13 @@ int main(int argc, char** argv) {
     }
   }
   const std::string base = (std::filesystem::temp_directory_path() / ("gh-enqueue-bench-" + std::to_string(getpid()))).string();
+  if (inProcess) {
+    const Figures f = MeasureInThisProcess(sizes.front(), base);
+    std::printf("%d bundles in this process: heap B / bundle lines %.0f, catalogue %.0f, queue %.0f\n", sizes.front(), f.linesBytes,
+                f.catalogueBytes, f.queueBytes);
+    std::filesystem::remove_all(base);
+    return 0;
+  }
   std::printf("LoadAbForGame + first progress update, every bundle missing (median of %d runs)\n", runs);
   std::printf("%9s %12s %12s %14s %13s %14s %12s %12s %28s\n", "bundles", "enqueue ms", "us / bundle", "of it progress", "catalogue ms",
               "us / record", "peak RSS MB", "B / bundle", "heap B / bundle: lines+cat+q");

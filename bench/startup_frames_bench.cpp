@@ -3,7 +3,7 @@
 // does. Prints, per catalogue size, the longest frame and the 99th percentile against the frame
 // time, and what one progress update costs (median and longest). The frames counted start with
 // the catalogue build, spread over frames as the boot controller spreads it, and the frame that
-// starts the download.
+// starts the download; where the longest frame fell is printed too (frame 0 starts the download).
 //
 //   startup_frames_bench [--runs N] [--sizes 20000,50000,100000,1000000] [--site FOLDER] [--whole-build 1]
 //
@@ -33,7 +33,7 @@
 #include "engine/main_thread.h"
 #include "engine/object.h"
 #include "boot/main.h"
-#include "boot/text_lines.h"
+#include "platform/tasks.h"
 #include "res/catalogue_build.h"
 #include "res/res_manager.h"
 #include "sched/coroutine_manager.h"
@@ -50,6 +50,9 @@ struct Figures {
   double seconds = 0;
   int updates = 0;
   bool complete = false;
+  // Where the longest frame fell: its number counted from the frame that starts the download
+  // (below zero: a frame of the catalogue build).
+  int longestAt = 0;
 };
 
 constexpr int kLargestSiteWritten = 100000;
@@ -86,7 +89,11 @@ std::vector<std::string> MakeSite(const std::string& site, int bundles) {
 // The catalogue built in one frame, as before the boot spread it.
 bool wholeBuild = false;
 
-Figures MeasureInThisProcess(const std::string& site, std::vector<std::string> lines, const std::string& data) {
+Figures MeasureInThisProcess(const std::string& site, const std::vector<std::string>& lineList, const std::string& data) {
+  // Held as the boot holds them: the manifest's one text and where its lines start.
+  std::string text;
+  for (size_t k = 0; k < lineList.size(); ++k) text.append(lineList[k]).append(k + 1 < lineList.size() ? "\n" : "");
+  ManifestLines lines(std::move(text));
   engine::log::SetConsole(false);
   engine::FrameLoop::SetClock(std::make_unique<engine::RealClock>());
   engine::Application::Facts facts;
@@ -123,11 +130,12 @@ Figures MeasureInThisProcess(const std::string& site, std::vector<std::string> l
       endFrame();
     }
   }
-  // The lines are freed over frames, as the boot controller frees them.
-  while (!ReleaseLines(lines, std::chrono::nanoseconds(Main::kCatalogueSlice))) {
-    engine::FrameLoop::Step();
-    endFrame();
-  }
+  // The lines go once the catalogue is built, freed on a worker as the boot controller frees them.
+  platform::tasks::Run([owned = std::make_shared<ManifestLines>(std::move(lines))] {
+    owned->clear();
+    return true;
+  });
+  const size_t buildFrames = frames.size();
   auto result = ResManager::LoadAbForGame();
   const auto end = served ? started + std::chrono::minutes(10)
                           : Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFramesOfUnservedSeconds));
@@ -143,6 +151,8 @@ Figures MeasureInThisProcess(const std::string& site, std::vector<std::string> l
   }
   f.seconds = std::chrono::duration<double>(Clock::now() - started).count();
   f.complete = !served || (!result->isLoading && std::get_if<bool>(&result->obj) && *std::get_if<bool>(&result->obj));
+  if (!frames.empty())
+    f.longestAt = static_cast<int>(std::max_element(frames.begin(), frames.end()) - frames.begin()) - static_cast<int>(buildFrames);
   std::sort(frames.begin(), frames.end());
   std::sort(updates.begin(), updates.end());
   if (!frames.empty()) {
@@ -214,6 +224,7 @@ int main(int argc, char** argv) {
     const std::string site = siteRoot + "/" + std::to_string(bundles);
     const std::vector<std::string> lines = MakeSite(site, bundles);
     std::vector<double> longest, p99, updateMedian, updateLongest, seconds;
+    std::vector<int> longestAt;
     int failed = 0;
     for (int r = 0; r < runs; ++r) {
       const std::string data = (fs::temp_directory_path() / ("gh-startup-frames-" + std::to_string(getpid()) + "-" + std::to_string(r))).string();
@@ -223,14 +234,17 @@ int main(int argc, char** argv) {
         continue;
       }
       longest.push_back(f.longestFrame);
+      longestAt.push_back(f.longestAt);
       p99.push_back(f.p99Frame);
       updateMedian.push_back(f.updateMedian);
       updateLongest.push_back(f.updateLongest);
       seconds.push_back(f.seconds);
     }
     const double l = Median(longest), p = Median(p99);
-    std::printf("%9d %12.1f %14.2f %12.1f %14.2f %16.1f %9.1f %10.2f%s\n", bundles, l * 1e3, l / frame, p * 1e3, p / frame,
-                Median(updateMedian) * 1e6, Median(updateLongest) * 1e6, Median(seconds),
+    std::string at;
+    for (int k : longestAt) at += (at.empty() ? "" : ",") + std::to_string(k);
+    std::printf("%9d %12.1f %14.2f %12.1f %14.2f %16.1f %9.1f %10.2f  longest at frame %s%s\n", bundles, l * 1e3, l / frame, p * 1e3,
+                p / frame, Median(updateMedian) * 1e6, Median(updateLongest) * 1e6, Median(seconds), at.c_str(),
                 failed ? (" (" + std::to_string(failed) + " runs incomplete)").c_str() : "");
     std::fflush(stdout);
   }

@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const ManifestError&) {
   }
   for (const auto& item : ResManager::resItemList()) {
-    for (const ResItem* dep : item->depResItemList)
+    for (const ResItem* dep : item->depResItemList())
       if (!dep) __builtin_trap();
     // A name from a server must never lead a local path out of its folder.
-    if (!engine::paths::IsSafeRelativePath(item->abFileName)) __builtin_trap();
+    if (!engine::paths::IsSafeRelativePath(item->abFileName())) __builtin_trap();
   }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "loading/loading.h"
 #include "platform/analytics.h"
 #include "platform/http.h"
+#include "res/manifest_lines.h"
 #include "sched/handlers.h"
 
 // The platform the game reports to its scripts (Main.platform).
@@ -50,7 +51,7 @@ class Main : public engine::Component, public platform::analytics::TrackingListe
   std::string version;
   bool versionInside = false;
   std::string server;
-  std::vector<std::string> manifestLineAry;
+  ManifestLines manifestLineAry;  // the manifest's lines, kept as its one text
   std::vector<std::string> packageFileList;
 
   // The stages of the start-up routine, in the order it goes through them.

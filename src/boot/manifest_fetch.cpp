@@ -3,12 +3,11 @@
 
 #include "boot/main.h"
 #include "boot/package_file_data.h"
-#include "boot/text_lines.h"
 #include "engine/application.h"
 #include "engine/contain.h"
 #include "engine/log.h"
-#include "engine/base/text_split.h"
 #include "platform/files.h"
+#include "platform/tasks.h"
 #include "loading/loading.h"
 #include "res/catalogue_build.h"
 #include "res/manifest_signature.h"
@@ -69,7 +68,7 @@ engine::Routine Main::DownloadManifestFile() {
         co_return;
       }
     }
-    manifestLineAry = engine::text::SplitLines(*manifest.text);
+    manifestLineAry = ManifestLines(std::move(*manifest.text));
     co_return;
   }
   const std::string url = httpUrl + "/" + path;
@@ -98,7 +97,7 @@ engine::Routine Main::DownloadManifestFile() {
         continue;
       }
     }
-    manifestLineAry = engine::text::SplitLines((*manifest)->text());
+    manifestLineAry = ManifestLines((*manifest)->text());
     WriteCopy(ResManager::GetPersistentPath(path), (*manifest)->bytes());
     // Kept beside the copy, so whatever reads the copy later can check it as this start did.
     if (*signature) WriteCopy(ResManager::GetPersistentPath(signaturePath), (*signature)->bytes());
@@ -163,15 +162,19 @@ engine::Routine Main::PrepareCatalogue() {
     }
   }
   // The catalogue is all that is read from the lines afterwards: they go before the start-up
-  // download queues its bundles, whose items would otherwise come on top of them (a third of the
-  // memory of a start-up at a million bundles). Freed over frames as well.
-  while (!ReleaseLines(manifestLineAry, kCatalogueSlice)) co_await engine::NextFrame{};
+  // download queues its bundles, whose items would otherwise come on top of them. Freed on a
+  // worker: giving a million bundles' manifest back to the system takes several milliseconds.
+  platform::tasks::Run([lines = std::make_shared<ManifestLines>(std::move(manifestLineAry))] {
+    lines->clear();
+    return true;
+  });
+  manifestLineAry.clear();
 }
 
 engine::Routine Main::RepairScriptBundle() {
   ResItem* item = ResManager::resDict().Find(ScriptRuntimeManager::kAssemblyKey);
   if (!item) co_return;
-  if (item->abFile() != ResManager::GetPersistentPath(item->abFileName) || item->abUrl().empty()) co_return;
+  if (item->abFile() != ResManager::GetPersistentPath(std::string(item->abFileName())) || item->abUrl().empty()) co_return;
   const std::string fault = ScriptRuntimeManager::ScriptBundleFault();
   if (fault.empty()) co_return;
   std::string error;

@@ -2,7 +2,6 @@
 // Line handling of the package files and version answers: "\r\n" counts as one line break, a lone
 // "\r" does not.
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -22,16 +21,3 @@ inline std::string TrimWhiteSpace(const std::string& text) { return std::string(
 
 // Split at "\n" or "\r\n", empty entries kept.
 inline std::vector<std::string> SplitTextLines(const std::string& text) { return engine::text::SplitLines(FoldCrLf(text)); }
-
-// Frees lines from the back for about `budget` (some lines at least); true once none is left and
-// the storage is given back. A million lines take tens of milliseconds to free at once.
-inline bool ReleaseLines(std::vector<std::string>& lines, std::chrono::nanoseconds budget) {
-  constexpr size_t kFreedBetweenLooks = 4096;
-  const auto started = std::chrono::steady_clock::now();
-  while (!lines.empty()) {
-    lines.resize(lines.size() - std::min(lines.size(), kFreedBetweenLooks));
-    if (!lines.empty() && std::chrono::steady_clock::now() - started >= budget) return false;
-  }
-  std::vector<std::string>().swap(lines);
-  return true;
-}

@@ -24,7 +24,7 @@ class AssetTable {
   // Whether a slot holds `path`: the key is compared through the entry, never copied.
   static auto Holds(std::string_view path) {
     return [path](const Slot& slot) {
-      const auto& list = slot.entry->resFileNameList;
+      const AssetPaths list = slot.entry->resFileNameList();
       return slot.index < list.size() && list[slot.index] == path;
     };
   }
@@ -47,14 +47,14 @@ class AssetTable {
   void reserve(size_t count) { slots_.Fit(count); }
   // Makes the asset path at `index` of the entry's list lead to the entry, in place of any entry
   // that listed it before. The entry and its list must outlive the table's use of them.
-  void Set(ResItem* entry, uint32_t index) { Set(entry, index, HashOf(entry->resFileNameList[index])); }
+  void Set(ResItem* entry, uint32_t index) { Set(entry, index, HashOf(entry->resFileNameList()[index])); }
   // The same with the path's hash (HashOf) worked out by the caller, who may have started loading
   // its slot (Prefetch) some paths ahead so that the probes do not wait on memory one by one.
   static uint32_t HashOf(std::string_view path) { return static_cast<uint32_t>(std::hash<std::string_view>{}(path)); }
   void Prefetch(uint32_t hash) const { slots_.Prefetch(hash); }
   void Set(ResItem* entry, uint32_t index, uint32_t hash) {
     slots_.Fit(slots_.used() + 1);
-    Slot& slot = slots_.Find(hash, Holds(entry->resFileNameList[index]));
+    Slot& slot = slots_.Find(hash, Holds(entry->resFileNameList()[index]));
     slots_.Put(slot, {hash, index, entry});
   }
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "res/manifest_lines.h"
+
 class CatalogueBuild {
  public:
   // Where the data folder is listed (to tell which bundles are on the device): on the calling
@@ -25,6 +27,9 @@ class CatalogueBuild {
   enum class DataFolderListing { OnThisThread, OnWorker };
 
   CatalogueBuild(const std::optional<std::string>& httpUrl, const std::vector<std::string>& manifestLineAry,
+                 const std::vector<std::string>& packageFileList, DataFolderListing listing = DataFolderListing::OnThisThread);
+  // The same from the lines kept as one text (what the boot holds).
+  CatalogueBuild(const std::optional<std::string>& httpUrl, const ManifestLines& manifestLineAry,
                  const std::vector<std::string>& packageFileList, DataFolderListing listing = DataFolderListing::OnThisThread);
   ~CatalogueBuild();
   CatalogueBuild(const CatalogueBuild&) = delete;
@@ -42,6 +47,10 @@ class CatalogueBuild {
   struct State;
 
  private:
+  template <class Lines>
+  void Start(const std::optional<std::string>& httpUrl, const Lines& manifestLineAry, const std::vector<std::string>& packageFileList,
+             DataFolderListing listing);
+
   std::unique_ptr<State> state_;
   size_t advances_ = 0;
 };

@@ -18,20 +18,38 @@
 class DownloadFile {
  public:
   DownloadFile() = default;
-  explicit DownloadFile(std::string path) : path_(path.empty() ? nullptr : std::make_unique<const std::string>(std::move(path))) {}
-  explicit DownloadFile(ResItem& entry) : entry_(&entry) {}
+  explicit DownloadFile(std::string path) {
+    if (!path.empty()) bits_ = reinterpret_cast<uintptr_t>(new const std::string(std::move(path))) | kOwnPath;
+  }
+  explicit DownloadFile(ResItem& entry) : bits_(reinterpret_cast<uintptr_t>(&entry)) {}
+  DownloadFile(DownloadFile&& other) noexcept : bits_(std::exchange(other.bits_, 0)) {}
+  DownloadFile& operator=(DownloadFile&& other) noexcept {
+    if (this != &other) {
+      Free();
+      bits_ = std::exchange(other.bits_, 0);
+    }
+    return *this;
+  }
+  ~DownloadFile() { Free(); }
 
-  std::string path() const { return entry_ ? entry_->abFile() : path_ ? *path_ : std::string(); }
-  bool empty() const { return !entry_ && !path_; }
+  std::string path() const { return entry() ? entry()->abFile() : ownPath() ? *ownPath() : std::string(); }
+  bool empty() const { return bits_ == 0; }
   // The entry this is the file of, or null for a file named by its path.
-  ResItem* entry() const { return entry_; }
+  ResItem* entry() const { return bits_ & kOwnPath ? nullptr : reinterpret_cast<ResItem*>(bits_); }
 
  private:
-  // A path of its own only for a file named by its path (no entry): an item of every queued
-  // bundle holds one of these, and an inline string would be most of its size.
-  ResItem* entry_ = nullptr;
-  std::unique_ptr<const std::string> path_;
+  // One word: the entry, or (low bit set) a path of its own, only for a file named by its path.
+  // An item of every queued bundle holds one of these, and an inline string would be most of its
+  // size.
+  static constexpr uintptr_t kOwnPath = 1;
+  const std::string* ownPath() const { return bits_ & kOwnPath ? reinterpret_cast<const std::string*>(bits_ & ~kOwnPath) : nullptr; }
+  void Free() { delete ownPath(); }
+  uintptr_t bits_ = 0;
 };
+
+// A handler as a queued item keeps it: shared, so the start-up download's one handler for every
+// bundle is one object and not a 64-byte copy in each of a million items.
+using SharedResLoadedHandler = std::shared_ptr<const ResLoadedHandler>;
 
 struct DownloadItem {
   explicit DownloadItem(std::string url);
@@ -42,7 +60,7 @@ struct DownloadItem {
   std::string url() const { return resItem ? resItem->abUrl() : url_ ? *url_ : std::string(); }
   bool HasUrl(std::string_view url) const { return resItem ? resItem->HasUrl(url) : (url_ ? std::string_view(*url_) : "") == url; }
   // Local file to its handlers; keys keep the order they were first added.
-  InlineList<std::pair<DownloadFile, InlineList<ResLoadedHandler>>> fileHandlerDict;
+  InlineList<std::pair<DownloadFile, InlineList<SharedResLoadedHandler>>> fileHandlerDict;
   std::shared_ptr<platform::http::Request> request;
   // The last failed attempt, whose body the next attempt continues where the server allows it.
   std::shared_ptr<platform::http::Request> interruptedRequest;

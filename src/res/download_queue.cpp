@@ -450,8 +450,8 @@ bool DownloadItem::ExecuteHandler(bool success) {
   for (size_t k = 0; k < fileHandlerDict.size(); ++k) {
     if (success && !fileHandlerDict[k].first.empty()) MarkBundlePresent(fileHandlerDict[k].first);
     for (size_t h = 0; h < fileHandlerDict[k].second.size(); ++h) {
-      ResLoadedHandler handler = fileHandlerDict[k].second[h];
-      CallHandler(handler, result);
+      const SharedResLoadedHandler handler = fileHandlerDict[k].second[h];
+      CallHandler(*handler, result);
     }
   }
   return success;
@@ -485,7 +485,7 @@ namespace {
 
 // The handlers of `key` in the item, a key added when the item has none for its file yet. Keys
 // are compared by file; an entry's key matches its own entry without building its path.
-InlineList<ResLoadedHandler>& HandlersOf(DownloadItem& item, DownloadFile key) {
+InlineList<SharedResLoadedHandler>& HandlersOf(DownloadItem& item, DownloadFile key) {
   auto& dict = item.fileHandlerDict;
   if (key.entry())
     for (auto& [file, handlers] : dict)
@@ -495,11 +495,11 @@ InlineList<ResLoadedHandler>& HandlersOf(DownloadItem& item, DownloadFile key) {
     for (auto& [file, handlers] : dict)
       if (file.path() == path) return handlers;
   }
-  dict.emplace_back(std::move(key), InlineList<ResLoadedHandler>{});
+  dict.emplace_back(std::move(key), InlineList<SharedResLoadedHandler>{});
   return dict[dict.size() - 1].second;
 }
 
-void Enqueue(const std::string& url, DownloadFile key, const ResLoadedHandler& handler, int timeout, ResItem* firstEntryOfUrl) {
+void Enqueue(const std::string& url, DownloadFile key, const SharedResLoadedHandler& handler, int timeout, ResItem* firstEntryOfUrl) {
   DownloadItem* item = Q().index.JoinOrAppend(
       url, ResManager::downloadItemList(), [](const DownloadItem& queued) { return !queued.isAbort && &queued != Q().finishing; },
       [&] {
@@ -516,18 +516,27 @@ void Enqueue(const std::string& url, DownloadFile key, const ResLoadedHandler& h
     SendRequest(*item);
     ++Q().sendFrom;
   }
-  InlineList<ResLoadedHandler>& handlers = HandlersOf(*item, std::move(key));
-  if (handler) handlers.push_back(handler);
+  InlineList<SharedResLoadedHandler>& handlers = HandlersOf(*item, std::move(key));
+  if (handler && *handler) handlers.push_back(handler);
+}
+
+SharedResLoadedHandler Shared(const ResLoadedHandler& handler) {
+  return handler ? std::make_shared<const ResLoadedHandler>(handler) : nullptr;
 }
 
 }  // namespace
 
 void ResManager::Download(const std::string& url, const std::optional<std::string>& file, const ResLoadedHandler& handler,
                           int timeout) {
-  Enqueue(url, file ? DownloadFile(*file) : DownloadFile(), handler, timeout, nullptr);
+  Enqueue(url, file ? DownloadFile(*file) : DownloadFile(), Shared(handler), timeout, nullptr);
 }
 
 void res_internal::DownloadEntry(ResItem& entry, const ResLoadedHandler& handler, int timeout, bool firstOfItsUrl,
+                                 const std::string* builtUrl) {
+  DownloadEntry(entry, Shared(handler), timeout, firstOfItsUrl, builtUrl);
+}
+
+void res_internal::DownloadEntry(ResItem& entry, const SharedResLoadedHandler& handler, int timeout, bool firstOfItsUrl,
                                  const std::string* builtUrl) {
   Enqueue(builtUrl ? *builtUrl : entry.abUrl(), DownloadFile(entry), handler, timeout, firstOfItsUrl ? &entry : nullptr);
 }

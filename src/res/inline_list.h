@@ -4,6 +4,7 @@
 // cost an allocation of its own, which at a start-up download of 100,000 bundles is what the
 // enqueue spends its time on.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
@@ -53,7 +54,7 @@ class InlineList {
   bool OnHeap() const { return data_ != reinterpret_cast<const T*>(inline_); }
 
   void Grow() {
-    size_t capacity = capacity_ * 2;
+    const uint32_t capacity = capacity_ * 2;
     T* grown = static_cast<T*>(::operator new(capacity * sizeof(T), std::align_val_t(alignof(T))));
     std::uninitialized_move(data_, data_ + size_, grown);
     std::destroy(data_, data_ + size_);
@@ -87,8 +88,9 @@ class InlineList {
     other.capacity_ = 1;
   }
 
+  // 32-bit counts: a queued item holds two of these lists, a million queued items two million.
   alignas(T) unsigned char inline_[sizeof(T)];
   T* data_ = Inline();
-  size_t size_ = 0;
-  size_t capacity_ = 1;
+  uint32_t size_ = 0;
+  uint32_t capacity_ = 1;
 };

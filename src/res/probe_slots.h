@@ -11,8 +11,53 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
-#include <vector>
+
+// The slots of a table in one block from calloc: a large block comes as fresh zero pages from the
+// system, each faulted in where a probe first touches it, instead of all written when the table
+// is made (at a million queued downloads, 32 MB zeroed inside the frame that starts them). A slot
+// type whose free value is not all zero bytes is filled in as before.
+template <class Slot>
+class SlotArray {
+  static_assert(std::is_trivially_copyable_v<Slot> && std::is_trivially_destructible_v<Slot>);
+
+ public:
+  SlotArray() = default;
+  explicit SlotArray(size_t size) : data_(static_cast<Slot*>(std::calloc(size, sizeof(Slot)))), size_(size) {
+    if (!data_) throw std::bad_alloc();
+    if (!FreeIsZero()) std::fill(data(), data() + size_, Slot{});
+  }
+  SlotArray(SlotArray&& other) noexcept : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)) {}
+  SlotArray& operator=(SlotArray&& other) noexcept {
+    data_ = std::move(other.data_);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Slot* data() { return data_.get(); }
+  Slot& operator[](size_t k) { return data_[k]; }
+  const Slot& operator[](size_t k) const { return data_[k]; }
+  Slot* begin() { return data(); }
+  Slot* end() { return data() + size_; }
+
+ private:
+  static bool FreeIsZero() {
+    const Slot free{};
+    unsigned char zero[sizeof(Slot)] = {};
+    return std::memcmp(&free, zero, sizeof(Slot)) == 0;
+  }
+  struct Release {
+    void operator()(Slot* slots) const { std::free(slots); }
+  };
+  std::unique_ptr<Slot[], Release> data_;
+  size_t size_ = 0;
+};
 
 template <class Slot>
 class ProbeSlots {
@@ -20,7 +65,7 @@ class ProbeSlots {
   bool empty() const { return slots_.empty(); }
   size_t used() const { return used_; }
   void Clear() {
-    slots_.clear();
+    slots_ = SlotArray<Slot>();
     used_ = 0;
   }
   // Frees every slot and keeps the room.
@@ -31,8 +76,8 @@ class ProbeSlots {
   // Room for `count` keys at most half full; a table that grows moves every slot.
   void Fit(size_t count) {
     if (count * 2 <= slots_.size()) return;
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::bit_ceil(std::max<size_t>(count * 2, 16)), Slot{});
+    SlotArray<Slot> old = std::move(slots_);
+    slots_ = SlotArray<Slot>(std::bit_ceil(std::max<size_t>(count * 2, 16)));
     const size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
       if (slot.free()) continue;
@@ -84,6 +129,6 @@ class ProbeSlots {
   }
 
  private:
-  std::vector<Slot> slots_;
+  SlotArray<Slot> slots_;
   size_t used_ = 0;
 };

@@ -2,6 +2,7 @@
 // from and lies on the device, and the asset path rules.
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <memory_resource>
 #include <thread>
@@ -43,41 +44,46 @@ void WithSlotsAhead(size_t count, Hash&& hashOf, Prefetch&& prefetch, Visit&& vi
 
 constexpr const char* kRememberedMarker = "Common";
 
-// Entries by download URL: the first entry of each URL in a slot (ProbeSlots) with the URL's hash,
-// compared through the entry (ResItem::HasUrl), so no URL is stored. Later entries of the same URL
-// (rare) are kept aside under the first.
+// Entries by download URL: the first entry of each URL in an 8-byte slot (ProbeSlots) of 32 bits
+// of the URL's hash and the entry's place in the catalogue, compared through the entry
+// (ResItem::HasUrl), so no URL is stored. Later entries of the same URL (rare) are kept aside under
+// the first.
 class EntriesByUrl {
  private:
   struct Slot {
-    size_t hash = 0;
-    ResItem* first = nullptr;  // null: free
-    bool free() const { return !first; }
+    uint32_t hash = 0;
+    uint32_t placePlusOne = 0;  // 0: free
+    bool free() const { return placePlusOne == 0; }
   };
-  static auto Holds(std::string_view url) {
-    return [url](const Slot& slot) { return slot.first->HasUrl(url); };
+  auto Holds(std::string_view url) const {
+    return [this, url](const Slot& slot) { return At(slot)->HasUrl(url); };
   }
+  ResItem* At(const Slot& slot) const { return (*entries_)[slot.placePlusOne - 1].get(); }
+  static uint32_t Short(size_t hash) { return static_cast<uint32_t>(hash); }
 
  public:
+  explicit EntriesByUrl(const std::deque<std::unique_ptr<ResItem>>& entries) : entries_(&entries) {}
   void Clear() {
     slots_.Clear();
     later_.clear();
   }
   void Reserve(size_t count) { slots_.Fit(count); }
-  void Prefetch(size_t hash) const { slots_.Prefetch(hash); }
-  // True when `entry` is the first of `url`, its abUrl.
-  bool Add(ResItem* entry, const std::string& url, size_t hash) {
+  void Prefetch(size_t hash) const { slots_.Prefetch(Short(hash)); }
+  // True when the entry at `place` of the catalogue is the first of `url`, its abUrl.
+  bool Add(size_t place, const std::string& url, size_t hash) {
     slots_.Fit(slots_.used() + 1);
-    Slot& slot = slots_.Find(hash, Holds(url));
-    if (slot.first) {
-      later_[slot.first].push_back(entry);
+    Slot& slot = slots_.Find(Short(hash), Holds(url));
+    if (!slot.free()) {
+      later_[At(slot)].push_back((*entries_)[place].get());
       return false;
     }
-    slots_.Put(slot, {hash, entry});
+    slots_.Put(slot, {Short(hash), static_cast<uint32_t>(place + 1)});
     return true;
   }
   ResItem* First(const std::string& url) const {
     if (slots_.empty()) return nullptr;
-    return slots_.Find(std::hash<std::string>{}(url), Holds(url)).first;
+    const Slot& slot = slots_.Find(Short(std::hash<std::string>{}(url)), Holds(url));
+    return slot.free() ? nullptr : At(slot);
   }
   // The later entries under `first`, or null.
   const std::vector<ResItem*>* Later(const ResItem* first) const {
@@ -87,6 +93,7 @@ class EntriesByUrl {
   }
 
  private:
+  const std::deque<std::unique_ptr<ResItem>>* entries_;
   ProbeSlots<Slot> slots_;
   std::unordered_map<const ResItem*, std::vector<ResItem*>> later_;
 };
@@ -100,7 +107,7 @@ struct Catalogue {
   // The entries (in catalogue order) of each download URL, so the queue and the progress find
   // entries without walking the catalogue. Entries are only ever appended; the index takes in
   // those appended since it last looked.
-  EntriesByUrl entriesByUrl;
+  EntriesByUrl entriesByUrl{resItemList};
   size_t indexedEntries = 0;
   // Per indexed entry, in catalogue order: a check of what its URL was built from when it was
   // indexed (an entry whose name or location changed since shows up with another) and whether it
@@ -141,7 +148,7 @@ void IndexEntriesUpTo(Catalogue& c, size_t end) {
   WithSlotsAhead(
       count, [&](size_t k) { return UrlHash(urls[k % kUrlsKept] = entry(k)->abUrl()); }, [&](size_t hash) { c.entriesByUrl.Prefetch(hash); },
       [&](size_t k, size_t hash) {
-        const bool first = c.entriesByUrl.Add(entry(k), urls[k % kUrlsKept], hash);
+        const bool first = c.entriesByUrl.Add(from + k, urls[k % kUrlsKept], hash);
         c.indexedUrls.push_back({UrlSourceCheck(*entry(k)) & 0x7fffffffu, first});
       });
   c.indexedEntries = end;
@@ -225,14 +232,14 @@ std::string RecordPlace(size_t record) {
   return "manifest record " + std::to_string(record) + " (line " + std::to_string(record * kLinesPerRecord + 1) + ")";
 }
 
-int32_t RecordNumber(const std::string& text, size_t record, const char* field) {
+int32_t RecordNumber(std::string_view text, size_t record, const char* field) {
   if (auto value = ParseInt32(text)) return *value;
   throw ManifestError(RecordPlace(record) + ": " + field + " " + Quoted(text) + " is not a decimal integer");
 }
 
 // Server-given names become local paths and URLs, so one that could leave the folders is refused
 // before anything is built from it.
-void CheckBundleFileName(const std::string& name, size_t record) {
+void CheckBundleFileName(std::string_view name, size_t record) {
   if (!engine::paths::IsSafeRelativePath(name))
     throw ManifestError(RecordPlace(record) + ": bundle file name " + Quoted(name) +
                         " is not a safe relative path (empty, absolute, \"..\", backslash or NUL)");
@@ -243,34 +250,34 @@ void CheckBundleFileName(const std::string& name, size_t record) {
                         Quoted(std::string(res_internal::kPartialWritesFolder)));
 }
 
-// Per bundle file name, the last record (by position) that gave it: slots (ProbeSlots) of the
-// name's hash and the record's position, sized once for the manifest.
+// Per bundle file name, the last record (by position) that gave it: 8-byte slots (ProbeSlots) of
+// 32 bits of the name's hash and the record's position, sized once for the manifest.
 class LastRecordOfName {
  private:
-  static constexpr size_t kFree = SIZE_MAX;
+  static constexpr uint32_t kFree = UINT32_MAX;
   struct Slot {
-    size_t hash = 0;
-    size_t position = kFree;
+    uint32_t hash = 0;
+    uint32_t position = kFree;
     bool free() const { return position == kFree; }
   };
-  static auto Holds(const std::vector<ResItem*>& records, const std::string& name) {
-    return [&records, &name](const Slot& slot) { return records[slot.position]->abFileName == name; };
+  static auto Holds(const std::vector<ResItem*>& records, std::string_view name) {
+    return [&records, name](const Slot& slot) { return records[slot.position]->abFileName() == name; };
   }
 
  public:
   explicit LastRecordOfName(size_t records) { slots_.Fit(std::max<size_t>(records, 1)); }
-  static size_t HashOf(const std::string& name) { return std::hash<std::string>{}(name); }
+  static uint32_t HashOf(std::string_view name) { return static_cast<uint32_t>(std::hash<std::string_view>{}(name)); }
   void Prefetch(size_t hash) const { slots_.Prefetch(hash); }
   // Records `position` as the last one of its name, whose HashOf is `hash`; false when an earlier
   // record gave it too.
   bool Set(const std::vector<ResItem*>& records, size_t position, size_t hash) {
-    Slot& slot = slots_.Find(hash, Holds(records, records[position]->abFileName));
+    Slot& slot = slots_.Find(hash, Holds(records, records[position]->abFileName()));
     const bool fresh = slot.free();
-    slots_.Put(slot, {hash, position});
+    slots_.Put(slot, {static_cast<uint32_t>(hash), static_cast<uint32_t>(position)});
     return fresh;
   }
   size_t Get(const std::vector<ResItem*>& records, size_t position) const {
-    const std::string& name = records[position]->abFileName;
+    const std::string_view name = records[position]->abFileName();
     return slots_.Find(HashOf(name), Holds(records, name)).position;
   }
 
@@ -278,10 +285,10 @@ class LastRecordOfName {
   ProbeSlots<Slot> slots_;
 };
 
-std::vector<ResItem*> LinkDependencies(std::string_view line, size_t record, const std::vector<ResItem*>& records) {
-  std::vector<ResItem*> deps;
-  if (line.empty()) return deps;
-  deps.reserve(static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1);
+// The entries line 5 names, into `deps` (emptied first).
+void LinkDependencies(std::string_view line, size_t record, const std::vector<ResItem*>& records, std::vector<ResItem*>& deps) {
+  deps.clear();
+  if (line.empty()) return;
   for (size_t start = 0; start <= line.size();) {
     size_t end = std::min(line.find(',', start), line.size());
     const std::string_view piece = line.substr(start, end - start);
@@ -293,7 +300,6 @@ std::vector<ResItem*> LinkDependencies(std::string_view line, size_t record, con
                           std::to_string(records.size()) + ")");
     deps.push_back(records[static_cast<size_t>(*n)]);
   }
-  return deps;
 }
 
 const std::string& Remembered(std::unordered_map<std::string, std::string>& dict, const std::string& path,
@@ -375,25 +381,27 @@ std::string ResItem::abUrl() const {
   const std::optional<std::string>& server = C().httpUrl;
   if (!server) return "";
   std::string url;
-  url.reserve(server->size() + 1 + abFileName.size());
-  return url.append(*server).append("/").append(abFileName);
+  url.reserve(server->size() + 1 + abFileName().size());
+  return url.append(*server).append("/").append(abFileName());
 }
 
 std::string ResItem::abFile() const {
   if (given_) return given_->file;
-  return inPackage ? ResManager::GetStreamingPath(abFileName) : ResManager::GetPersistentPath(abFileName);
+  const std::string name(abFileName());
+  return inPackage ? ResManager::GetStreamingPath(name) : ResManager::GetPersistentPath(name);
 }
 
 bool ResItem::HasUrl(std::string_view url) const {
   if (given_) return given_->url == url;
   const std::optional<std::string>& server = C().httpUrl;
-  return server && url.size() == server->size() + 1 + abFileName.size() && url.starts_with(*server) && url[server->size()] == '/' &&
-         url.ends_with(abFileName);
+  const std::string_view name = abFileName();
+  return server && url.size() == server->size() + 1 + name.size() && url.starts_with(*server) && url[server->size()] == '/' &&
+         url.ends_with(name);
 }
 
 std::pair<std::string_view, bool> ResItem::UrlSource() const {
   if (given_) return {given_->url, true};
-  return {abFileName, false};
+  return {abFileName(), false};
 }
 
 void ResItem::SetLocation(std::string url, std::string file) { given_ = std::make_unique<Location>(Location{std::move(url), std::move(file)}); }
@@ -476,11 +484,14 @@ void ResManager::PrepareForAb(const std::optional<std::string>& httpUrl, const s
 enum class BuildStep { Records, Names, Dependencies, Listing, PresentFiles, Presence, AssetCount, AssetList, Assets, Index, Done };
 
 struct CatalogueBuild::State {
-  State(const std::vector<std::string>& lines, const std::vector<std::string>& packageFiles)
-      : lines(lines), lineCount(lines.size()), recordCount(lineCount > 1 ? (lineCount - 2) / kLinesPerRecord + 1 : 0),
+  // `Lines` is std::vector<std::string> or ManifestLines.
+  template <class Lines>
+  State(const Lines& lines, const std::vector<std::string>& packageFiles)
+      : lines([&lines](size_t k) { return std::string_view(lines[k]); }), lineCount(lines.size()), recordCount(lineCount > 1 ? (lineCount - 2) / kLinesPerRecord + 1 : 0),
         packageFiles(packageFiles), lastOfName(recordCount) {}
 
-  const std::vector<std::string>& lines;
+  const std::function<std::string_view(size_t)> lines;
+  std::string_view Line(size_t k) const { return lines(k); }
   // Records start while their first line is before the last line, so a final LF (one empty last
   // line) is not read as the start of another record.
   const size_t lineCount, recordCount;
@@ -499,6 +510,7 @@ struct CatalogueBuild::State {
   // never looks anything up again.
   LastRecordOfName lastOfName;
   bool nameGivenTwice = false;
+  std::vector<ResItem*> deps;  // one record's line 5, before it is stored with the entry
   // The data folder is listed once; presence is never looked up on disk again.
   std::optional<platform::tasks::Task<std::vector<std::string>>> listing;
   std::vector<std::string> dataFiles;
@@ -548,13 +560,12 @@ void ReadRecords(CatalogueBuild::State& s, Catalogue& c, size_t from, size_t to)
     if (first + kLinesPerRecord > s.lineCount)
       throw ManifestError(RecordPlace(record) + ": cut short, " + std::to_string(s.lineCount - first) + " of " +
                           std::to_string(kLinesPerRecord) + " lines");
-    const std::string& fileName = s.lines[first];
+    const std::string_view fileName = s.Line(first);
     CheckBundleFileName(fileName, record);
     auto item = std::make_unique<ResItem>();
-    item->abFileName = fileName;
-    item->resFileNameList = engine::text::Split(s.lines[first + 1], ',');
-    item->size = RecordNumber(s.lines[first + 2], record, "size");
-    item->level = RecordNumber(s.lines[first + 3], record, "level");
+    item->SetFromRecord(fileName, s.Line(first + 1));
+    item->size = RecordNumber(s.Line(first + 2), record, "size");
+    item->level = RecordNumber(s.Line(first + 3), record, "level");
     s.records.push_back(item.get());
     c.resItemList.push_back(std::move(item));
   }
@@ -593,7 +604,7 @@ bool RunStep(CatalogueBuild::State& s, Catalogue& c, const Deadline& deadline) {
     case BuildStep::Names:
       return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
         WithSlotsAhead(
-            from, to, [&](size_t i) { return LastRecordOfName::HashOf(records[i]->abFileName); },
+            from, to, [&](size_t i) { return LastRecordOfName::HashOf(records[i]->abFileName()); },
             [&](size_t hash) { s.lastOfName.Prefetch(hash); },
             [&](size_t i, size_t hash) { s.nameGivenTwice |= !s.lastOfName.Set(records, i, hash); });
       });
@@ -601,7 +612,8 @@ bool RunStep(CatalogueBuild::State& s, Catalogue& c, const Deadline& deadline) {
       return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
           const size_t source = s.nameGivenTwice ? s.lastOfName.Get(records, i) : i;
-          records[i]->depResItemList = LinkDependencies(s.lines[source * kLinesPerRecord + kLinesPerRecord - 1], i, records);
+          LinkDependencies(s.Line(source * kLinesPerRecord + kLinesPerRecord - 1), i, records, s.deps);
+          records[i]->SetDependencies(s.deps);
         }
       });
     case BuildStep::Listing:
@@ -624,24 +636,24 @@ bool RunStep(CatalogueBuild::State& s, Catalogue& c, const Deadline& deadline) {
       return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
           ResItem* item = records[i];
-          item->inPackage = s.shipped.count(item->abFileName) != 0;
+          item->inPackage = s.shipped.count(item->abFileName()) != 0;
           item->abFileExists = item->inPackage || s.present.count(item->abFile()) != 0;
         }
       });
     case BuildStep::AssetCount:
       return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) s.assets += records[i]->resFileNameList.size();
+        for (size_t i = from; i < to; ++i) s.assets += records[i]->resFileNameList().size();
       });
     case BuildStep::AssetList:
       return InSlices(s.at, records.size(), deadline, [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i)
-          for (uint32_t k = 0; k < records[i]->resFileNameList.size(); ++k) s.assetsToSet.emplace_back(records[i], k);
+          for (uint32_t k = 0; k < records[i]->resFileNameList().size(); ++k) s.assetsToSet.emplace_back(records[i], k);
       });
     case BuildStep::Assets: {
       const auto& assets = s.assetsToSet;
       return InSlices(s.at, assets.size(), deadline, [&](size_t from, size_t to) {
         WithSlotsAhead(
-            from, to, [&](size_t i) { return AssetTable::HashOf(assets[i].first->resFileNameList[assets[i].second]); },
+            from, to, [&](size_t i) { return AssetTable::HashOf(assets[i].first->resFileNameList()[assets[i].second]); },
             [&](size_t hash) { c.resDict.Prefetch(static_cast<uint32_t>(hash)); },
             [&](size_t i, size_t hash) { c.resDict.Set(assets[i].first, assets[i].second, static_cast<uint32_t>(hash)); });
       });
@@ -663,6 +675,17 @@ bool RunStep(CatalogueBuild::State& s, Catalogue& c, const Deadline& deadline) {
 
 CatalogueBuild::CatalogueBuild(const std::optional<std::string>& httpUrl, const std::vector<std::string>& manifestLineAry,
                                const std::vector<std::string>& packageFileList, DataFolderListing listing) {
+  Start(httpUrl, manifestLineAry, packageFileList, listing);
+}
+
+CatalogueBuild::CatalogueBuild(const std::optional<std::string>& httpUrl, const ManifestLines& manifestLineAry,
+                               const std::vector<std::string>& packageFileList, DataFolderListing listing) {
+  Start(httpUrl, manifestLineAry, packageFileList, listing);
+}
+
+template <class Lines>
+void CatalogueBuild::Start(const std::optional<std::string>& httpUrl, const Lines& manifestLineAry,
+                           const std::vector<std::string>& packageFileList, DataFolderListing listing) {
   auto& c = C();
   c.httpUrl = httpUrl;
   if (!httpUrl) return;

@@ -42,7 +42,7 @@ engine::Bundle* OpenBundle(ResItem& entry) {
   engine::Bundle::OpenFailure failure;
   const std::string file = entry.abFile();
   engine::Bundle* bundle = engine::Bundle::LoadFromFile(file, &failure);
-  if (bundle || !entry.abFileExists || file != ResManager::GetPersistentPath(entry.abFileName)) return bundle;
+  if (bundle || !entry.abFileExists || file != ResManager::GetPersistentPath(std::string(entry.abFileName()))) return bundle;
   if (failure.kind == engine::Bundle::OpenFailure::Missing) {
     ResManager::SetFileExists(entry, false);
     engine::log::Warning("Bundle " + file + " is gone (" + failure.reason + "); it counts as absent, so the next load downloads it again");
@@ -93,7 +93,7 @@ void ForgetStartupDownload(const StartupDownload* state) {
 struct StartupBurst {
   std::shared_ptr<ResAsyncResult> result;  // its list is the order of the downloads
   std::vector<size_t> positions;  // of the listed entries in the catalogue
-  ResLoadedHandler callback;
+  SharedResLoadedHandler callback;
   size_t queued = 0;
 };
 
@@ -151,7 +151,11 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
   // Whether an entry is the first of its URL is asked as it is queued, in the slices.
   std::vector<size_t> positions;
   positions.reserve(entries.size());
+  // Entries are read some places ahead of their look: at a million entries each one is a cache
+  // miss otherwise, and waiting for them one after another was most of this loop.
+  constexpr size_t kReadAhead = 16;
   for (size_t k = 0; k < entries.size(); ++k) {
+    if (k + kReadAhead < entries.size()) __builtin_prefetch(entries[k + kReadAhead].get());
     ResItem* item = entries[k].get();
     if (item->level == 3 || item->abFileExists) continue;
     list.push_back(item);
@@ -175,7 +179,7 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAbForGame() {
     }
   });
   res_internal::ReserveDownloads(list.size());
-  auto burst = std::make_shared<StartupBurst>(StartupBurst{result, std::move(positions), callback});
+  auto burst = std::make_shared<StartupBurst>(StartupBurst{result, std::move(positions), std::make_shared<const ResLoadedHandler>(callback)});
   if (QueueSlice(*burst, kStartupBurstSlice)) return result;
   // The rest goes a slice per frame, in catalogue order; a frame without the scheduler running
   // cannot take it, so then it is queued here after all.
@@ -192,7 +196,7 @@ ResItem* ResManager::GetResItemByLoadAB(const std::string& path) {
   ResItem* item = GetResItem(path);
   if (!item || item->loadedBundle) return item;
   // Only the listed dependencies are opened: the manifest lists every bundle needed, directly or not.
-  for (ResItem* dep : item->depResItemList)
+  for (ResItem* dep : item->depResItemList())
     if (!dep->loadedBundle) dep->loadedBundle = OpenBundle(*dep);
   item->loadedBundle = OpenBundle(*item);
   if (!item->loadedBundle) engine::log::Error(kBundleOpenFailed + item->abFile());
@@ -215,7 +219,7 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAsync(const std::string& path, c
   ResItem* item = isAbMode() ? GetResItem(path) : nullptr;
   if (item) {
     std::vector<ResItem*> missing;
-    for (ResItem* dep : item->depResItemList)
+    for (ResItem* dep : item->depResItemList())
       if (!dep->abFileExists) missing.push_back(dep);
     if (!item->abFileExists) missing.push_back(item);
     if (!missing.empty()) {
@@ -234,7 +238,8 @@ std::shared_ptr<ResAsyncResult> ResManager::LoadAsync(const std::string& path, c
         state->resAyncResult->SetObj(loaded);
         if (state->handler) state->handler(loaded);
       });
-      for (ResItem* entry : missing) res_internal::DownloadEntry(*entry, callback, entry == item ? timeout : -1);
+      const auto shared = std::make_shared<const ResLoadedHandler>(callback);
+      for (ResItem* entry : missing) res_internal::DownloadEntry(*entry, shared, entry == item ? timeout : -1);
       return state->resAyncResult;
     }
     result = Load(path, accepts);

@@ -58,6 +58,9 @@ inline constexpr size_t kMostBodiesWaiting = 1024;
 // A burst that built the entry's abUrl already (to prefetch for it) hands it in.
 void DownloadEntry(ResItem& entry, const ResLoadedHandler& handler, int timeout, bool firstOfItsUrl = false,
                    const std::string* builtUrl = nullptr);
+// The same with a handler many downloads share (one object, not a copy each).
+void DownloadEntry(ResItem& entry, const SharedResLoadedHandler& handler, int timeout, bool firstOfItsUrl = false,
+                   const std::string* builtUrl = nullptr);
 // Makes room for `count` more queued downloads ahead of a burst (the start-up download).
 void ReserveDownloads(size_t count);
 // Starts fetching from memory what a coming DownloadTo of `url` reads; a burst calls it a few

@@ -48,7 +48,7 @@ struct ScriptEntries {
   bool hasSymbols = false;
 };
 ScriptEntries ReadScriptEntries(engine::Bundle& bundle, const ResItem& item, const std::optional<std::vector<uint8_t>>& key) {
-  const std::string& assetName = item.resFileNameList.front();
+  const std::string assetName(item.resFileNameList().front());
   engine::Asset* asset = bundle.LoadAsset<engine::TextAsset>(assetName);
   if (!asset) throw ScriptStartError("the script bundle " + item.abFile() + " has no asset " + assetName);
   ScriptEntries entries;
@@ -66,7 +66,7 @@ ScriptEntries ReadScriptEntries(engine::Bundle& bundle, const ResItem& item, con
 
 std::string ScriptRuntimeManager::ScriptBundleFault() {
   const ResItem* entry = ResManager::resDict().Find(kAssemblyKey);
-  if (!entry || entry->resFileNameList.empty() || !platform::files::Exists(entry->abFile())) return "";
+  if (!entry || entry->resFileNameList().empty() || !platform::files::Exists(entry->abFile())) return "";
   // Only the archive's own damage is a fault: a bundle that cannot be opened for now (no
   // descriptor or memory left, no permission) is kept, and Init reports why it failed.
   engine::Bundle::OpenFailure failure;
@@ -118,7 +118,7 @@ void ScriptRuntimeManager::Init(const std::optional<std::string>& startupFunc) {
   // Find the script assembly: its catalogue entry and the first asset the entry lists.
   ResItem* item = ResManager::resDict().Find(kAssemblyKey);
   if (!item) throw ScriptStartError(std::string("the catalogue has no entry for \"") + kAssemblyKey + "\"");
-  if (item->resFileNameList.empty()) throw ScriptStartError("the script bundle " + item->abFileName + " lists no asset");
+  if (item->resFileNameList().empty()) throw ScriptStartError("the script bundle " + std::string(item->abFileName()) + " lists no asset");
 
   // Open its bundle directly (not through the loading API).
   engine::Bundle* bundle = engine::Bundle::LoadFromFile(item->abFile());

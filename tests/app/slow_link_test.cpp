@@ -60,8 +60,8 @@ TEST_F(SlowLink, TheStartupDownloadFinishesAtACappedRate) {
   EXPECT_TRUE(std::get<bool>(record->obj));
   EXPECT_GT(took, 2s);
   for (auto& entry : ResManager::resItemList()) {
-    EXPECT_TRUE(entry->abFileExists) << entry->abFileName;
-    EXPECT_EQ(test::ReadFile(entry->abFile()), test::ReadFile(site + "/" + entry->abFileName));
+    EXPECT_TRUE(entry->abFileExists) << entry->abFileName();
+    EXPECT_EQ(test::ReadFile(entry->abFile()), test::ReadFile(site + "/" + std::string(entry->abFileName())));
   }
   for (const std::string& line : engine::log::Captured()) EXPECT_EQ(line.find("failed (attempt"), std::string::npos) << line;
 }

@@ -35,6 +35,7 @@ class CatalogueTest : public test::EngineTest {
     ResManager::PrepareForAb(std::string("http://cdn.example/res"), ResManager::SplitLines(text), packageFiles);
   }
   ResItem& Entry(size_t i) { return *ResManager::resItemList().at(i); }
+  static std::vector<ResItem*> Deps(const ResItem& entry) { return {entry.depResItemList().begin(), entry.depResItemList().end()}; }
 };
 
 // ---- the manifest format ----
@@ -103,17 +104,17 @@ TEST_F(CatalogueTest, FieldsComeFromTheRecordInOrder) {
                  {"b.ab", "Assets/Resources/b.txt", "5", "0", "0"},
                  {"c.ab", "Assets/Resources/c.txt", "5", "0", "1, 0"}}));
   ResItem& a = Entry(0);
-  EXPECT_EQ(a.abFileName, "sub/a.ab");
-  EXPECT_EQ(a.resFileNameList, (std::vector<std::string>{"Assets/Resources/dll.bytes", "Assets/Resources/x y.txt", ""}));
+  EXPECT_EQ(a.abFileName(), "sub/a.ab");
+  EXPECT_EQ(a.resFileNameList().ToStrings(), (std::vector<std::string>{"Assets/Resources/dll.bytes", "Assets/Resources/x y.txt", ""}));
   EXPECT_EQ(a.size, 1234);
   EXPECT_EQ(a.level, 3);
-  EXPECT_TRUE(a.depResItemList.empty());
+  EXPECT_TRUE(a.depResItemList().empty());
   EXPECT_EQ(a.abUrl(), "http://cdn.example/res/sub/a.ab");
   EXPECT_EQ(a.abFile(), dataDir + "/sub/a.ab");
   EXPECT_FALSE(a.abFileExists);
   EXPECT_EQ(a.loadedBundle, nullptr);
-  EXPECT_EQ(Entry(1).depResItemList, std::vector<ResItem*>{&a});
-  EXPECT_EQ(Entry(2).depResItemList, (std::vector<ResItem*>{&Entry(1), &a}));
+  EXPECT_EQ(Deps(Entry(1)), std::vector<ResItem*>{&a});
+  EXPECT_EQ(Deps(Entry(2)), (std::vector<ResItem*>{&Entry(1), &a}));
   EXPECT_EQ(ResManager::resDict().at("Assets/Resources/dll.bytes"), &a);
   EXPECT_EQ(ResManager::GetHttpUrl(), "http://cdn.example/res");
 }
@@ -124,9 +125,9 @@ TEST_F(CatalogueTest, ARepeatedBundleNameTakesTheLaterDependencyLineForBoth) {
   Prepare(Lines({{"a.ab", "Assets/Resources/a.txt", "1", "0", ""},
                  {"b.ab", "Assets/Resources/b.txt", "1", "0", ""},
                  {"a.ab", "Assets/Resources/a2.txt", "1", "0", "1"}}));
-  EXPECT_EQ(Entry(0).depResItemList, std::vector<ResItem*>{&Entry(1)});
-  EXPECT_EQ(Entry(2).depResItemList, std::vector<ResItem*>{&Entry(1)});
-  EXPECT_TRUE(Entry(1).depResItemList.empty());
+  EXPECT_EQ(Deps(Entry(0)), std::vector<ResItem*>{&Entry(1)});
+  EXPECT_EQ(Deps(Entry(2)), std::vector<ResItem*>{&Entry(1)});
+  EXPECT_TRUE(Entry(1).depResItemList().empty());
 }
 
 TEST_F(CatalogueTest, LaterRecordWinsASharedAssetPath) {
@@ -203,7 +204,7 @@ TEST_F(CatalogueTest, NamesSpeltWithDotOrDoubleSlashesAreTheSameFile) {
   EXPECT_FALSE(Entry(2).abFileExists);
   EXPECT_EQ(Entry(1).abUrl(), "http://cdn.example/res/game//b.ab");
   EXPECT_EQ(res_internal::FindEntryByFile(dataDir + "/game/b.ab"), &Entry(1));
-  EXPECT_EQ(ResManager::GetPersistentPath(Entry(0).abFileName), Entry(0).abFile());
+  EXPECT_EQ(ResManager::GetPersistentPath(std::string(Entry(0).abFileName())), Entry(0).abFile());
 }
 
 TEST_F(CatalogueTest, NullUrlLeavesBuiltInMode) {
@@ -290,9 +291,9 @@ std::vector<EntryView> Snapshot() {
   auto at = [&](const ResItem* entry) { return entry ? position.at(entry) : -1L; };
   std::vector<EntryView> view;
   for (const auto& e : list) {
-    EntryView v{e->abFileName, e->abUrl(), e->abFile(), e->size, e->level, e->abFileExists, e->inPackage, {}, {}, at(res_internal::FindEntryByUrl(e->abUrl()))};
-    for (const ResItem* dep : e->depResItemList) v.deps.push_back(static_cast<size_t>(at(dep)));
-    for (const std::string& asset : e->resFileNameList) v.assetOwners.push_back(at(ResManager::resDict().Find(asset)));
+    EntryView v{std::string(e->abFileName()), e->abUrl(), e->abFile(), e->size, e->level, e->abFileExists, e->inPackage, {}, {}, at(res_internal::FindEntryByUrl(e->abUrl()))};
+    for (const ResItem* dep : e->depResItemList()) v.deps.push_back(static_cast<size_t>(at(dep)));
+    for (std::string_view asset : e->resFileNameList()) v.assetOwners.push_back(at(ResManager::resDict().Find(asset)));
     view.push_back(std::move(v));
   }
   return view;

@@ -74,7 +74,7 @@ class DownloadQueueTest : public test::EngineTest {
   }
   ResItem* AddEntry(const std::string& name, const std::string& url) {
     auto entry = std::make_unique<ResItem>();
-    entry->abFileName = name;
+    entry->SetFileName(name);
     entry->SetLocation(url, dataDir + "/" + name);
     ResManager::resItemList().push_back(std::move(entry));
     return ResManager::resItemList().back().get();
@@ -687,7 +687,7 @@ TEST_F(DownloadQueueTest, SlowButSteadyTransfersFinishTheStartupDownload) {
   EXPECT_GT(std::chrono::steady_clock::now() - start, 1s);  // longer than two whole time limits
   ASSERT_FALSE(record->isLoading);
   EXPECT_TRUE(std::get<bool>(record->obj));
-  for (ResItem* entry : entries) EXPECT_EQ(test::ReadFile(entry->abFile()), big) << entry->abFileName;
+  for (ResItem* entry : entries) EXPECT_EQ(test::ReadFile(entry->abFile()), big) << entry->abFileName();
   EXPECT_FALSE(HasWarning("failed (attempt"));
 }
 

@@ -186,7 +186,7 @@ TEST_F(LoadingTest, StartupDownloadItemsTakeTheFirstEntryOfTheirUrl) {
   Entry(2).isDownloadError = true;
   for (const std::string& name : {std::string("c.ab"), std::string("d.ab")}) {
     auto late = std::make_unique<ResItem>();
-    late->abFileName = name;
+    late->SetFileName(name);
     late->SetLocation("file://" + serverDir + "/" + name, dataDir + "/late/" + name);
     ResManager::resItemList().push_back(std::move(late));
   }
@@ -461,7 +461,7 @@ TEST_F(LoadingTest, ProgressOfALongListAddsUpInListOrder) {
   }
   ASSERT_TRUE(RunUntil([&] {
     for (size_t k : running)
-      if (RequestProgressOf(Entry(k).abUrl()) != server.Progress(Entry(k).abFileName)) return false;
+      if (RequestProgressOf(Entry(k).abUrl()) != server.Progress(std::string(Entry(k).abFileName()))) return false;
     return true;
   }));
   std::vector<ResItem*> list;
@@ -517,7 +517,7 @@ TEST_F(LoadingTest, ProgressKeptAcrossUpdatesStaysTheListOrderSum) {
   auto runningShowProgress = [&](std::vector<size_t> running) {
     ASSERT_TRUE(RunUntil([&] {
       for (size_t k : running)
-        if (RequestProgressOf(Entry(k).abUrl()) != server.Progress(Entry(k).abFileName)) return false;
+        if (RequestProgressOf(Entry(k).abUrl()) != server.Progress(std::string(Entry(k).abFileName()))) return false;
       return true;
     }));
   };

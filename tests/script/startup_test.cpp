@@ -80,7 +80,7 @@ TEST_F(ScriptTest, NoCatalogueEntryFails) {
 
 TEST_F(ScriptTest, AnEntryWithoutAssetsFails) {
   InstallTestAssembly();
-  ResManager::resDict().at(ScriptRuntimeManager::kAssemblyKey)->resFileNameList.clear();
+  ResManager::resDict().at(ScriptRuntimeManager::kAssemblyKey)->SetAssetPaths({});
   EXPECT_THROW(ScriptRuntimeManager::Init(std::string("MainManager.Init")), ScriptStartError);
 }
 
