@@ -7,6 +7,18 @@
 #include <cstdlib>
 #include <new>
 
+// The sanitizer build cannot see into memory mapped by hand: what no block holds yet is marked
+// unreachable, so a read or write past the carved blocks is reported as the heap's would be.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace record_store {
 namespace {
 
@@ -39,6 +51,7 @@ ChunkHeader* NewChunk(size_t capacity) {
   if (const uintptr_t tail = start + capacity + kChunkBytes - (aligned + capacity); tail > 0)
     munmap(reinterpret_cast<void*>(aligned + capacity), tail);
   mapped += capacity;
+  ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(aligned + kHeaderBytes), capacity - kHeaderBytes);
   return new (reinterpret_cast<void*>(aligned)) ChunkHeader{0, kHeaderBytes, capacity};
 }
 
@@ -55,6 +68,7 @@ void* Carve(ChunkHeader* chunk, size_t bytes) {
   void* block = reinterpret_cast<char*>(chunk) + chunk->used;
   chunk->used += bytes;
   ++chunk->held;
+  ASAN_UNPOISON_MEMORY_REGION(block, bytes);
   return block;
 }
 
@@ -78,6 +92,7 @@ void Release(const void* block) {
   if (--chunk->held != 0) return;
   if (chunk == current) {
     chunk->used = kHeaderBytes;  // empty again: the next blocks start at its beginning
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(chunk) + kHeaderBytes, chunk->capacity - kHeaderBytes);
     return;
   }
   FreeChunk(chunk);
