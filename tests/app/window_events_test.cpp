@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -85,12 +86,19 @@ class WindowEvents : public ::testing::Test {
       _exit(127);
     }
     close(fds[1]);
-    char buffer[32] = {};
-    ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    // Xvfb writes the number and then a newline in a second write, and dies when that one finds the
+    // pipe closed: read up to the newline before closing it.
+    std::string number;
+    char buffer[32];
+    while (number.find('\n') == std::string::npos) {
+      ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      number.append(buffer, static_cast<size_t>(n));
+    }
     close(fds[0]);
-    if (n <= 0) return false;
-    display = ":" + std::string(buffer, static_cast<size_t>(n));
-    while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
+    if (number.find('\n') == std::string::npos) return false;
+    display = ":" + number.substr(0, number.find('\n'));
     // The display number comes before the server takes clients; xdotool needs one that does.
     if (!WaitFor([&] {
           Display* x = XOpenDisplay(display.c_str());
