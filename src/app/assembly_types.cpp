@@ -44,6 +44,23 @@ std::string NameOf(const metadata::Image& image, uint32_t coded) {
   }
 }
 
+// The assembly a TypeDefOrRef coded index points into: the name of the assembly reference that a
+// type reference's resolution scope (partition II, 24.2.6) names; empty for anything else.
+std::string AssemblyOf(const metadata::Image& image, uint32_t coded) {
+  const uint32_t row = coded >> 2;
+  if ((coded & 3) != 1 || row == 0) return {};
+  const uint32_t scope = image.Cell(metadata::kTypeRef, row, metadata::kTypeRefScope);
+  constexpr uint32_t kAssemblyRefScope = 2;
+  if ((scope & 3) != kAssemblyRefScope || (scope >> 2) == 0) return {};
+  return image.StringAt(image.Cell(metadata::kAssemblyRef, scope >> 2, metadata::kAssemblyRefName));
+}
+
+// A named type of a field signature: its full name and the assembly that defines it.
+FieldType Named(const metadata::Image& image, bool valueType, std::span<const uint8_t>& signature) {
+  const uint32_t coded = metadata::ReadCompressed(signature);
+  return {FieldType::Other, valueType, NameOf(image, coded), AssemblyOf(image, coded)};
+}
+
 // A field signature (partition II, 23.2.4): 0x06, custom modifiers, then the type.
 FieldType ReadFieldType(const metadata::Image& image, std::span<const uint8_t> signature) {
   if (signature.empty() || signature[0] != 0x06) Bad("a field signature does not start as one");
@@ -63,8 +80,8 @@ FieldType ReadFieldType(const metadata::Image& image, std::span<const uint8_t> s
     case 0x0c: return {FieldType::Float, true, "float"};
     case 0x0d: return {FieldType::Double, true, "double"};
     case 0x0e: return {FieldType::String, false, "string"};
-    case 0x11: return {FieldType::Other, true, NameOf(image, metadata::ReadCompressed(signature))};   // a struct or enum
-    case 0x12: return {FieldType::Other, false, NameOf(image, metadata::ReadCompressed(signature))};  // a class
+    case 0x11: return Named(image, true, signature);   // a struct or enum
+    case 0x12: return Named(image, false, signature);  // a class
     default:
       // The other primitive numbers are structs; arrays, generic instances and the rest are objects.
       return {FieldType::Other, (element >= 0x03 && element <= 0x0d) || element == 0x18 || element == 0x19, "a type scene files cannot set"};

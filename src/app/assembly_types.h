@@ -27,6 +27,9 @@ struct FieldType {
   enum Kind { Bool, Int, Long, Float, Double, String, Other } kind = Other;
   bool valueType = false;  // a struct or enum: null cannot be stored
   std::string name;        // a named type's full name ("Vector2", "Game.Colour"); the kind's C# name else
+  // The assembly that defines a named type of another assembly ("GameHost"); empty for the
+  // assembly's own types and for a type whose reference names no assembly (a nested one).
+  std::string assembly;
 };
 
 struct Field {

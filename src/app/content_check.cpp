@@ -17,6 +17,8 @@
 #include "boot/registration.h"
 #include "engine/file_read.h"
 #include "engine/scene.h"
+#include "script/host_api.h"
+#include "script/script_domain.h"
 
 namespace content_check {
 namespace fs = std::filesystem;
@@ -55,9 +57,34 @@ std::map<std::string, std::set<std::string>, std::less<>> HostFields() {
 // The game assembly's types by full name.
 using GameTypes = std::map<std::string, assembly_types::Type, std::less<>>;
 
-// The names of an enum the game defines (its constants), or nothing when `typeName` is none.
-std::optional<std::vector<std::string>> EnumNames(const GameTypes& types, const std::string& typeName) {
-  auto t = types.find(typeName);
+// The host API's enums by name with their values' names, as the binding tables list them: the
+// tables the host API assembly is written from and the player registers.
+const std::map<std::string, std::vector<std::string>, std::less<>>& HostEnums() {
+  static const auto enums = [] {
+    RegisterHostApiTables();
+    std::map<std::string, std::vector<std::string>, std::less<>> byName;
+    for (const auto& e : script::HostApiTable().enums) {
+      auto& names = byName[e.name];
+      for (const auto& [name, value] : e.values) names.push_back(name);
+    }
+    return byName;
+  }();
+  return enums;
+}
+
+bool IsHostApiType(const assembly_types::FieldType& type) { return type.assembly == script::kHostApiAssemblyName; }
+
+// The names of the values of the enum a field holds, the game's own (its constants) or the host
+// API's; nothing when the field holds no enum of either. The player takes a text that is exactly
+// one of them (Enum.IsDefined).
+std::optional<std::vector<std::string>> EnumNames(const GameTypes& types, const assembly_types::FieldType& type) {
+  if (IsHostApiType(type)) {
+    auto e = HostEnums().find(type.name);
+    if (e == HostEnums().end()) return std::nullopt;
+    return e->second;
+  }
+  if (!type.assembly.empty()) return std::nullopt;
+  auto t = types.find(type.name);
   if (t == types.end() || t->second.baseName != "System.Enum") return std::nullopt;
   std::vector<std::string> names;
   for (const auto& f : t->second.fields)
@@ -92,14 +119,14 @@ std::string Refusal(const GameTypes& types, const assembly_types::FieldType& typ
   if (type.name == "Vector2") return IsNumberList(value, 2, 2) ? "" : "must be a list of two numbers";
   if (type.name == "Vector3") return IsNumberList(value, 2, 3) ? "" : "must be a list of two or three numbers";
   if (type.name == "Color") return IsNumberList(value, 3, 4) ? "" : "must be a list of three or four numbers (red, green, blue, alpha)";
-  if (std::optional<std::vector<std::string>> names = EnumNames(types, type.name)) {
+  if (std::optional<std::vector<std::string>> names = EnumNames(types, type)) {
     if (value.is_string() && std::find(names->begin(), names->end(), value.get_ref<const std::string&>()) != names->end()) return "";
     std::string list;
     for (size_t i = 0; i < names->size(); ++i) list += (i ? ", \"" : "\"") + (*names)[i] + "\"";
     return "must be one of " + list;
   }
-  // An enum of another assembly (the host API's) is named by a text; the player checks the name.
-  if (type.valueType) return value.is_string() ? "" : "cannot be set from a scene file";
+  // An enum of another assembly (not the host API's) is named by a text; the player checks the name.
+  if (type.valueType) return value.is_string() && !IsHostApiType(type) ? "" : "cannot be set from a scene file";
   return "can only be null in a scene file";
 }
 

@@ -83,7 +83,7 @@ void ReportTooDeep() noexcept {
 
 ScriptDomain::ScriptDomain(const std::string& name) {
   runtime_ = rt::CreateDomain(name);
-  hostApi_ = rt::LoadAssembly(runtime_, HostApiImage(), "GameHost");
+  hostApi_ = rt::LoadAssembly(runtime_, HostApiImage(), kHostApiAssemblyName);
   hostObjectClass_ = Need(hostApi_, "HostObject");
   handleField_ = NeedField(hostObjectClass_, "handle");
   scriptComponentClass_ = Need(hostApi_, "ScriptComponent");

@@ -151,5 +151,8 @@ T CallbackFromScript(ScriptRef delegate) {
 
 // The host API assembly image the build embeds.
 std::span<const uint8_t> HostApiImage();
+// The host API assembly's name: the domain loads the image by it, and a game's assembly names it
+// in its references.
+inline constexpr const char* kHostApiAssemblyName = "GameHost";
 
 }  // namespace script

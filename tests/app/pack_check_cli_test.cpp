@@ -99,13 +99,15 @@ TEST_F(PackCheck, ChecksScriptComponentFieldsAgainstTheClassesPublicFields) {
       "public class Piece { public int hidden; }\n"
       "public class Tube : Piece {\n"
       "  public int index; public long big; public float speed; public bool open; public string label; public Shade shade;\n"
-      "  public Vector2 offset; public Color tint; public Text caption; public int[] list;\n"
+      "  public Vector2 offset; public Color tint; public Text caption; public int[] list; public EnumPLATFORM target; public Ease ease;\n"
+      "  public Quaternion turn; public System.DayOfWeek day;\n"
       "  public readonly int fixedOne = 1; public static int shared; int own; public const int Limit = 3;\n"
       "  public int Own() { return own; }\n"
       "}\n");
   // Every field set as the player takes it, a base class's included.
   EXPECT_EQ(Pack(Screen(R"({"type": "Tube", "index": 5, "big": 1e15, "speed": 0.5, "open": true, "label": "a", "shade": "Dark",
-                           "offset": [1, 2], "tint": [1, 0, 0], "caption": null, "list": null, "label": null, "hidden": -2})"),
+                           "offset": [1, 2], "tint": [1, 0, 0], "caption": null, "list": null, "label": null, "hidden": -2,
+                           "target": "android", "ease": "OutBack", "day": "Monday"})"),
                  dll),
             0)
       << err;
@@ -123,6 +125,11 @@ TEST_F(PackCheck, ChecksScriptComponentFieldsAgainstTheClassesPublicFields) {
       {R"("open": 1)", "Tube.open: must be true or false"},
       {R"("label": 3)", "Tube.label: must be a text"},
       {R"("shade": "Pale")", R"(Tube.shade: must be one of "Light", "Dark")"},
+      // The host API's enums are checked by their values' names as well, exactly as written.
+      {R"("target": "Android")", R"(Tube.target: must be one of "editor", "android", "ios" (the field is EnumPLATFORM), not a text "Android")"},
+      {R"("target": 1)", R"(Tube.target: must be one of "editor", "android", "ios")"},
+      {R"("ease": "EaseOut")", R"(Tube.ease: must be one of "Linear", "InSine")"},
+      {R"("turn": "up")", "Tube.turn: cannot be set from a scene file"},
       {R"("offset": [1, 2, 3])", "Tube.offset: must be a list of two numbers"},
       {R"("tint": [1])", "Tube.tint: must be a list of three or four numbers"},
       {R"("caption": "Title")", "Tube.caption: can only be null in a scene file"},
@@ -135,6 +142,17 @@ TEST_F(PackCheck, ChecksScriptComponentFieldsAgainstTheClassesPublicFields) {
     EXPECT_EQ(Pack(Screen(std::string(R"({"type": "Tube", )") + c.setting + "}"), dll), 1) << c.setting;
     EXPECT_NE(err.find(std::string(R"(screens/S.prefab: object "Screen/Panel": )") + c.message), std::string::npos) << c.setting << "\n" << err;
   }
+}
+
+// A game's own enum takes the names of its own values, even where a host enum has its name.
+TEST_F(PackCheck, AGameEnumNamedAsAHostOneTakesTheGamesNames) {
+  std::string dll = Compile(
+      "public static class MainManager { public static void Init() {} }\n"
+      "public enum LoopType { Once, Twice }\n"
+      "public class Spin { public LoopType loop; }\n");
+  EXPECT_EQ(Pack(Screen(R"({"type": "Spin", "loop": "Twice"})"), dll), 0) << err;
+  EXPECT_EQ(Pack(Screen(R"({"type": "Spin", "loop": "Yoyo"})"), dll), 1);
+  EXPECT_NE(err.find(R"(Spin.loop: must be one of "Once", "Twice")"), std::string::npos) << err;
 }
 
 TEST_F(PackCheck, RefusesAnAssemblyWithoutAStaticParameterlessMainManagerInit) {

@@ -54,8 +54,7 @@ enum Column : uint8_t { U16, U32, Str, Guid, Blob, TypeDefOrRef, HasConstant, Ha
                         MemberRefParent, HasSemantics, MethodDefOrRef, MemberForwarded, Implementation, CustomAttributeType,
                         ResolutionScope, TypeOrMethodDef, TableBase = 32 };
 constexpr uint8_t T(int table) { return static_cast<uint8_t>(TableBase + table); }
-constexpr int kParam = 0x08, kEvent = 0x14, kProperty = 0x17, kModuleRef = 0x1A, kEncLog = 0x1E, kAssemblyRef = 0x23,
-              kGenericParam = 0x2A;
+constexpr int kParam = 0x08, kEvent = 0x14, kProperty = 0x17, kModuleRef = 0x1A, kEncLog = 0x1E, kGenericParam = 0x2A;
 
 struct Table {
   const char* name;

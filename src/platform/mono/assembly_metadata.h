@@ -24,13 +24,14 @@ class FormatError : public std::runtime_error {
 
 // The metadata tables (ECMA-335 partition II, 22) and the columns (counted from 0) this host reads.
 constexpr int kModule = 0x00, kTypeRef = 0x01, kTypeDef = 0x02, kFieldPtr = 0x03, kField = 0x04, kMethodPtr = 0x05, kMethodDef = 0x06,
-              kTableCount = 0x2D;
+              kAssemblyRef = 0x23, kTableCount = 0x2D;
 constexpr size_t kModuleMvid = 2;
-constexpr size_t kTypeRefName = 1, kTypeRefNamespace = 2;
+constexpr size_t kTypeRefScope = 0, kTypeRefName = 1, kTypeRefNamespace = 2;
 constexpr size_t kTypeDefName = 1, kTypeDefNamespace = 2, kTypeDefExtends = 3, kTypeDefFieldList = 4, kTypeDefMethodList = 5;
 constexpr size_t kFieldPtrField = 0, kFieldFlags = 0, kFieldName = 1, kFieldSignature = 2;
 constexpr size_t kMethodPtrMethod = 0;
 constexpr size_t kMethodDefFlags = 2, kMethodDefName = 3, kMethodDefSignature = 4;
+constexpr size_t kAssemblyRefName = 6;
 
 // Where an image's own identity lies in its bytes, as file offsets: the module version id (the Mvid
 // GUID of the one Module row, 16 bytes in the #GUID heap) and the PE file header's time stamp (4
