@@ -40,6 +40,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/holding_content_server.h"
+#include "common/log_stamps.h"
 #include "app/serve.h"
 #include "support/local_time_servers.h"
 #include "support/process.h"
@@ -154,60 +156,6 @@ Usage RunPlayer(const std::vector<std::string>& args, const std::string& logFile
   return u;
 }
 
-// A content server for the queued case: the version answer and the manifest come at once, a
-// bundle never does (the connection stays open until the run ends: ReleaseHeld answers every held
-// request, so their worker threads are free again for the next run's version request).
-class HoldingServer {
- public:
-  explicit HoldingServer(std::string root) : root_(std::move(root)) {
-    server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-      if (request.path.ends_with(".ab")) {
-        std::unique_lock lock(mutex_);
-        const int round = round_;
-        wake_.wait(lock, [this, round] { return stopping_ || round_ != round; });
-        response.status = 503;
-        return;
-      }
-      std::string version = serve::VersionFileForPath(request.path);
-      std::string file = root_ + (version.empty() ? request.path : "/" + version);
-      if (request.path.find("..") != std::string::npos || !fs::is_regular_file(file)) {
-        response.status = 404;
-        return;
-      }
-      response.set_content(Read(file), "application/octet-stream");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~HoldingServer() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    server_.stop();
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  void ReleaseHeld() {
-    {
-      std::lock_guard lock(mutex_);
-      ++round_;
-    }
-    wake_.notify_all();
-  }
-
- private:
-  std::string root_;
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  int round_ = 0;
-};
-
 // A content source of `bundles` bundles of one small asset each, packed into `site` and a copy of
 // the sample package that names `server`.
 void MakeContent(const std::string& work, int bundles, const std::string& server) {
@@ -235,10 +183,10 @@ int Queued(int runs) {
   std::string work = (fs::temp_directory_path() / ("gh-player-bench-" + std::to_string(getpid()))).string();
   std::printf("480 headless frames at 60 fps with every bundle queued and none answered (median of %d interleaved runs)\n", runs);
   const int sizes[] = {10, 20000};
-  std::vector<std::unique_ptr<HoldingServer>> servers;
+  std::vector<std::unique_ptr<bench::HoldingContentServer>> servers;
   for (int bundles : sizes) {
     std::string dir = work + "/" + std::to_string(bundles);
-    servers.push_back(std::make_unique<HoldingServer>(dir + "/site"));
+    servers.push_back(std::make_unique<bench::HoldingContentServer>(dir + "/site"));
     MakeContent(dir, bundles, servers.back()->url());
   }
   std::vector<double> walls[2], cpus[2], steady[2];
@@ -441,28 +389,6 @@ int Cpu(int runs) {
   return 0;
 }
 
-// Milliseconds of day of the first line of the file log holding `needle`, or -1 (lines start with
-// the stamp "[YYYY-MM-DD HH:MM:SS.mmm]").
-double StampOf(const std::string& log, const std::string& needle) {
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    int h, m, s, ms;
-    if (line.find(needle) != std::string::npos && line.size() > 24 && std::sscanf(line.c_str() + 12, "%d:%d:%d.%d", &h, &m, &s, &ms) == 4)
-      return ((h * 60 + m) * 60 + s) * 1000.0 + ms;
-  }
-  return -1;
-}
-
-// Now as milliseconds of the local day, as the log's stamps count them.
-double NowOfDay() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000.0 + static_cast<double>(ms);
-}
-
 // A stretch in which the frame thread ran without a break, in milliseconds after the launch.
 struct Stretch {
   double from = 0, length = 0;
@@ -525,14 +451,14 @@ int Frames(int runs) {
   std::vector<double> before, beforeAt, second, secondAt, launch, after;
   for (int r = 0; r < runs; ++r) {
     fs::remove(work + "/data/gamehost.log");
-    const double launchedOfDay = NowOfDay();
+    const double launchedOfDay = bench::NowOfDay();
     std::vector<Stretch> stretches;
     Usage u = RunPlayer({playerBinary, "run", "--package", work + "/game", "--data", work + "/data", "--platform", "android", "--headless", "--frames",
                          "240", "--time-servers", test::ClosedTimeServersOption()},
                         work + "/player.log", "", [&](pid_t pid, Clock::time_point started) { stretches = FrameThreadStretches(pid, started, 5); });
     const std::string log = Read(work + "/data/gamehost.log");
-    const double stage = StampOf(log, "Start-up reached the script runtime stage") - launchedOfDay;
-    const double firstLine = StampOf(log, "gamehost ") - launchedOfDay;
+    const double stage = bench::StampOf(log, "Start-up reached the script runtime stage") - launchedOfDay;
+    const double firstLine = bench::StampOf(log, "gamehost ") - launchedOfDay;
     if (u.exitCode != 0 || stage < 0) {
       std::printf("  the player failed (exit %d) or never reached the script stage, see %s\n", u.exitCode, (work + "/player.log").c_str());
       StopServer(server);

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/holding_content_server.h"
 #include "app/serve.h"
 #include "support/local_time_servers.h"
 
@@ -37,13 +38,6 @@ namespace {
 const std::string kBinary = GAMEHOST_BINARY;
 const std::string kSource = GAMEHOST_SOURCE_DIR;
 constexpr const char* kVersion = "7.0.0";
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void Write(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
@@ -63,60 +57,13 @@ std::string Manifest(int records) {
   return text;
 }
 
-// The version answer and the manifest at once; a bundle request is held until the server stops.
-class HoldingServer {
- public:
-  explicit HoldingServer(std::string root) : root_(std::move(root)) {
-    server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
-    server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-      if (request.path.ends_with(".ab")) {
-        ++bundleRequests_;
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_; });
-        response.status = 503;
-        return;
-      }
-      const std::string version = serve::VersionFileForPath(request.path);
-      const std::string file = root_ + (version.empty() ? request.path : "/" + version);
-      if (request.path.find("..") != std::string::npos || !fs::is_regular_file(file)) {
-        response.status = 404;
-        return;
-      }
-      response.set_content(Read(file), "application/octet-stream");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~HoldingServer() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    server_.stop();
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  int bundleRequests() const { return bundleRequests_; }
-
- private:
-  std::string root_;
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  std::atomic<int> bundleRequests_{0};
-};
-
 struct Run {
   double peakBytes = 0;
   bool reachedQueue = false;
   int exitCode = -1;
 };
 
-Run RunPlayer(const std::string& work, int frames, const HoldingServer& server) {
+Run RunPlayer(const std::string& work, int frames, const bench::HoldingContentServer& server) {
   fs::remove_all(work + "/data");
   const std::vector<std::string> args = {kBinary,   "run",      "--package", work + "/package", "--data",
                                          work + "/data", "--platform", "android", "--headless",    "--frames",
@@ -148,11 +95,11 @@ Run RunPlayer(const std::string& work, int frames, const HoldingServer& server) 
 }
 
 // A package and a site of `bundles` bundles below `work`, with the server that serves the site.
-std::unique_ptr<HoldingServer> MakeContent(const std::string& work, int bundles) {
+std::unique_ptr<bench::HoldingContentServer> MakeContent(const std::string& work, int bundles) {
   fs::remove_all(work);
   Write(work + "/site/version/1.0.0.dat", std::string(kVersion) + "\n");
   Write(work + "/site/res/manifest_" + std::string(kVersion) + ".dat", Manifest(bundles));
-  auto server = std::make_unique<HoldingServer>(work + "/site");
+  auto server = std::make_unique<bench::HoldingContentServer>(work + "/site", 64);
   fs::copy(kSource + "/samples/package", work + "/package", fs::copy_options::recursive);
   Write(work + "/package/http.dat", "# gamehost package: server base URLs\n" + server->url() + "\n");
   return server;

@@ -33,6 +33,7 @@
 #include <ctime>
 #include <vector>
 
+#include "common/log_stamps.h"
 #include "loading/loading.h"
 #include "support/local_time_servers.h"
 #include "support/process.h"
@@ -44,28 +45,6 @@ std::string Read(const std::string& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
-}
-
-// Milliseconds of day of the first log line holding `needle`, or -1. Lines start with the
-// file log's stamp "[YYYY-MM-DD HH:MM:SS.mmm]".
-double StampOf(const std::string& log, const std::string& needle) {
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    int h, m, s, ms;
-    if (line.find(needle) != std::string::npos && line.size() > 24 && std::sscanf(line.c_str() + 12, "%d:%d:%d.%d", &h, &m, &s, &ms) == 4)
-      return ((h * 60 + m) * 60 + s) * 1000.0 + ms;
-  }
-  return -1;
-}
-
-// Now as milliseconds of the local day, as the log stamps count them.
-double NowOfDay() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000.0 + static_cast<double>(ms);
 }
 
 double Median(std::vector<double> v) {
@@ -120,15 +99,15 @@ int main(int argc, char** argv) {
 
   auto start = [&](const std::string& player, const std::string& logName) {
     std::filesystem::remove(work + "/data/gamehost.log");
-    const double launched = NowOfDay();
+    const double launched = bench::NowOfDay();
     test::WaitExit(test::Spawn({player, "run", "--package", work + "/package", "--data", work + "/data", "--platform", "android", "--headless", "--frames", "150",
                                 "--time-servers", test::ClosedTimeServersOption()},
                work + "/" + logName));
     std::string log = Read(work + "/data/gamehost.log");
-    const double first = StampOf(log, "gamehost "), stage = StampOf(log, "Start-up reached the script runtime stage");
-    const double screen = StampOf(log, "level 1 started");
-    return Phases{first - launched, StampOf(log, "------start------") - first, stage - first, screen - stage,
-                  StampOf(log, "The game's first frame: the loading screen is gone") - screen};
+    const double first = bench::StampOf(log, "gamehost "), stage = bench::StampOf(log, "Start-up reached the script runtime stage");
+    const double screen = bench::StampOf(log, "level 1 started");
+    return Phases{first - launched, bench::StampOf(log, "------start------") - first, stage - first, screen - stage,
+                  bench::StampOf(log, "The game's first frame: the loading screen is gone") - screen};
   };
   std::printf("cold start (downloads every bundle): %.0f ms\n", start(players.front().player, "cold.log").logToStage);
   for (int i = 0; i < 7; ++i)
