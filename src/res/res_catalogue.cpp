@@ -621,8 +621,10 @@ bool RunStep(CatalogueBuild::State& s, Catalogue& c, const Deadline& deadline) {
         s.dataFiles = platform::files::ListFilesRecursive(engine::Application::dataFolder());
         return true;
       }
+      // Waited for within the step's time like any other step's work: a small folder is listed
+      // in well under a slice, and the build then ends in this frame instead of the next.
       while (!s.listing->isDone()) {
-        if (!deadline.unbounded()) return false;
+        if (deadline.passed()) return false;
         std::this_thread::sleep_for(std::chrono::microseconds(100));
       }
       s.dataFiles = std::move(s.listing->result());
