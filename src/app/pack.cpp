@@ -226,7 +226,7 @@ ContentPlan ParseDescription(const std::string& text, const std::string& fileNam
   json root;
   try {
     root = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a parse error, or a number beyond a double's range
     throw PackError(fileName + " is not valid JSON: " + e.what());
   }
   if (!root.is_object()) throw PackError(fileName + " must hold a JSON object");

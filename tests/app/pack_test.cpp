@@ -213,6 +213,7 @@ TEST_F(PackTest, BadVersionsServersAndPackageBundlesAreClearErrors) {
       {R"({"version": "1.0", "appVersion": "1.0", "package": {"servers": ["http://x.y/"]}, )" + bundle + "}", "trailing"},
       {R"({"version": "1.0", "appVersion": "1.0", "package": {"bundles": ["b.ab"]}, )" + bundle + "}", "package bundle \"b.ab\""},
       {"{\"version\": ", "not valid JSON"},
+      {R"({"version": "1.0", "appVersion": "1.0", "level": 1e999, )" + bundle + "}", "number overflow"},
   };
   for (const auto& c : cases) {
     test::WriteFile(content + "/content.json", c.description);

@@ -28,6 +28,13 @@ std::string ParseProblem(const nlohmann::json::parse_error& e) {
   return std::string(at == std::string_view::npos ? what : what.substr(at + 2));
 }
 
+// nlohmann's text of another fault without its "[json.exception...] " lead.
+std::string Problem(const nlohmann::json::exception& e) {
+  std::string_view what = e.what();
+  size_t at = what.find("] ");
+  return std::string(at == std::string_view::npos ? what : what.substr(at + 2));
+}
+
 const char* ShapeOf(const nlohmann::json& value) {
   if (value.is_array()) return "a list";
   if (value.is_string()) return "a text";
@@ -45,6 +52,13 @@ nlohmann::json ParseObject(std::string_view text) {
   } catch (const nlohmann::json::parse_error& e) {
     // `byte` counts from 1 and points at the character that broke the parse.
     throw std::runtime_error(LineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + ParseProblem(e));
+  } catch (const nlohmann::json::exception& e) {
+    // A number beyond a double's range ("number overflow parsing '1e999'"): nlohmann names the
+    // token but not where it stands, so the first place the token stands is given.
+    const std::string problem = Problem(e);
+    const size_t open = problem.find('\''), close = problem.rfind('\'');
+    const size_t at = open != std::string::npos && close > open ? text.find(problem.substr(open + 1, close - open - 1)) : std::string_view::npos;
+    throw std::runtime_error((at == std::string_view::npos ? "" : LineAndColumn(text, at) + ": ") + problem);
   }
   if (!doc.is_object()) throw std::runtime_error(std::string("not a JSON object: the text holds ") + ShapeOf(doc));
   return doc;

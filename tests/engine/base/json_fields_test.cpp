@@ -96,6 +96,8 @@ TEST(JsonFields, ParseObjectSaysWhereTheTextBreaks) {
       {"", "line 1, column 1: syntax error"},
       {"[1]", "not a JSON object: the text holds a list"},
       {"\"x\"", "not a JSON object: the text holds a text"},
+      // Beyond a double's range: a fault of its own kind in the parser, once a crash of the player.
+      {"{\n  \"a\": 77777E7777777\n}", "line 2, column 8: number overflow parsing '77777E7777777'"},
   };
   for (const Case& c : cases) {
     try {
