@@ -127,13 +127,16 @@ TEST_F(RoutineTest, NestedRoutineThatEndsInItsFirstStepDoesNotSuspendTheParent) 
   EXPECT_EQ(trace, (std::vector<std::string>{"after"}));
 }
 
-// Runs `inner` nested, `depth` levels down, recording each level's steps.
+// Runs `inner` nested, `depth` levels down, recording each level's steps. The leaf steps a frame at
+// a time for far longer than any test runs it (bounded, so the compiler sees a way out that does
+// not recurse).
 Routine Nest(std::vector<std::string>& trace, int depth) {
   if (depth == 0) {
-    for (int i = 0;; ++i) {
+    for (int i = 0; i < 100000; ++i) {
       trace.push_back("leaf step" + std::to_string(i));
       co_await NextFrame{};
     }
+    co_return;
   }
   co_await Nest(trace, depth - 1);
   trace.push_back("level " + std::to_string(depth) + " resumed");
