@@ -258,13 +258,26 @@ TEST_F(CatalogueTest, AnEmptiedCatalogueBuiltAgainIsIndexedAfresh) {
 // The manifest comes as one body under the client's default cap: the manifest of a million
 // bundles, each with two assets and two dependencies as the start-up benchmark lists them, fits.
 TEST(ManifestSize, AMillionBundleManifestFitsTheBodyCap) {
+  // A record of the benchmarks' shape: two assets and two dependencies.
+  auto record = [](int k) {
+    return "bundles/g" + std::to_string(k % 50) + "/b" + std::to_string(k) + ".ab\n" + "Assets/Resources/a" + std::to_string(k) +
+           ".png,Assets/Resources/t" + std::to_string(k) + ".txt\n" + std::to_string(100000 + k % 997) + "\n1\n" + std::to_string(k + 1) +
+           "," + std::to_string(k + 2) + "\n";
+  };
+  // Its length counted from the digits of its numbers, as a million records of text would take
+  // tens of seconds to build in this unoptimised test code; checked against the text itself.
+  auto digits = [](int n) {
+    size_t count = 1;
+    for (; n >= 10; n /= 10) ++count;
+    return count;
+  };
+  auto length = [&](int k) {
+    return std::string_view("bundles/g/b.ab\nAssets/Resources/a.png,Assets/Resources/t.txt\n\n1\n,\n").size() + digits(k % 50) +
+           3 * digits(k) + digits(100000 + k % 997) + digits(k + 1) + digits(k + 2);
+  };
+  for (int k : {0, 9, 10, 49, 99'999, 999'999}) ASSERT_EQ(length(k), record(k).size()) << k;
   uint64_t bytes = 0;
-  for (int k = 0; k < 1'000'000; ++k) {
-    const std::string record = "bundles/g" + std::to_string(k % 50) + "/b" + std::to_string(k) + ".ab\n" + "Assets/Resources/a" +
-                               std::to_string(k) + ".png,Assets/Resources/t" + std::to_string(k) + ".txt\n" +
-                               std::to_string(100000 + k % 997) + "\n1\n" + std::to_string(k + 1) + "," + std::to_string(k + 2) + "\n";
-    bytes += record.size();
-  }
+  for (int k = 0; k < 1'000'000; ++k) bytes += length(k);
   EXPECT_LE(bytes, platform::http::kDefaultMaxBodyBytes);
 }
 
