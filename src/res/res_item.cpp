@@ -38,9 +38,10 @@ AssetPaths ResItem::resFileNameList() const {
 // `assetBytes` characters.
 void ResItem::SetStrings(std::string_view fileName, size_t assetCount, size_t assetBytes, const auto& writeAssets) {
   const size_t words = 2 + assetCount;
+  const uint32_t nameSize = Size32(fileName.size()), count = Size32(assetCount);  // before anything is taken
   auto* block = static_cast<uint32_t*>(record_store::Allocate(words * sizeof(uint32_t) + fileName.size() + assetBytes));
-  block[0] = Size32(fileName.size());
-  block[1] = Size32(assetCount);
+  block[0] = nameSize;
+  block[1] = count;
   char* chars = reinterpret_cast<char*>(block + words);
   if (!fileName.empty()) std::memcpy(chars, fileName.data(), fileName.size());
   writeAssets(block + 2, chars + fileName.size());
