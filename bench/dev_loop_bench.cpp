@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/median.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -48,11 +49,6 @@ int Count(const std::string& text, const std::string& needle) {
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // The text with `a` turned into `b`, or back when it holds `b`: every save is a change.
 std::string Toggled(std::string text, const std::string& a, const std::string& b) {
@@ -142,10 +138,10 @@ int main(int argc, char** argv) {
   }
   kill(dev, SIGINT);
   test::WaitExit(dev);
-  std::printf("save to the changed game's first frame: median %.0f ms (min %.0f, max %.0f) over %d saves\n", Median(total),
+  std::printf("save to the changed game's first frame: median %.0f ms (min %.0f, max %.0f) over %d saves\n", bench::Median(total),
               *std::min_element(total.begin(), total.end()), *std::max_element(total.begin(), total.end()), saves);
   std::printf("  save to the end of the build %.0f ms, to the player's first log line %.0f ms, from there to the first frame %.0f ms (medians)\n",
-              Median(build), Median(start), Median(toFrame));
+              bench::Median(build), bench::Median(start), bench::Median(toFrame));
   std::error_code ec;
   fs::remove_all(work, ec);
   return 0;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/serve.h"
+#include "common/download_engine.h"
 #include "engine/application.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
@@ -90,23 +91,6 @@ bool AllFilesThere(const Config& config, const std::string& site, const std::str
     if (fs::file_size(folder + "/" + BundleName(i), ec) != fs::file_size(site + "/" + BundleName(i), ec2) || ec || ec2) return false;
   }
   return true;
-}
-
-void SetUpEngine(const std::string& dataFolder) {
-  engine::log::SetConsole(false);
-  engine::FrameLoop::SetClock(std::make_unique<engine::RealClock>());
-  engine::Application::Facts facts;
-  facts.packageFolder = dataFolder;
-  facts.dataFolder = dataFolder;
-  engine::Application::Configure(facts);
-  engine::Application::SetTargetFrameRate(60);
-  engine::MainThread::BindToCurrentThread();
-  engine::SceneObject::Create("Boot")->AddComponent<CoroutineManager>();
-  engine::FrameLoop::Step();
-  ResManager::Init();
-  // The queue's first pass: a real start-up queues its bundles from the loading screen's routine,
-  // with the queue already running.
-  engine::FrameLoop::Step();
 }
 
 Figure QueueDownload(const Config& config, const std::string& site, const std::string& baseUrl, const std::string& folder) {
@@ -204,7 +188,7 @@ int main(int argc, char** argv) {
   const std::string root = mkdtemp(pattern.data());
   const std::string site = root + "/site", data = root + "/data";
   MakeSite(config, site);
-  SetUpEngine(data);
+  bench::StartEngineForDownloads(data);
   std::printf("Cold download of %d bundles of %zu bytes, five transfers at a time\n\n", config.bundles, config.size);
 
   int run = 0;

@@ -43,6 +43,7 @@
 #include "common/holding_content_server.h"
 #include "common/log_stamps.h"
 #include "app/serve.h"
+#include "common/median.h"
 #include "support/local_time_servers.h"
 #include "support/process.h"
 
@@ -65,11 +66,6 @@ std::string Read(const std::string& path) {
 void Write(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << text;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 struct Usage {
@@ -220,9 +216,9 @@ int Queued(int runs) {
   }
   double wall[2], cpu[2], still[2];
   for (size_t s = 0; s < 2; ++s) {
-    wall[s] = Median(walls[s]);
-    cpu[s] = Median(cpus[s]);
-    still[s] = Median(steady[s]);
+    wall[s] = bench::Median(walls[s]);
+    cpu[s] = bench::Median(cpus[s]);
+    still[s] = bench::Median(steady[s]);
     std::printf("  %6d bundles queued: %6.2f s for 480 frames (%.1f frames/s), CPU %.2f ms a frame (start-up included), %.2f ms from %.0f to %.1f s\n",
                 sizes[s], wall[s], 480 / wall[s], 1e3 * cpu[s] / 480, still[s], kSteadyFrom, kSteadyTo);
   }
@@ -300,7 +296,7 @@ void PrintThreadFigures(const char* what, const std::vector<std::map<std::string
     auto it = run.find(name);
     return it == run.end() ? 0.0 : it->second;
   };
-  std::printf("  %s (%zu runs; the process's whole 15 s run: %.0f ms of CPU)\n", what, atEnd.size(), 1e3 * Median(processSeconds));
+  std::printf("  %s (%zu runs; the process's whole 15 s run: %.0f ms of CPU)\n", what, atEnd.size(), 1e3 * bench::Median(processSeconds));
   std::printf("    %-22s %14s %22s\n", "thread", "start-up (ms)", "steady (% of a core)");
   std::vector<double> startupTotal, steadyTotal;
   for (size_t r = 0; r < atEnd.size(); ++r) {
@@ -313,9 +309,9 @@ void PrintThreadFigures(const char* what, const std::vector<std::map<std::string
       startup.push_back(1e3 * valueOf(atSettled[r], name));
       steady.push_back(100 * (valueOf(atEnd[r], name) - valueOf(atSettled[r], name)) / (kSettledTo - kSettledFrom));
     }
-    std::printf("    %-22s %14.1f %22.3f\n", name.c_str(), Median(startup), Median(steady));
+    std::printf("    %-22s %14.1f %22.3f\n", name.c_str(), bench::Median(startup), bench::Median(steady));
   }
-  std::printf("    %-22s %14.1f %22.3f\n", "all live threads", Median(startupTotal), Median(steadyTotal));
+  std::printf("    %-22s %14.1f %22.3f\n", "all live threads", bench::Median(startupTotal), bench::Median(steadyTotal));
 }
 
 int Cpu(int runs) {
@@ -488,9 +484,9 @@ int Frames(int runs) {
     after.push_back(later);
   }
   std::printf("  before the script stage: longest %6.1f ms (%.2f frame times, %.0f ms after the first log line), second longest %6.1f ms (at %.0f ms)\n",
-              Median(before), Median(before) * 60 / 1e3, Median(beforeAt), Median(second), Median(secondAt));
-  std::printf("  the launch frame:                %6.1f ms (%.2f frame times)\n", Median(launch), Median(launch) * 60 / 1e3);
-  std::printf("  after it (first 5 s):   longest %6.1f ms (%.2f frame times)\n", Median(after), Median(after) * 60 / 1e3);
+              bench::Median(before), bench::Median(before) * 60 / 1e3, bench::Median(beforeAt), bench::Median(second), bench::Median(secondAt));
+  std::printf("  the launch frame:                %6.1f ms (%.2f frame times)\n", bench::Median(launch), bench::Median(launch) * 60 / 1e3);
+  std::printf("  after it (first 5 s):   longest %6.1f ms (%.2f frame times)\n", bench::Median(after), bench::Median(after) * 60 / 1e3);
   StopServer(server);
   fs::remove_all(work);
   return 0;

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "common/measure_in_child.h"
+#include "common/median.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "res/catalogue_build.h"
@@ -100,30 +102,11 @@ Figures MeasureInThisProcess(int records, const std::string& root) {
 }
 
 Figures MeasureInChild(int records, const std::string& root) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    Figures f = MeasureInThisProcess(records, root);
-    (void)!write(fds[1], &f, sizeof f);
-    _exit(0);
-  }
-  close(fds[1]);
-  Figures f;
-  if (read(fds[0], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) f = {};
-  close(fds[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  f.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024;
+  const auto run = bench::MeasureInChild([&] { return MeasureInThisProcess(records, root); });
+  Figures f = run.figures;
+  f.peakBytes = run.peakBytes;
   std::filesystem::remove_all(root);
   return f;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -173,12 +156,12 @@ int main(int argc, char** argv) {
       catalogueHeap.push_back(f.catalogueBytes);
       queueHeap.push_back(f.queueBytes);
     }
-    double e = Median(enqueue), c = Median(catalogue), p = Median(progress), m = Median(peak);
+    double e = bench::Median(enqueue), c = bench::Median(catalogue), p = bench::Median(progress), m = bench::Median(peak);
     double perBundle = e / records * 1e6, perRecord = c / records * 1e6;
     if (firstPerBundle == 0) firstPerBundle = perBundle;
     if (firstPerRecord == 0) firstPerRecord = perRecord;
     std::printf("%9d %12.2f %12.3f %11.2f ms %13.2f %14.3f %12.1f %12.0f %16.0f+%.0f+%.0f\n", records, e * 1e3, perBundle, p * 1e3, c * 1e3,
-                perRecord, m / 1e6, m / records, Median(linesHeap), Median(catalogueHeap), Median(queueHeap));
+                perRecord, m / 1e6, m / records, bench::Median(linesHeap), bench::Median(catalogueHeap), bench::Median(queueHeap));
     if (records != sizes.front())
       std::printf("  %d / %d: enqueue cost per bundle %.2fx, catalogue cost per record %.2fx\n", records, sizes.front(), perBundle / firstPerBundle,
                   perRecord / firstPerRecord);

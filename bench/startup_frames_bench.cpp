@@ -27,6 +27,9 @@
 #include <vector>
 
 #include "app/serve.h"
+#include "common/download_engine.h"
+#include "common/measure_in_child.h"
+#include "common/median.h"
 #include "engine/application.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
@@ -94,18 +97,7 @@ Figures MeasureInThisProcess(const std::string& site, const std::vector<std::str
   std::string text;
   for (size_t k = 0; k < lineList.size(); ++k) text.append(lineList[k]).append(k + 1 < lineList.size() ? "\n" : "");
   ManifestLines lines(std::move(text));
-  engine::log::SetConsole(false);
-  engine::FrameLoop::SetClock(std::make_unique<engine::RealClock>());
-  engine::Application::Facts facts;
-  facts.packageFolder = data;
-  facts.dataFolder = data;
-  engine::Application::Configure(facts);
-  engine::Application::SetTargetFrameRate(60);
-  engine::MainThread::BindToCurrentThread();
-  engine::SceneObject::Create("Boot")->AddComponent<CoroutineManager>();
-  engine::FrameLoop::Step();
-  ResManager::Init();
-  engine::FrameLoop::Step();
+  bench::StartEngineForDownloads(data);
 
   serve::ServeOptions options;
   options.rootFolder = site;
@@ -168,29 +160,10 @@ Figures MeasureInThisProcess(const std::string& site, const std::vector<std::str
 }
 
 Figures MeasureInChild(const std::string& site, const std::vector<std::string>& lines, const std::string& data) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    Figures f = MeasureInThisProcess(site, lines, data);
-    (void)!write(fds[1], &f, sizeof f);
-    _exit(0);
-  }
-  close(fds[1]);
-  Figures f;
-  if (read(fds[0], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) f = {};
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const Figures f = bench::MeasureInChild([&] { return MeasureInThisProcess(site, lines, data); }).figures;
   std::error_code ec;
   fs::remove_all(data, ec);
   return f;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
@@ -240,11 +213,11 @@ int main(int argc, char** argv) {
       updateLongest.push_back(f.updateLongest);
       seconds.push_back(f.seconds);
     }
-    const double l = Median(longest), p = Median(p99);
+    const double l = bench::Median(longest), p = bench::Median(p99);
     std::string at;
     for (int k : longestAt) at += (at.empty() ? "" : ",") + std::to_string(k);
     std::printf("%9d %12.1f %14.2f %12.1f %14.2f %16.1f %9.1f %10.2f  longest at frame %s%s\n", bundles, l * 1e3, l / frame, p * 1e3,
-                p / frame, Median(updateMedian) * 1e6, Median(updateLongest) * 1e6, Median(seconds), at.c_str(),
+                p / frame, bench::Median(updateMedian) * 1e6, bench::Median(updateLongest) * 1e6, bench::Median(seconds), at.c_str(),
                 failed ? (" (" + std::to_string(failed) + " runs incomplete)").c_str() : "");
     std::fflush(stdout);
   }

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "common/holding_content_server.h"
-#include "app/serve.h"
+#include "common/median.h"
 #include "support/local_time_servers.h"
 
 namespace fs = std::filesystem;
@@ -105,11 +105,6 @@ std::unique_ptr<bench::HoldingContentServer> MakeContent(const std::string& work
   return server;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,7 +131,7 @@ int main(int argc, char** argv) {
       }
       peaks.push_back(run.peakBytes);
     }
-    const double peak = Median(peaks);
+    const double peak = bench::Median(peaks);
     if (size == sizes[0]) small = peak;
     std::printf("  %9d bundles: peak %8.1f MB, %6.0f B a bundle; above the %d-bundle run %6.0f B a bundle\n", size, peak / 1e6, peak / size,
                 sizes[0], (peak - small) / size);

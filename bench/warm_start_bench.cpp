@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "common/log_stamps.h"
+#include "common/median.h"
 #include "loading/loading.h"
 #include "support/local_time_servers.h"
 #include "support/process.h"
@@ -45,11 +46,6 @@ std::string Read(const std::string& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 // One start's phases, in milliseconds.
@@ -127,11 +123,11 @@ int main(int argc, char** argv) {
   for (const Runs& runs : players) {
     std::vector<double> warm = runs.Of(&Phases::logToStage);
     std::sort(warm.begin(), warm.end());
-    const double stage = Median(warm), launch = Median(runs.Of(&Phases::launchToLog)), frame = Median(runs.Of(&Phases::logToFrame));
-    const double screen = Median(runs.Of(&Phases::stageToScreen)), seen = Median(runs.Of(&Phases::screenToSeen));
+    const double stage = bench::Median(warm), launch = bench::Median(runs.Of(&Phases::launchToLog)), frame = bench::Median(runs.Of(&Phases::logToFrame));
+    const double screen = bench::Median(runs.Of(&Phases::stageToScreen)), seen = bench::Median(runs.Of(&Phases::screenToSeen));
     std::vector<double> wholes = runs.Whole();
     std::sort(wholes.begin(), wholes.end());
-    const double total = Median(wholes);
+    const double total = bench::Median(wholes);
     std::printf("%s, %zu warm starts:\n", runs.player.c_str(), runs.phases.size());
     std::printf("  first log line to the end of the bundle stage: median %.0f ms (min %.0f, max %.0f), %.0f ms over the floor (%.3fx)\n", stage,
                 warm.front(), warm.back(), stage - floor, stage / floor);
