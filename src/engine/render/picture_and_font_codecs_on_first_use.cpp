@@ -22,7 +22,6 @@
 namespace {
 
 struct PictureCodecs {
-  decltype(&IMG_Init) init;
   decltype(&IMG_Quit) quit;
   decltype(&IMG_LoadPNG_RW) loadPng;
   decltype(&IMG_LoadJPG_RW) loadJpeg;
@@ -51,7 +50,6 @@ const PictureCodecs& Pictures() {
   std::call_once(loaded, [] {
     const char* file = GAMEHOST_SDL_IMAGE_LIBRARY;
     void* library = engine::OpenLibraryForGood(file);
-    engine::BindFromLibrary(library, file, codecs.init, "IMG_Init");
     engine::BindFromLibrary(library, file, codecs.quit, "IMG_Quit");
     engine::BindFromLibrary(library, file, codecs.loadPng, "IMG_LoadPNG_RW");
     engine::BindFromLibrary(library, file, codecs.loadJpeg, "IMG_LoadJPG_RW");
@@ -87,7 +85,6 @@ const FontCodecs& Fonts() {
 
 extern "C" {
 
-int IMG_Init(int flags) { return Pictures().init(flags); }
 // Asking whether a library that was never opened is started, or stopping it, needs no opening.
 void IMG_Quit() {
   if (picturesOpened) Pictures().quit();

@@ -3,8 +3,9 @@
 // assembly never passes its check here and never runs.
 //
 // What a real backend must do: platform/sodium/signing_sodium.cpp is the worked example (libsodium
-// builds for every mobile platform), with platform/openssl/sha256_openssl.cpp for the digest. Verify must answer false, never throw, for sizes that do not
-// fit; calls come from any thread, so the library is initialised once, thread-safely.
+// builds for every mobile platform), with platform/openssl/sha256_openssl.cpp for the digest.
+// Verify must answer false, never throw, for sizes that do not fit; calls come from any thread, so
+// the library is initialised once, thread-safely.
 #include "platform/signing.h"
 #include "platform/stub/not_available.h"
 
