@@ -29,6 +29,7 @@
 
 #include "common/measure_in_child.h"
 #include "common/median.h"
+#include "common/number_list.h"
 #include "engine/application.h"
 #include "engine/log.h"
 #include "res/catalogue_build.h"
@@ -122,14 +123,7 @@ int main(int argc, char** argv) {
     if (option == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
     if (option == "--sizes") {
       // One size alone is what a profile of the largest burst needs.
-      sizes.clear();
-      for (const char* at = argv[i + 1]; *at;) {
-        char* end = nullptr;
-        long n = std::strtol(at, &end, 10);
-        if (end == at) break;
-        if (n > 0) sizes.push_back(static_cast<int>(n));
-        at = *end == ',' ? end + 1 : end;
-      }
+      sizes = bench::PositiveNumbers(argv[i + 1]);
     }
   }
   const std::string base = (std::filesystem::temp_directory_path() / ("gh-enqueue-bench-" + std::to_string(getpid()))).string();

@@ -30,6 +30,7 @@
 #include "common/download_engine.h"
 #include "common/measure_in_child.h"
 #include "common/median.h"
+#include "common/number_list.h"
 #include "engine/application.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
@@ -177,16 +178,7 @@ int main(int argc, char** argv) {
     if (option == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
     if (option == "--site") siteRoot = argv[i + 1];
     if (option == "--whole-build") wholeBuild = std::string(argv[i + 1]) == "1";
-    if (option == "--sizes") {
-      sizes.clear();
-      for (const char* at = argv[i + 1]; *at;) {
-        char* end = nullptr;
-        long n = std::strtol(at, &end, 10);
-        if (end == at) break;
-        if (n > 0) sizes.push_back(static_cast<int>(n));
-        at = *end == ',' ? end + 1 : end;
-      }
-    }
+    if (option == "--sizes") sizes = bench::PositiveNumbers(argv[i + 1]);
   }
   const double frame = 1.0 / 60;
   std::printf("Cold start-up download of tiny bundles from a local server, progress every 0.1 s (median of %d runs, %u cores)\n", runs,
